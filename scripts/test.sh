@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Set-up, a sanitizer build, and every test (under Xvfb when there is no display).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/setup.sh"
+bash "$here/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_BUILD_BENCH=OFF
+cd "$here/build-test"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+if [ -n "${DISPLAY:-}" ]; then
+  ctest --output-on-failure -j"$(nproc)"
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
+fi
