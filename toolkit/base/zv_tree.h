@@ -30,8 +30,7 @@ public:
     // Stores the object; with owns true the node deletes it as a T when the
     // node is freed or the object is replaced by another one. Setting the same
     // object again with owns false hands ownership back to the caller.
-    template <class T>
-    void setObject(T* obj, bool owns)
+    template <class T> void setObject(T* obj, bool owns)
     {
         static_assert(!std::is_void<T>::value, "the node needs the object's real type");
         static_assert(sizeof(T) > 0, "the object's type must be complete");
@@ -59,11 +58,7 @@ public:
 private:
     typedef void (*Deleter)(void*);
 
-    template <class T>
-    static void deleteAs(void* p)
-    {
-        delete static_cast<T*>(p);
-    }
+    template <class T> static void deleteAs(void* p) { delete static_cast<T*>(p); }
 
     void replaceObject(void* obj, Deleter del);
     void freeObject();
@@ -135,3 +130,6 @@ private:
     std::list<zv_TreeData*> nodes;
     zv_TreeData* root = nullptr;
 };
+
+// The global model tree, root "modelTree": a node per model in a hierarchy.
+extern zv_Tree modelTree;

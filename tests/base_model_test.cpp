@@ -1,0 +1,386 @@
+// Models: IDs, draw modes, the model tree, world placement, inheritance,
+// snapshots.
+
+#include "zv_model.h"
+#include "zv_shape.h"
+#include "zv_test_support.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+const double pi = M_PI;
+const double tol = 1e-9;
+
+#define EXPECT_VEC(v, ex, ey, ez)                                                                            \
+    do {                                                                                                     \
+        zv_Vector v_ = (v);                                                                                  \
+        EXPECT_NEAR(v_.x, (ex), tol);                                                                        \
+        EXPECT_NEAR(v_.y, (ey), tol);                                                                        \
+        EXPECT_NEAR(v_.z, (ez), tol);                                                                        \
+    } while (0)
+
+// The first models of the run: made before main, linked by a test and left
+// linked, so they are destroyed at exit while "modelTree" still exists.
+zv_Model staticParent;
+zv_Model staticChild;
+
+zv_TreeData* nodeOf(const zv_Model& m)
+{
+    return modelTree.findNode("m" + std::to_string(m.getID()));
+}
+
+zv_Vector unit(zv_Vector v)
+{
+    v.normalize();
+    return v;
+}
+
+// P <- Q <- R, linked without keeping world places.
+struct Chain
+{
+    zv_Model p, q, r;
+    Chain()
+    {
+        q.setParent(&p, false);
+        r.setParent(&q, false);
+    }
+};
+
+} // namespace
+
+TEST(Model, IdentifiersCountFromOneAndAreNeverReused)
+{
+    EXPECT_EQ(staticParent.getID(), 1u);
+    EXPECT_EQ(staticChild.getID(), 2u);
+    EXPECT_TRUE(staticChild.setParent(&staticParent, false));
+
+    unsigned int last;
+    {
+        zv_Model a;
+        last = a.getID();
+    }
+    zv_Model b;
+    zv_Model c;
+    EXPECT_EQ(b.getID(), last + 1);
+    EXPECT_EQ(c.getID(), last + 2);
+    EXPECT_EQ(b.getObjectType(), zv_OT_Model);
+}
+
+TEST(Model, DefaultsAndDrawingProperties)
+{
+    zv_Model m;
+    EXPECT_EQ(m.getShape(), nullptr);
+    EXPECT_EQ(m.getDrawMode(), 0);
+    EXPECT_EQ(m.getMaterialMode(), 1);
+    EXPECT_EQ(m.getPointSize(), 1);
+    EXPECT_EQ(m.getLineWidth(), 1);
+    EXPECT_FALSE(m.getPickMode());
+    EXPECT_FALSE(m.getSmoothMode());
+    EXPECT_FALSE(m.getReverseDrawMode());
+    EXPECT_EQ(m.getParent(), nullptr);
+    EXPECT_EQ(m.getBoundRadius(), 0);
+    EXPECT_TRUE(*m.getMaterial() == zv_Material());
+    // A model that never took part in a hierarchy has no node.
+    EXPECT_EQ(nodeOf(m), nullptr);
+
+    m.setLineWidth(0);
+    m.setLineWidth(1e-8);
+    m.setPointSize(-2);
+    EXPECT_EQ(m.getLineWidth(), 1);
+    EXPECT_EQ(m.getPointSize(), 1);
+    m.setLineWidth(2.5);
+    m.setPointSize(4);
+    EXPECT_EQ(m.getLineWidth(), 2.5);
+    EXPECT_EQ(m.getPointSize(), 4);
+    m.setPickMode(true);
+    m.setSmoothMode(true);
+    m.setReverseDrawMode(true);
+    m.setMaterialMode(2);
+    EXPECT_TRUE(m.getPickMode());
+    EXPECT_TRUE(m.getSmoothMode());
+    EXPECT_TRUE(m.getReverseDrawMode());
+    EXPECT_EQ(m.getMaterialMode(), 2);
+}
+
+TEST(Model, DrawModeFollowsTheShapeKind)
+{
+    struct Case
+    {
+        int type;
+        int mode;
+    } cases[] = {
+        {zv_OT_Polygon, 4},      {10, 4},
+        {zv_OT_Sphere, 4},       {zv_OT_Block, 4},
+        {zv_OT_Prism, 4},        {zv_OT_Cone, 4},
+        {zv_OT_IndexFaceSet, 4}, {zv_OT_Solid, 4},
+        {zv_OT_Line, 2},         {zv_OT_Polyline, 2},
+        {zv_OT_Closedline, 2},   {zv_OT_Point, 1},
+        {zv_OT_RectTexture, 32}, {zv_OT_TriTexture, 32},
+        {zv_OT_MeshTexture, 32}, {zv_OT_IFSTexture, 32},
+        {zv_OT_Light, 0},        {zv_OT_Shape, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        zv_Shape s(c.type);
+        zv_Model m(&s);
+        EXPECT_EQ(m.getShape(), &s);
+        EXPECT_EQ(m.getDrawMode(), c.mode);
+    }
+}
+
+TEST(Model, UserDrawModeSurvivesAChangeOfGeometry)
+{
+    zv_Shape ifs1(zv_OT_IndexFaceSet), ifs2(zv_OT_IndexFaceSet), line(zv_OT_Line), light(zv_OT_Light);
+    zv_Model m(&ifs1);
+    EXPECT_EQ(m.getDrawMode(), 4);
+    m.setDrawMode(6);
+    m.setShape(&ifs2);
+    EXPECT_EQ(m.getDrawMode(), 6);
+    m.setShape(&line);
+    EXPECT_EQ(m.getDrawMode(), 2);
+    m.setShape(&light);
+    EXPECT_EQ(m.getDrawMode(), 0);
+    m.setDrawMode(5);
+    m.setShape(nullptr);
+    EXPECT_EQ(m.getShape(), nullptr);
+    EXPECT_EQ(m.getDrawMode(), 5);
+    // After no shape, a shape sets its own mode again.
+    m.setShape(&ifs1);
+    EXPECT_EQ(m.getDrawMode(), 4);
+}
+
+TEST(Model, ChainLivesInTheTree)
+{
+    Chain c;
+    zv_TreeData *np = nodeOf(c.p), *nq = nodeOf(c.q), *nr = nodeOf(c.r);
+    ASSERT_NE(np, nullptr);
+    ASSERT_NE(nq, nullptr);
+    ASSERT_NE(nr, nullptr);
+    EXPECT_EQ(np->getParent(), modelTree.getRoot());
+    EXPECT_EQ(nq->getParent(), np);
+    EXPECT_EQ(nr->getParent(), nq);
+    EXPECT_EQ(c.q.getParent(), &c.p);
+    EXPECT_EQ(c.r.getParent(), &c.q);
+
+    EXPECT_EQ(c.p.getNextChild(nullptr), &c.q);
+    EXPECT_EQ(c.p.getNextChild(&c.q), nullptr);
+    EXPECT_EQ(c.p.getNextChild(&c.r), nullptr);
+    zv_Model s, lone;
+    EXPECT_TRUE(c.p.addChild(&s, false));
+    EXPECT_TRUE(c.p.addChild(nullptr, false));
+    EXPECT_EQ(c.p.getNextChild(&c.q), &s);
+    EXPECT_EQ(lone.getNextChild(nullptr), nullptr);
+    EXPECT_FALSE(c.p.removeChild(&c.r, false));
+    EXPECT_FALSE(c.p.removeChild(nullptr, false));
+    EXPECT_TRUE(c.p.removeChild(&s, false));
+    EXPECT_EQ(s.getParent(), nullptr);
+    EXPECT_EQ(nodeOf(s)->getParent(), modelTree.getRoot());
+
+    std::string out = zv_test::captureReports([] { zv_Model::PrintModelTree(); });
+    std::string qLine = "\t\t(m" + std::to_string(c.q.getID()) + ", 3)\n";
+    EXPECT_NE(out.find("(modelTree, "), std::string::npos);
+    EXPECT_NE(out.find(qLine), std::string::npos) << out;
+}
+
+TEST(Model, WorldPlacementComposesTheChain)
+{
+    Chain c;
+    c.p.glMoveTo(1, 2, 3);
+    c.q.glMoveTo(0, 1, 0);
+    c.r.glMoveTo(0, 0, 5);
+    EXPECT_VEC(c.r.getWorldPosition(), 1, 3, 8);
+    EXPECT_EQ(c.r.getWorldPosition().w, 1);
+
+    // P at (1, 0, 0) looks along +x with scale 2; Q one unit ahead of P and
+    // turned a further quarter (looking along +z); R one unit ahead of Q.
+    c.p.glMoveTo(1, 0, 0);
+    c.p.glAngle(pi / 2, 0, 0);
+    c.p.setScale(2);
+    c.q.glMoveTo(0, 0, -1);
+    c.q.glAngle(pi / 2, 0, 0);
+    c.r.glMoveTo(0, 0, -1);
+    EXPECT_VEC(c.q.getWorldPosition(), 3, 0, 0);
+    EXPECT_VEC(c.r.getWorldPosition(), 3, 0, 2);
+    EXPECT_VEC(c.q.getWorldVec(), 0, 0, 2); // scaled by P
+    EXPECT_VEC(c.q.getWorldUpvec(), 0, 2, 0);
+    zv_Angle wa = c.q.getWorldAngle();
+    EXPECT_NEAR(std::cos(wa.h), -1, tol);
+    EXPECT_NEAR(wa.p, 0, tol);
+    EXPECT_NEAR(wa.b, 0, tol);
+    EXPECT_EQ(c.p.getWorldAngle().h, pi / 2);
+
+    zv_Matrix w = c.r.getWorldMatrix();
+    EXPECT_VEC((w * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 3, 0, 2);
+    EXPECT_TRUE(c.r.getWorldInvMatrix() * w == zv_Matrix());
+
+    // Without scale: P's forward unit is 1, so Q sits at (2, 0, 0), R at (2, 0, 1).
+    zv_OrthoMatrix o = c.r.getWorldOrthoMatrix();
+    EXPECT_VEC((o * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 2, 0, 1);
+    EXPECT_TRUE(c.r.getWorldInvOrthoMatrix() * o == zv_OrthoMatrix());
+}
+
+// Linking P under its own grandchild must be refused with nothing changed.
+TEST(Model, CycleIsRefusedBeforeAnythingChanges)
+{
+    Chain c;
+    c.p.glMoveTo(1, 0, 0);
+    c.p.glAngle(pi / 2, 0, 0);
+    c.q.glMoveTo(0, 0, -1);
+    c.q.glAngle(0.4, 0, 0);
+    c.r.glMoveTo(0, 2, 0);
+
+    EXPECT_FALSE(c.p.setParent(&c.r, false));
+    EXPECT_FALSE(c.p.setParent(&c.r, true));
+    EXPECT_FALSE(c.p.setParent(&c.p, true));
+    EXPECT_EQ(c.p.getParent(), nullptr);
+    EXPECT_VEC(c.p.getPosition(), 1, 0, 0);
+
+    // Q has a parent: a refused link must not detach it or rewrite its
+    // placement for keepGlobal.
+    EXPECT_FALSE(c.q.setParent(&c.r, true));
+    EXPECT_FALSE(c.q.addChild(&c.p, true));
+    EXPECT_EQ(c.q.getParent(), &c.p);
+    EXPECT_VEC(c.q.getPosition(), 0, 0, -1);
+    EXPECT_NEAR(c.q.getAngle().h, 0.4, tol);
+    EXPECT_EQ(nodeOf(c.q)->getParent(), nodeOf(c.p));
+    EXPECT_EQ(nodeOf(c.r)->getParent(), nodeOf(c.q));
+    EXPECT_EQ(nodeOf(c.p)->getParent(), modelTree.getRoot());
+    EXPECT_VEC(c.r.getWorldPosition(), 2, 2, 0);
+}
+
+TEST(Model, KeepGlobalReparentingKeepsTheWorldPlace)
+{
+    Chain c;
+    c.p.glMoveTo(1, 2, 3);
+    c.p.glAngle(pi / 2, 0, 0);
+    c.q.glMoveTo(0, 0, -2);
+    c.q.glAngle(0.3, 0.2, 0.1);
+    zv_Vector pos = c.q.getWorldPosition(), dir = unit(c.q.getWorldVec()), up = unit(c.q.getWorldUpvec());
+    zv_Vector rPos = c.r.getWorldPosition();
+
+    // To the top level: node under the root, world place kept, R follows.
+    EXPECT_TRUE(c.q.setParent(nullptr, true));
+    EXPECT_EQ(c.q.getParent(), nullptr);
+    EXPECT_EQ(nodeOf(c.q)->getParent(), modelTree.getRoot());
+    EXPECT_VEC(c.q.getPosition(), pos.x, pos.y, pos.z);
+    EXPECT_VEC(c.q.getVec(), dir.x, dir.y, dir.z);
+    EXPECT_VEC(c.q.getUpvec(), up.x, up.y, up.z);
+    EXPECT_VEC(c.r.getWorldPosition(), rPos.x, rPos.y, rPos.z);
+
+    // Under another turned and scaled parent.
+    zv_Model s;
+    s.glMoveTo(-4, 0, 1);
+    s.glAngle(-0.7, 0.5, 0.2);
+    s.setScale(1.5);
+    EXPECT_TRUE(c.q.setParent(&s, true));
+    EXPECT_EQ(nodeOf(c.q)->getParent(), nodeOf(s));
+    EXPECT_VEC(c.q.getWorldPosition(), pos.x, pos.y, pos.z);
+    EXPECT_VEC(unit(c.q.getWorldVec()), dir.x, dir.y, dir.z);
+    EXPECT_VEC(unit(c.q.getWorldUpvec()), up.x, up.y, up.z);
+
+    // Back under P, keeping the world place again.
+    EXPECT_TRUE(c.p.addChild(&c.q, true));
+    EXPECT_EQ(c.q.getParent(), &c.p);
+    EXPECT_VEC(c.q.getWorldPosition(), pos.x, pos.y, pos.z);
+    EXPECT_VEC(unit(c.q.getWorldVec()), dir.x, dir.y, dir.z);
+    EXPECT_VEC(c.q.getPosition(), 0, 0, -2);
+
+    // Without keepGlobal the local placement stays and the world one moves.
+    c.q.removeParent(false);
+    EXPECT_VEC(c.q.getPosition(), 0, 0, -2);
+    EXPECT_VEC(c.q.getWorldPosition(), 0, 0, -2);
+}
+
+TEST(Model, MaterialAndColoursAreInherited)
+{
+    Chain c;
+    // Nothing set anywhere: the topmost ancestor's own material.
+    EXPECT_EQ(c.r.getInheritedMaterial(), c.p.getMaterial());
+
+    zv_Material gold;
+    gold.setDiffuse(0.8f, 0.6f, 0.0f);
+    c.p.setMaterial(gold);
+    EXPECT_NE(c.p.getMaterial(), &gold);
+    EXPECT_TRUE(*c.p.getMaterial() == gold);
+    EXPECT_EQ(c.r.getInheritedMaterial(), c.p.getMaterial());
+    c.r.setMaterial(zv_Material());
+    EXPECT_EQ(c.r.getInheritedMaterial(), c.r.getMaterial());
+    c.r.clearMaterial();
+    EXPECT_EQ(c.r.getInheritedMaterial(), c.p.getMaterial());
+    c.q.setMaterial(gold);
+    EXPECT_EQ(c.r.getInheritedMaterial(), c.q.getMaterial());
+
+    EXPECT_EQ(c.r.getInheritedLineColor(), nullptr);
+    EXPECT_EQ(c.r.getInheritedPointColor(), nullptr);
+    c.p.setLineColor(1.0f, 0.0f, 0.0f);
+    c.q.setPointColor(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(c.r.getInheritedLineColor(), c.p.getLineColor());
+    EXPECT_EQ(c.r.getInheritedPointColor(), c.q.getPointColor());
+    zv_Color half(0.1f, 0.2f, 0.3f);
+    half.setA(0.5f);
+    c.r.setLineColor(&half);
+    c.r.setLineColor(nullptr);
+    EXPECT_EQ(c.r.getInheritedLineColor(), c.r.getLineColor());
+    EXPECT_TRUE(*c.r.getLineColor() == zv_Color(0.1f, 0.2f, 0.3f)); // alpha 1
+    c.r.clearLineColor();
+    EXPECT_EQ(c.r.getLineColor(), nullptr);
+    EXPECT_EQ(c.r.getInheritedLineColor(), c.p.getLineColor());
+}
+
+TEST(Model, SnapshotsRestoreAndInterpolate)
+{
+    zv_Model m;
+    EXPECT_FALSE(m.restoreSnapshot());
+    EXPECT_FALSE(m.restoreSnapshot(0.5));
+
+    m.takeSnapshot();
+    m.glTranslate(2, 0, 0);
+    m.glAngle(pi / 2, 0, 0);
+    for (double t : {0.0, 1.5, -0.5, 1e-9}) {
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(m.restoreSnapshot(t));
+        EXPECT_VEC(m.getPosition(), 2, 0, 0);
+        EXPECT_VEC(m.getVec(), 1, 0, 0);
+    }
+    EXPECT_TRUE(m.restoreSnapshot(1));
+    EXPECT_VEC(m.getPosition(), 2, 0, 0);
+    EXPECT_VEC(m.getVec(), 1, 0, 0);
+
+    // Halfway: half the move and half the turn about the vertical.
+    EXPECT_TRUE(m.restoreSnapshot(0.5));
+    const double r = std::sqrt(0.5);
+    EXPECT_VEC(m.getPosition(), 1, 0, 0);
+    EXPECT_VEC(m.getVec(), r, 0, -r);
+    EXPECT_VEC(m.getUpvec(), 0, 1, 0);
+    EXPECT_NEAR(m.getAngle().h, pi / 4, tol);
+    EXPECT_NEAR(m.getBaseMatrix()[0][3], 1, tol);
+
+    EXPECT_TRUE(m.restoreSnapshot());
+    EXPECT_VEC(m.getPosition(), 0, 0, 0);
+    EXPECT_VEC(m.getVec(), 0, 0, -1);
+    EXPECT_TRUE(m.restoreSnapshot()); // the snapshot stays
+}
+
+TEST(Model, DestroyingAMiddleModelLeavesItsChildAtTheTop)
+{
+    zv_Model p, r;
+    unsigned int qid;
+    {
+        zv_Model q;
+        qid = q.getID();
+        q.setParent(&p, false);
+        r.setParent(&q, false);
+        p.glMoveTo(10, 0, 0);
+        q.glMoveTo(0, 1, 0);
+        r.glMoveTo(0, 0, 5);
+        EXPECT_VEC(r.getWorldPosition(), 10, 1, 5);
+    }
+    EXPECT_EQ(modelTree.findNode("m" + std::to_string(qid)), nullptr);
+    EXPECT_EQ(r.getParent(), nullptr);
+    EXPECT_EQ(nodeOf(r)->getParent(), modelTree.getRoot());
+    EXPECT_VEC(r.getWorldPosition(), 0, 0, 5);
+    EXPECT_EQ(p.getNextChild(nullptr), nullptr);
+}

@@ -1,0 +1,221 @@
+// The calling contract of the model-format readers and writers on cases that fail whatever
+// the format: no target or shape, a file that does not exist, an invalid mode. A reader
+// touches its target only where the contract clears it before opening the file.
+
+#include "zv_bvh_motion.h"
+#include "zv_d3dx_animation.h"
+#include "zv_d3dx_parser.h"
+#include "zv_data_file.h"
+#include "zv_dxf_parser.h"
+#include "zv_dxf_writer.h"
+#include "zv_hrc_parser.h"
+#include "zv_mqo_writer.h"
+#include "zv_parser_data.h"
+#include "zv_rds_parser.h"
+#include "zv_smf_parser.h"
+#include "zv_srf_parser.h"
+#include "zv_stl_parser.h"
+#include "zv_stl_writer.h"
+#include "zv_vrml_parser.h"
+#include "zv_vrml_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A reader target that counts what readers do to it.
+class CountingTarget : public zv_ParserData
+{
+public:
+    CountingTarget() { setPaletteObject(&palette); }
+
+    bool buildFromFaceData(const std::vector<zv_Vector>*, const std::vector<std::vector<int>>*,
+                           const std::vector<int>*, int) override
+    {
+        ++builds;
+        return true;
+    }
+    void clearData() override { ++clears; }
+    bool readSMFFile(std::string) override { return false; }
+    bool readVRMLFile(std::string, bool, bool) override { return false; }
+    bool readSTLFile(std::string, bool, double) override { return false; }
+    bool readHRCFile(std::string) override { return false; }
+    bool readRDSFile(std::string, bool) override { return false; }
+    bool readDXFFile(std::string, bool) override { return false; }
+    bool readMQOFile(std::string, std::string, bool, bool, bool) override { return false; }
+    bool writeVRMLFile(std::string, const std::vector<double>*, const std::vector<zv_Vector>*,
+                       const zv_Material*, bool) override
+    {
+        return false;
+    }
+    bool writeVRMLFile(std::string, const zv_Material*, bool) override { return false; }
+    bool writeSTLFile(std::string) override { return false; }
+    bool writeDXFFile(std::string, bool) override { return false; }
+
+    zv_Palette palette;
+    int clears = 0;
+    int builds = 0;
+};
+
+// A file that does not exist.
+const std::string kFile = testing::TempDir() + "zv_format_no_such_dir/none.txt";
+
+struct ReaderCase
+{
+    const char* name;
+    // Makes the reader, binds target (may be null), runs the entry.
+    std::function<bool(zv_ParserData*)> run;
+    // Whether the contract clears the target before the file is opened.
+    bool clearsFirst;
+};
+
+template <class Reader, class Fn> bool runReader(zv_ParserData* target, Fn entry)
+{
+    std::unique_ptr<zv_ParserBase> reader(new Reader);
+    if (target)
+        reader->setMeshData(target);
+    return entry(static_cast<Reader&>(*reader));
+}
+
+const ReaderCase kReaders[] = {
+    {"SMF",
+     [](zv_ParserData* t) {
+         return runReader<zv_SMFParser>(t, [](zv_SMFParser& r) { return r.readSMFFile(kFile); });
+     },
+     true},
+    {"STL",
+     [](zv_ParserData* t) {
+         return runReader<zv_STLParser>(t, [](zv_STLParser& r) { return r.readSTLFile(kFile, true, 0.001); });
+     },
+     true},
+    {"SRF",
+     [](zv_ParserData* t) {
+         return runReader<zv_SRFParser>(t, [](zv_SRFParser& r) { return r.readSRFFile(kFile); });
+     },
+     true},
+    {"HRC",
+     [](zv_ParserData* t) {
+         return runReader<zv_HRCParser>(t, [](zv_HRCParser& r) { return r.readHRCFile(kFile); });
+     },
+     false},
+    {"RDS",
+     [](zv_ParserData* t) {
+         return runReader<zv_RDSParser>(t, [](zv_RDSParser& r) { return r.readRDSFile(kFile, true); });
+     },
+     false},
+    {"DXF",
+     [](zv_ParserData* t) {
+         return runReader<zv_DXFParser>(t, [](zv_DXFParser& r) { return r.readDXFFile(kFile, false); });
+     },
+     false},
+    {"VRML",
+     [](zv_ParserData* t) {
+         return runReader<zv_VRMLParser>(t,
+                                         [](zv_VRMLParser& r) { return r.readVRMLFile(kFile, true, true); });
+     },
+     false},
+    {"D3DX",
+     [](zv_ParserData* t) {
+         return runReader<zv_D3DXParser>(
+             t, [](zv_D3DXParser& r) { return r.readD3DXFile(kFile, "mesh", -1, true); });
+     },
+     false},
+};
+
+class FormatReader : public testing::TestWithParam<ReaderCase>
+{
+};
+
+TEST_P(FormatReader, WithoutTargetAnswersFalse)
+{
+    EXPECT_FALSE(GetParam().run(nullptr));
+}
+
+TEST_P(FormatReader, WithTargetAnswersFalseAndKeepsTheContract)
+{
+    CountingTarget target;
+    target.pushPalette(zv_Material());
+    EXPECT_FALSE(GetParam().run(&target));
+    EXPECT_EQ(target.clears, GetParam().clearsFirst ? 1 : 0);
+    EXPECT_EQ(target.builds, 0);
+    EXPECT_EQ(target.getPaletteSize(), 1);
+    EXPECT_EQ(target.getMaterialMode(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, FormatReader, testing::ValuesIn(kReaders),
+                         [](const testing::TestParamInfo<ReaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(FormatWriters, AnswerFalseWithoutShape)
+{
+    const std::string out = testing::TempDir() + "zv_format_contract_out.txt";
+    std::remove(out.c_str());
+    zv_Material material;
+    std::vector<double> times{0.0, 1.0};
+    std::vector<zv_Vector> positions(6);
+
+    zv_IndexFaceSet* set = nullptr;
+    EXPECT_FALSE(zv_VRMLWriter(set).writeVRMLFile(out, &material, true));
+    EXPECT_FALSE(zv_VRMLWriter(set).writeVRMLFile(out, &times, &positions, &material, false));
+    EXPECT_FALSE(zv_STLWriter(set).writeSTLFile(out));
+    EXPECT_FALSE(zv_DXFWriter(set).writeDXFFile(out, true));
+    EXPECT_FALSE(zv_MQOWriter(set).writeMQOFile(out));
+
+    zv_Solid* solid = nullptr;
+    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, nullptr, false));
+    EXPECT_FALSE(zv_STLWriter(solid).writeSTLFile(out));
+    EXPECT_FALSE(zv_DXFWriter(solid).writeDXFFile(out, false));
+    EXPECT_FALSE(zv_MQOWriter(solid).writeMQOFile(out));
+    FILE* f = std::fopen(out.c_str(), "r");
+    EXPECT_EQ(f, nullptr) << "no writer may leave a file behind";
+    if (f)
+        std::fclose(f);
+}
+
+TEST(FormatDataFile, InvalidModesAndMissingFilesAnswerFalse)
+{
+    zv_FileOutput output;
+    zv_FileInput input;
+    input.setSizeMode(0);
+    const std::string out = testing::TempDir() + "zv_format_contract_data.txt";
+    std::remove(out.c_str());
+    for (int mode : {2, -1}) {
+        EXPECT_FALSE(output.writeDataFile(out, mode));
+        EXPECT_FALSE(output.writeDataStream(stdout, mode));
+    }
+    EXPECT_FALSE(input.readDataFile(kFile));
+    EXPECT_FALSE(input.readDataFile(out));
+}
+
+TEST(FormatAnimation, EmptyAnimation)
+{
+    std::unique_ptr<zv_ParserBase> owner(new zv_D3DXAnimation);
+    auto& animation = static_cast<zv_D3DXAnimation&>(*owner);
+    animation.setAnimationTime(-1.0);
+    animation.setAnimationTime(2.5);
+    animation.setBVHMotion(nullptr);
+    zv_BVHMotion motion;
+    animation.setBVHMotion(&motion);
+    zv_FVector rest(zv_Vector(1.0, 2.0, 3.0));
+    for (int vertex : {-1, 0, 5}) {
+        zv_FVector p = animation.getVertexPosition(vertex, rest);
+        EXPECT_EQ(p.x, 0.0f);
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_EQ(p.z, 0.0f);
+    }
+
+    zv_D3DXParser parser;
+    parser.setAnimation(&animation);
+    CountingTarget target;
+    parser.setMeshData(&target);
+    EXPECT_FALSE(parser.readD3DXFile(kFile, "", 0, false));
+    EXPECT_EQ(target.clears + target.builds, 0);
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "zv_parser_base.h"
+
+// Reader of RDS models.
+// Made on the heap by the shape operation that needs it, bound to its target with
+// setMeshData, run once and deleted. Answers false when no target is bound.
+class zv_RDSParser : public zv_ParserBase
+{
+public:
+    zv_RDSParser();
+    ~zv_RDSParser() override;
+
+    // Parses the whole file, then clears and builds the target with flag as build flag;
+    // the target is untouched when the file cannot be opened or parsed.
+    bool readRDSFile(std::string fileName, bool flag);
+};

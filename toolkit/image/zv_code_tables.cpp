@@ -1,0 +1,338 @@
+#include "zv_code_tables.h"
+
+#include "zv_code_converter.h"
+#include "zv_code_tables_data.h"
+
+#include <initializer_list>
+
+namespace {
+constexpr int kNotFoundUCS = 0x30FB;
+constexpr int kNotFoundJIS = 0x2126;
+
+// Cells accepted by each row of the JIS X 0208 table (0 0 for a row it lacks).
+struct CellRange
+{
+    unsigned char lo, hi;
+};
+
+CellRange jis0208Cells(int row)
+{
+    switch (row) {
+    case 0x21:
+    case 0x22:
+        return {0x21, 0x7E};
+    case 0x23:
+        return {0x30, 0x7A};
+    case 0x24:
+        return {0x21, 0x73};
+    case 0x25:
+        return {0x21, 0x76};
+    case 0x26:
+        return {0x21, 0x58};
+    case 0x27:
+        return {0x21, 0x71};
+    case 0x28:
+        return {0x21, 0x40};
+    case 0x4F:
+        return {0x21, 0x53};
+    case 0x74:
+        return {0x21, 0x26};
+    default:
+        if (row >= 0x30 && row <= 0x73)
+            return {0x21, 0x7E};
+        return {0, 0};
+    }
+}
+
+CellRange jis0212Cells(int row)
+{
+    switch (row) {
+    case 0x22:
+        return {0x2F, 0x71};
+    case 0x26:
+        return {0x61, 0x7C};
+    case 0x27:
+        return {0x42, 0x7E};
+    case 0x29:
+        return {0x21, 0x50};
+    case 0x2A:
+    case 0x2B:
+        return {0x21, 0x77};
+    case 0x6D:
+        return {0x21, 0x63};
+    default:
+        if (row >= 0x30 && row <= 0x6C)
+            return {0x21, 0x7E};
+        return {0, 0};
+    }
+}
+
+bool inRanges(int cell, std::initializer_list<CellRange> ranges)
+{
+    for (const CellRange& r : ranges)
+        if (cell >= r.lo && cell <= r.hi)
+            return true;
+    return false;
+}
+
+// Searches the arrays in order for a Unicode value; the position gives the code.
+int searchTable(const int32_t* table, int size, int ucs)
+{
+    for (int i = 0; i < size; ++i)
+        if (table[i] == ucs)
+            return i;
+    return -1;
+}
+}  // namespace
+
+int Oqa_JIS0208toUCS(int jis, int* ucs)
+{
+    const int row = jis >> 8, cell = jis & 0xFF;
+    const CellRange r = jis0208Cells(row);
+    if (jis >= 0 && r.lo && cell >= r.lo && cell <= r.hi) {
+        const int u = OqaTbl_JIS0208toUCS[row - 0x21][cell - 0x21];
+        if (u >= 0) {
+            *ucs = u;
+            return 1;
+        }
+    }
+    *ucs = kNotFoundUCS;
+    return 0;
+}
+
+int Oqa_UCStoJIS0208(int ucs, int* jis)
+{
+    if (ucs >= 0 && ucs <= 0xFFFF) {
+        const int slot = OqaTbl_UCSPageSlot[ucs >> 8];
+        if (slot >= 0) {
+            const int j = OqaTbl_UCStoJIS0208[slot][ucs & 0xFF];
+            if (j >= 0) {
+                *jis = j;
+                return 1;
+            }
+        }
+    }
+    *jis = kNotFoundJIS;
+    return 0;
+}
+
+int Oqa_JIS0212toUCS(int jis, int* ucs)
+{
+    const int row = jis >> 8, cell = jis & 0xFF;
+    const CellRange r = jis0212Cells(row);
+    if (jis >= 0 && r.lo && cell >= r.lo && cell <= r.hi) {
+        const int u = OqaTbl_JIS0212toUCS[row - 0x22][cell - 0x21];
+        if (u >= 0) {
+            *ucs = u;
+            return 1;
+        }
+    }
+    *ucs = kNotFoundUCS;
+    return 0;
+}
+
+int Oqa_ISO8859toUCS(int part, int byte, int* ucs)
+{
+    if (byte >= 0x20 && byte <= 0x7F) {
+        if (part == 1) {
+            *ucs = byte + 0x80;
+            return 1;
+        }
+        if (part >= 2 && part <= 10) {
+            const int u = OqaTbl_ISO8859toUCS[part - 2][byte - 0x20];
+            if (u >= 0) {
+                *ucs = u;
+                return 1;
+            }
+        }
+    }
+    *ucs = kNotFoundUCS;
+    return 0;
+}
+
+bool Oqa_IsAssignedJIS(int jis)
+{
+    if (jis < 0 || jis > 0xFFFF)
+        return false;
+    const int row = jis >> 8, cell = jis & 0xFF;
+    if (cell < 0x21 || cell > 0x7E)
+        return false;
+    switch (row) {
+    case 0x21:
+        return true;
+    case 0x22:
+        return inRanges(cell, {{0x21, 0x2E}, {0x3A, 0x41}, {0x4A, 0x50}, {0x5C, 0x6A}, {0x72, 0x79}, {0x7E, 0x7E}});
+    case 0x23:
+        return inRanges(cell, {{0x30, 0x39}, {0x41, 0x5A}, {0x61, 0x7A}});
+    case 0x24:
+        return cell <= 0x73;
+    case 0x25:
+        return cell <= 0x76;
+    case 0x26:
+        return inRanges(cell, {{0x21, 0x38}, {0x41, 0x58}});
+    case 0x27:
+        return inRanges(cell, {{0x21, 0x41}, {0x51, 0x71}});
+    case 0x28:
+        return cell <= 0x40;
+    case 0x4F:
+        return cell <= 0x53;
+    case 0x74:
+        return cell <= 0x26;
+    default:
+        return row >= 0x30 && row <= 0x73;
+    }
+}
+
+int Oqa_JIStoSJIS(int jis)
+{
+    const int row = jis >> 8, cell = jis & 0xFF;
+    if (jis < 0 || row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E)
+        return -1;
+    const int lead = (row + 1) / 2 + (row <= 0x5E ? 0x70 : 0xB0);
+    int trail;
+    if (row & 1)
+        trail = cell + (cell < 0x60 ? 0x1F : 0x20);
+    else
+        trail = cell + 0x7E;
+    return lead << 8 | trail;
+}
+
+int Oqa_SJIStoJIS(int sjis)
+{
+    int lead = sjis >> 8;
+    const int trail = sjis & 0xFF;
+    if (sjis < 0 || lead < 0x81 || lead > 0xEF || (lead > 0x9F && lead < 0xE0) || trail < 0x40 || trail > 0xFC ||
+        trail == 0x7F)
+        return -1;
+    if (lead > 0xDF)
+        lead -= 0x40;
+    int row = (lead - 0x70) * 2 - 1;
+    int cell;
+    if (trail >= 0x9F) {
+        ++row;
+        cell = trail - 0x7E;
+    } else {
+        cell = trail - (trail < 0x80 ? 0x1F : 0x20);
+    }
+    return row << 8 | cell;
+}
+
+bool Oqa_IsAssignedSJIS(int sjis)
+{
+    const int jis = Oqa_SJIStoJIS(sjis);
+    return jis >= 0 && Oqa_IsAssignedJIS(jis);
+}
+
+bool Oqa_ValidJIStoSJIS(int jis, int* sjis)
+{
+    *sjis = Oqa_IsAssignedJIS(jis) ? Oqa_JIStoSJIS(jis) : -1;
+    return *sjis >= 0;
+}
+
+bool Oqa_ValidSJIStoJIS(int sjis, int* jis)
+{
+    const int j = Oqa_SJIStoJIS(sjis);
+    *jis = j >= 0 && Oqa_IsAssignedJIS(j) ? j : -1;
+    return *jis >= 0;
+}
+
+int Oqa_NECtoUCS(CodeChar* rec)
+{
+    const int c = rec->code;
+    if (c < 0x8740 || c > 0x879C)
+        return 0;
+    const int u = OqaTbl_NECtoUCS[c - 0x8740];
+    if (u < 0)
+        return 0;
+    rec->code = u;
+    rec->kind = OqaKind_NEC;
+    return 1;
+}
+
+int Oqa_NECIBMtoUCS(CodeChar* rec)
+{
+    const int c = rec->code;
+    int u = -1;
+    if (c >= 0xED40 && c <= 0xEDFC)
+        u = OqaTbl_NECIBMtoUCS[0][c - 0xED40];
+    else if (c >= 0xEE40 && c <= 0xEEFC)
+        u = OqaTbl_NECIBMtoUCS[1][c - 0xEE40];
+    if (u < 0)
+        return 0;
+    rec->code = u;
+    rec->kind = OqaKind_NECIBM;
+    return 1;
+}
+
+int Oqa_IBMtoUCS(CodeChar* rec)
+{
+    const int c = rec->code;
+    int u = -1;
+    if (c >= 0xFA40 && c <= 0xFAFC)
+        u = OqaTbl_IBMtoUCS_FA[c - 0xFA40];
+    else if (c >= 0xFB40 && c <= 0xFBFC)
+        u = OqaTbl_IBMtoUCS_FB[c - 0xFB40];
+    else if (c >= 0xFC40 && c <= 0xFC4B)
+        u = OqaTbl_IBMtoUCS_FC[c - 0xFC40];
+    if (u < 0)
+        return 0;
+    rec->code = u;
+    rec->kind = OqaKind_IBM;
+    return 1;
+}
+
+int Oqa_UCStoNEC(CodeChar* rec)
+{
+    if (rec->code < 0)
+        return 0;
+    const int i = searchTable(OqaTbl_NECtoUCS, 93, rec->code);
+    if (i < 0)
+        return 0;
+    rec->code = 0x8740 + i;
+    rec->kind = OqaKind_NEC;
+    return 1;
+}
+
+int Oqa_UCStoNECIBM(CodeChar* rec)
+{
+    if (rec->code < 0)
+        return 0;
+    int i = searchTable(OqaTbl_NECIBMtoUCS[0], 189, rec->code);
+    int code = 0xED40 + i;
+    if (i < 0) {
+        i = searchTable(OqaTbl_NECIBMtoUCS[1], 189, rec->code);
+        code = 0xEE40 + i;
+    }
+    if (i < 0)
+        return 0;
+    rec->code = code;
+    rec->kind = OqaKind_NECIBM;
+    return 1;
+}
+
+int Oqa_UCStoIBM(CodeChar* rec)
+{
+    if (rec->code < 0)
+        return 0;
+    int code = -1;
+    int i = searchTable(OqaTbl_IBMtoUCS_FA, 189, rec->code);
+    if (i >= 0) {
+        code = 0xFA40 + i;
+    } else if ((i = searchTable(OqaTbl_IBMtoUCS_FB, 189, rec->code)) >= 0) {
+        code = 0xFB40 + i;
+    } else if ((i = searchTable(OqaTbl_IBMtoUCS_FC, 12, rec->code)) >= 0) {
+        code = 0xFC40 + i;
+    }
+    if (code < 0)
+        return 0;
+    rec->code = code;
+    rec->kind = OqaKind_IBM;
+    return 1;
+}
+
+bool Oqa_IsWindowsDuplicate(int c)
+{
+    return (c >= 0x8790 && c <= 0x8792) || (c >= 0x8795 && c <= 0x8797) || (c >= 0x879A && c <= 0x879C) ||
+           c == 0xEEF9 || (c >= 0xFA40 && c <= 0xFAFC && c != 0xFA7F) || (c >= 0xFB40 && c <= 0xFBFC && c != 0xFB7F) ||
+           (c >= 0xFC40 && c <= 0xFC4B);
+}

@@ -1,0 +1,163 @@
+#include "zv_ifs_texture.h"
+
+#include "zv_d3dx_parser.h"
+#include "zv_error.h"
+#include "zv_index_face_set.h"
+#include "zv_mqo_parser.h"
+
+zv_IFSTexture::zv_IFSTexture(zv_Image* image)
+    : zv_Texture(image), set(new zv_IndexFaceSet()), normalSmoothing(true)
+{
+    setObjectType(zv_OT_IFSTexture);
+}
+
+zv_IFSTexture::~zv_IFSTexture()
+{
+    coords.clear();
+    duplicates.clear();
+    delete set;
+}
+
+void zv_IFSTexture::init()
+{
+    resetTexture();
+    coords.clear();
+    duplicates.clear();
+}
+
+void zv_IFSTexture::setTextureCoord(int face, int corner, const zv_TexCoord& coord)
+{
+    const zv_Image* image = getImage();
+    if (!image)
+        return;
+    const zv_Dimension* size = image->getImageSize();
+    const zv_Dimension* buffer = image->getBufferSize();
+    if (buffer->w < 64 || buffer->h < 64)
+        return;
+    const int vertex = set->getFaceData(face, corner);
+    if (vertex < 0)
+        return;
+    if (coords.size() <= static_cast<size_t>(vertex))
+        coords.resize(static_cast<size_t>(vertex) + 1, zv_TexCoord(0.0, 0.0));
+    const float rx = static_cast<float>(static_cast<double>(size->w) / buffer->w);
+    const float ry = static_cast<float>(static_cast<double>(size->h) / buffer->h);
+    zv_TexCoord& stored = coords[static_cast<size_t>(vertex)];
+    stored.s = coord.s * rx;
+    stored.t = coord.t * ry;
+}
+
+zv_TexCoord zv_IFSTexture::getTextureCoord(int face, int corner) const
+{
+    if (set->getFaceType() == 0)
+        return zv_TexCoord(0.0, 0.0);
+    const int vertex = set->getFaceData(face, corner);
+    if (vertex < 0) {
+        zv_PutError("zv_IFSTexture", "getTextureCoord", 1, "Face ID Error.");
+        return zv_TexCoord(0.0, 0.0);
+    }
+    if (static_cast<size_t>(vertex) >= coords.size())
+        return zv_TexCoord(0.0, 0.0);
+    return coords[static_cast<size_t>(vertex)];
+}
+
+bool zv_IFSTexture::moveVertex(int vertex, const zv_Vector& position, int base)
+{
+    const long long index = static_cast<long long>(vertex) - base;
+    if (index < 0 || index >= static_cast<long long>(duplicates.size()))
+        return false;
+    if (!set->setPosVec(static_cast<int>(index), position, 0))
+        return false;
+    for (int copy : duplicates[static_cast<size_t>(index)]) {
+        if (!set->setPosVec(copy, position, 0))
+            return false;
+    }
+    return true;
+}
+
+bool zv_IFSTexture::moveVertex(int vertex, double x, double y, double z, int base)
+{
+    return moveVertex(vertex, zv_Vector(x, y, z), base);
+}
+
+bool zv_IFSTexture::moveVertex(int vertex, const double* xyz, int base)
+{
+    if (!xyz)
+        return false;
+    return moveVertex(vertex, zv_Vector(xyz[0], xyz[1], xyz[2]), base);
+}
+
+int zv_IFSTexture::smoothDuplicateNormals()
+{
+    for (size_t v = 0; v < duplicates.size(); ++v) {
+        const std::vector<int>& copies = duplicates[v];
+        if (copies.empty())
+            continue;
+        zv_Vector sum = set->getVertexNormal(static_cast<int>(v), 0);
+        for (int copy : copies)
+            sum += set->getVertexNormal(copy, 0);
+        sum.normalize();
+        set->setVertexNormal(static_cast<int>(v), sum, 0);
+        for (int copy : copies)
+            set->setVertexNormal(copy, sum, 0);
+    }
+    return static_cast<int>(duplicates.size());
+}
+
+bool zv_IFSTexture::readMQOFile(std::string fileName, std::string objectName, int materialID, bool uvSplit)
+{
+    zv_MQOParser* parser = new zv_MQOParser();
+    parser->setIFSTexture(this);
+    parser->setUVSplitMode(uvSplit);
+    const bool result = parser->readMQOFile(fileName, objectName, materialID, 1);
+    delete parser;
+    if (result && normalSmoothing)
+        smoothDuplicateNormals();
+    return result;
+}
+
+bool zv_IFSTexture::readMQOData(const char* text, std::string objectName, int materialID, bool uvSplit)
+{
+    zv_MQOParser* parser = new zv_MQOParser();
+    parser->setIFSTexture(this);
+    parser->setUVSplitMode(uvSplit);
+    const bool result = parser->readMQOData(text, objectName, materialID, 1);
+    delete parser;
+    if (result && normalSmoothing)
+        smoothDuplicateNormals();
+    return result;
+}
+
+bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int materialID)
+{
+    zv_D3DXParser* parser = new zv_D3DXParser();
+    parser->setIFSTexture(this);
+    const bool result = parser->readD3DXFile(fileName, meshName, materialID, true);
+    set->setAnimationTime(-1.0);
+    delete parser;
+    return result;
+}
+
+void zv_IFSTexture::setAnimationTime(double t)
+{
+    set->setAnimationTime(t);
+}
+
+void zv_IFSTexture::setBVHMotion(zv_BVHMotion* motion)
+{
+    set->setBVHMotion(motion);
+}
+
+void zv_IFSTexture::cloneShape(const zv_IFSTexture* source)
+{
+    if (!source || source == this)
+        return;
+    set->cloneShape(source->set);
+    if (source->isOwnImage()) {
+        useOwnImage();
+        getOwnImage()->assign(*source->getOwnImage());
+    } else {
+        setImage(source->getImage());
+    }
+    coords = source->coords;
+    duplicates = source->duplicates;
+}

@@ -1,0 +1,294 @@
+// The index face set's file fronts and its skeletal-animation hook.
+
+#include "zv_index_face_set.h"
+
+#include <algorithm>
+
+#include "zv_d3dx_animation.h"
+#include "zv_d3dx_parser.h"
+#include "zv_dxf_parser.h"
+#include "zv_dxf_writer.h"
+#include "zv_hrc_parser.h"
+#include "zv_mqo_parser.h"
+#include "zv_mqo_writer.h"
+#include "zv_rds_parser.h"
+#include "zv_smf_parser.h"
+#include "zv_stl_parser.h"
+#include "zv_stl_writer.h"
+#include "zv_vrml_parser.h"
+#include "zv_vrml_writer.h"
+
+namespace {
+
+// The one place where a set meets the Metasequoia reader: reads the named object of the
+// file (text null) or of the document text (fileName null).
+bool runMQOReader(zv_IndexFaceSet* set, const std::string* fileName, const char* text,
+                  const std::string& objectName, int materialID, bool buildFlag, bool uvSplit, bool paletteMode)
+{
+    zv_MQOParser* parser = new zv_MQOParser();
+    parser->setMeshData(set);
+    parser->setUVSplitMode(uvSplit);
+    parser->setPaletteMode(paletteMode);
+    const int flag = buildFlag ? 1 : 0;
+    const bool result = fileName ? parser->readMQOFile(*fileName, objectName, materialID, flag)
+                                 : parser->readMQOData(text, objectName, materialID, flag);
+    delete parser;
+    return result;
+}
+
+} // namespace
+
+zv_IndexFaceSet::~zv_IndexFaceSet()
+{
+    if (sharing)
+        leaveOwner();
+    else
+        delete animation;
+    animation = nullptr;
+    detachSharers();
+}
+
+// --- readers ---
+
+bool zv_IndexFaceSet::readSMFFile(std::string fileName)
+{
+    zv_SMFParser* parser = new zv_SMFParser();
+    parser->setMeshData(this);
+    bool result = parser->readSMFFile(fileName);
+    delete parser;
+    return result;
+}
+
+bool zv_IndexFaceSet::readVRMLFile(std::string fileName, bool paletteMode, bool buildFlag)
+{
+    zv_VRMLParser* parser = new zv_VRMLParser();
+    parser->setMeshData(this);
+    bool result = parser->readVRMLFile(fileName, paletteMode, buildFlag);
+    delete parser;
+    return result;
+}
+
+bool zv_IndexFaceSet::readSTLFile(std::string fileName, bool mergeFlag, double tolerance)
+{
+    zv_STLParser* parser = new zv_STLParser();
+    parser->setMeshData(this);
+    bool result = parser->readSTLFile(fileName, mergeFlag, tolerance);
+    delete parser;
+    return result;
+}
+
+bool zv_IndexFaceSet::readHRCFile(std::string fileName)
+{
+    zv_HRCParser* parser = new zv_HRCParser();
+    parser->setMeshData(this);
+    bool result = parser->readHRCFile(fileName);
+    delete parser;
+    return result;
+}
+
+bool zv_IndexFaceSet::readRDSFile(std::string fileName, bool flag)
+{
+    zv_RDSParser* parser = new zv_RDSParser();
+    parser->setMeshData(this);
+    bool result = parser->readRDSFile(fileName, flag);
+    delete parser;
+    return result;
+}
+
+bool zv_IndexFaceSet::readDXFFile(std::string fileName, bool flag)
+{
+    zv_DXFParser* parser = new zv_DXFParser();
+    parser->setMeshData(this);
+    bool result = parser->readDXFFile(fileName, flag);
+    delete parser;
+    return result;
+}
+
+bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, bool buildFlag, bool uvSplit,
+                                  bool paletteMode)
+{
+    return readMQOFile(fileName, objectName, -1, buildFlag, uvSplit, paletteMode);
+}
+
+bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, int materialID, bool buildFlag,
+                                  bool uvSplit, bool paletteMode)
+{
+    return runMQOReader(this, &fileName, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
+}
+
+bool zv_IndexFaceSet::readMQOData(const char* text, std::string objectName, bool buildFlag, bool uvSplit,
+                                  bool paletteMode)
+{
+    return readMQOData(text, objectName, -1, buildFlag, uvSplit, paletteMode);
+}
+
+bool zv_IndexFaceSet::readMQOData(const char* text, std::string objectName, int materialID, bool buildFlag,
+                                  bool uvSplit, bool paletteMode)
+{
+    if (!text)
+        return false;
+    return runMQOReader(this, nullptr, text, objectName, materialID, buildFlag, uvSplit, paletteMode);
+}
+
+bool zv_IndexFaceSet::readD3DXFile(std::string fileName, std::string meshName, bool buildFlag)
+{
+    return readD3DXFile(fileName, meshName, -1, buildFlag);
+}
+
+bool zv_IndexFaceSet::readD3DXFile(std::string fileName, std::string meshName, int materialID, bool buildFlag)
+{
+    zv_D3DXParser* parser = new zv_D3DXParser();
+    if (!animation || sharing)
+        makeOwnAnimation();
+    parser->setMeshData(this);
+    parser->setAnimation(animation);
+    bool result = parser->readD3DXFile(fileName, meshName, materialID, buildFlag);
+    setAnimationTime(-1.0);
+    delete parser;
+    return result;
+}
+
+// --- writers ---
+
+bool zv_IndexFaceSet::writeVRMLFile(std::string fileName, const std::vector<double>* keyTimes,
+                                    const std::vector<zv_Vector>* keyPositions, const zv_Material* material,
+                                    bool triangulate)
+{
+    zv_VRMLWriter* writer = new zv_VRMLWriter(this);
+    bool result = writer->writeVRMLFile(fileName, keyTimes, keyPositions, material, triangulate);
+    delete writer;
+    return result;
+}
+
+bool zv_IndexFaceSet::writeVRMLFile(std::string fileName, const zv_Material* material, bool triangulate)
+{
+    zv_VRMLWriter* writer = new zv_VRMLWriter(this);
+    bool result = writer->writeVRMLFile(fileName, material, triangulate);
+    delete writer;
+    return result;
+}
+
+bool zv_IndexFaceSet::writeSTLFile(std::string fileName)
+{
+    zv_STLWriter* writer = new zv_STLWriter(this);
+    bool result = writer->writeSTLFile(fileName);
+    delete writer;
+    return result;
+}
+
+bool zv_IndexFaceSet::writeDXFFile(std::string fileName, bool flag)
+{
+    zv_DXFWriter* writer = new zv_DXFWriter(this);
+    bool result = writer->writeDXFFile(fileName, flag);
+    delete writer;
+    return result;
+}
+
+bool zv_IndexFaceSet::writeMQOFile(std::string fileName)
+{
+    zv_MQOWriter* writer = new zv_MQOWriter(this);
+    bool result = writer->writeMQOFile(fileName);
+    delete writer;
+    return result;
+}
+
+// --- animation ---
+
+void zv_IndexFaceSet::leaveOwner()
+{
+    if (sharing && animationOwner)
+        animationOwner->sharers.remove(this);
+    sharing = false;
+    animationOwner = nullptr;
+}
+
+void zv_IndexFaceSet::detachSharers()
+{
+    // Every set that used the animation through this one loses it and keeps its geometry.
+    std::list<zv_IndexFaceSet*> list;
+    list.swap(sharers);
+    for (zv_IndexFaceSet* set : list) {
+        set->animation = nullptr;
+        set->sharing = false;
+        set->animationOwner = nullptr;
+        set->detachSharers();
+    }
+}
+
+void zv_IndexFaceSet::makeOwnAnimation()
+{
+    if (sharing) {
+        // The shared animation is not this set's to keep: its sharers used it through this
+        // set and would keep a pointer the owner may delete.
+        leaveOwner();
+        detachSharers();
+        animation = nullptr;
+    }
+    if (!animation)
+        animation = new zv_D3DXAnimation();
+}
+
+zv_D3DXAnimation* zv_IndexFaceSet::getAnimation()
+{
+    if (!animation)
+        makeOwnAnimation();
+    return animation;
+}
+
+void zv_IndexFaceSet::setAnimationTime(double t)
+{
+    if (!animation)
+        return;
+    if (restPositions.size() != positions.size())
+        restPositions = positions;
+    animation->setAnimationTime(t);
+    const int n = static_cast<int>(restPositions.size());
+    for (int i = 0; i < n; i++)
+        setPosVec(i, zv_Vector(animation->getVertexPosition(i, restPositions[i])), 0);
+}
+
+void zv_IndexFaceSet::setBVHMotion(zv_BVHMotion* motion)
+{
+    if (!animation || sharing)
+        makeOwnAnimation();
+    animation->setBVHMotion(motion);
+}
+
+void zv_IndexFaceSet::cloneShape(const zv_IndexFaceSet* source)
+{
+    if (!source || source == this)
+        return;
+    // Give up the current animation first: an owned one is freed, a shared one left, and
+    // the sets that used it through this one lose it.
+    if (sharing)
+        leaveOwner();
+    else
+        delete animation;
+    animation = nullptr;
+    detachSharers();
+
+    palette.setColorID(source->palette.getColorID());
+    *palette.getMaterialVector() = *source->palette.getMaterialVector();
+    positions = source->positions;
+    restPositions = source->restPositions;
+    vertexNormals = source->vertexNormals;
+    faceNormals = source->faceNormals;
+    indices = source->indices;
+    edges = source->edges;
+    vertexFaces = source->vertexFaces;
+    modified = source->modified;
+    vertexNormalFlags = source->vertexNormalFlags;
+    faceFlags = source->faceFlags;
+    movedVertices = source->movedVertices;
+    movedMarks = source->movedMarks;
+    faceMaterialIDs = source->faceMaterialIDs;
+    faceMaterialsUsed = source->faceMaterialsUsed;
+    vertexCount = source->vertexCount;
+    faceCount = source->faceCount;
+    faceType = source->faceType;
+
+    animation = source->animation;
+    animationOwner = const_cast<zv_IndexFaceSet*>(source);
+    sharing = true;
+    animationOwner->sharers.push_back(this);
+}

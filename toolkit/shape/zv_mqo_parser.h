@@ -1,0 +1,102 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zv_material.h"
+#include "zv_parser_base.h"
+#include "zv_texture.h"
+#include "zv_vector.h"
+
+class zv_Tree;
+class zv_MeshTexture;
+class zv_IFSTexture;
+
+// What the chunk tree of the Metasequoia reader carries per chunk: the chunk's name (the
+// first word before its "{") and its argument (the second word, quotes removed).
+struct zv_MQOChunk
+{
+    std::string name;
+    std::string argument;
+};
+
+// Reader of one object of a Metasequoia text model (.mqo, "Ver 1.0") into a shape: any
+// zv_ParserData (bound with setMeshData), a zv_MeshTexture or a zv_IFSTexture. It reads the
+// file's materials into the target's palette, the vertices and faces of the object selected
+// by name, per-face material numbers and per-corner texture coordinates; it turns quads into
+// triangles, drops vertices no face uses and, in UV split mode, duplicates vertices whose
+// corners carry different texture coordinates.
+//
+// Names are byte strings (usually Shift-JIS) compared byte for byte; bytes between double
+// quotes are never structure. A reader is made for one read; targets are not owned. Reads
+// report nothing and answer false on any failure.
+class zv_MQOParser : public zv_ParserBase
+{
+public:
+    zv_MQOParser();
+    ~zv_MQOParser() override;
+    zv_MQOParser(const zv_MQOParser&) = delete;
+    zv_MQOParser& operator=(const zv_MQOParser&) = delete;
+
+    // Targets a mesh texture; the shape and index-face-set-texture targets are dropped.
+    void setMeshTexture(zv_MeshTexture* texture);
+    // Targets the texture's own index face set (geometry and palette) and the texture
+    // (coordinates, duplicate lists); the mesh-texture target is dropped.
+    void setIFSTexture(zv_IFSTexture* texture);
+    // Duplicate vertices whose corners carry different texture coordinates (on at first).
+    void setUVSplitMode(bool mode) { uvSplit = mode; }
+    // Material mode 2 for a target whose palette is not empty after the read (off at first).
+    void setPaletteMode(bool mode) { paletteMode = mode; }
+
+    // Reads the object named objectName. materialID: a negative value reads every face,
+    // another value only the faces whose M item equals it. buildFlag goes to
+    // zv_ParserData::buildFromFaceData unchanged. False without a target, for a file that
+    // does not open or whose header is not "Metasequoia Document Format Text Ver 1.0", for
+    // malformed or truncated content, when the object or any face of it is missing, and when
+    // the build fails.
+    bool readMQOFile(std::string fileName, std::string objectName, int materialID, int buildFlag);
+    // The same for a document held in memory (ended by a zero byte), without the header check.
+    bool readMQOData(const char* text, std::string objectName, int materialID, int buildFlag);
+    // The same for a document of the given length (zero bytes are plain bytes there).
+    bool readMQOData(const char* text, size_t length, std::string objectName, int materialID, int buildFlag);
+
+    // The chunks met by the last read, under the root "_MQOParser_root"; each node carries a
+    // zv_MQOChunk.
+    const zv_Tree* getChunkTree() const { return chunkTree; }
+    // What the last read gave the target: vertices after compaction and splitting, and the
+    // triangles' 1-based corners, per-triangle material numbers and per-corner coordinates
+    // (three per triangle; a triangle without coordinates has three (0, 0)).
+    const std::vector<zv_Vector>& getUsedVertices() const { return usedVertices; }
+    const std::vector<int>& getTriangles() const { return triangles; }
+    const std::vector<int>& getMaterialIDs() const { return materialIDs; }
+    const std::vector<zv_TexCoord>& getTriangleCoords() const { return triangleCoords; }
+    // Per triangle, whether its face gave texture coordinates.
+    bool hasCoords(int triangle) const;
+    const std::vector<zv_Material>& getMaterials() const { return materials; }
+
+private:
+    class Document;
+
+    bool readDocument(const char* begin, const char* end, const std::string& objectName, int materialID,
+                      int buildFlag);
+    bool prepare();
+    void compact();
+    void splitByCoords();
+    bool fillTargets(int buildFlag);
+
+    zv_MeshTexture* meshTexture;
+    zv_IFSTexture* ifsTexture;
+    zv_Tree* chunkTree;
+    std::vector<zv_Vector> vertices;
+    std::vector<zv_Vector> usedVertices;
+    // Three corners per triangle: 0-based vertex numbers while reading, 1-based afterwards.
+    std::vector<int> triangles;
+    std::vector<zv_TexCoord> triangleCoords;
+    std::vector<char> triangleHasCoords;
+    std::vector<zv_Material> materials;
+    std::vector<int> materialIDs;
+    // Per vertex of usedVertices before splitting: the copies the split made, in order.
+    std::vector<std::vector<int>> copies;
+    bool uvSplit;
+    bool paletteMode;
+};

@@ -1,0 +1,3 @@
+#include "zv_parser_data.h"
+
+zv_ParserData::~zv_ParserData() = default;
