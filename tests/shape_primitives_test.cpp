@@ -63,8 +63,9 @@ TEST_P(Primitive, CountsAndOutwardNormals)
     EXPECT_EQ(s->getFaceType(), c.faceType);
     // Every vertex is used and every edge joins two faces: a closed surface.
     const int edges = static_cast<int>(s->getEdgeArray().size()) / 2;
-    if (c.objectType != 16)
+    if (c.objectType != 16) {
         EXPECT_EQ(c.vertices - edges + c.faces, 2);
+    }
     expectOutwardNormals(*s, c.inside);
 }
 

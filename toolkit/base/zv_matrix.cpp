@@ -362,23 +362,17 @@ zv_OrthoMatrix operator*(const zv_OrthoMatrix& a, const zv_OrthoMatrix& b)
 
 zv_Matrix operator*(const zv_Matrix& a, const zv_Matrix& b)
 {
-    zv_Matrix r;
-    multiply(a.m, b.m, r.m);
-    return r;
+    return static_cast<const zv_OrthoMatrix&>(a) * static_cast<const zv_OrthoMatrix&>(b);
 }
 
 zv_Matrix operator*(const zv_Matrix& a, const zv_OrthoMatrix& b)
 {
-    zv_Matrix r;
-    multiply(a.m, b.m, r.m);
-    return r;
+    return static_cast<const zv_OrthoMatrix&>(a) * b;
 }
 
 zv_Matrix operator*(const zv_OrthoMatrix& a, const zv_Matrix& b)
 {
-    zv_Matrix r;
-    multiply(a.m, b.m, r.m);
-    return r;
+    return a * static_cast<const zv_OrthoMatrix&>(b);
 }
 
 zv_Matrix operator+(const zv_Matrix& a, const zv_Matrix& b)

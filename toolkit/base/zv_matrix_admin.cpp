@@ -149,29 +149,23 @@ bool zv_MatrixAdmin::glVec(const zv_Vector& v)
 
 bool zv_MatrixAdmin::glUpvec(const zv_Vector& v)
 {
-    zv_Vector u(v);
-    if (!u.normalize()) {
-        zv_PutError(className, "glUpvec", 1, "Zero-Vector Defined.");
-        return false;
-    }
-    if (std::fabs(u * vec.getV()) > parallelCos) {
-        zv_PutError(className, "glUpvec", 2, "Up Vector Parallel Error.");
-        return false;
-    }
-    upvec.set(u, 0);
-    UpdateMatrix(true);
-    return true;
+    return storeUpvec("glUpvec", v, "Zero-Vector Defined.");
 }
 
 bool zv_MatrixAdmin::loUpvec(const zv_Vector& v)
 {
-    zv_Vector u = AngleRotateVec(v, angle);
+    return storeUpvec("loUpvec", AngleRotateVec(v, angle), "UpVector Undefined Error.");
+}
+
+bool zv_MatrixAdmin::storeUpvec(const char* method, const zv_Vector& v, const char* zeroMessage)
+{
+    zv_Vector u(v);
     if (!u.normalize()) {
-        zv_PutError(className, "loUpvec", 1, "UpVector Undefined Error.");
+        zv_PutError(className, method, 1, zeroMessage);
         return false;
     }
     if (std::fabs(u * vec.getV()) > parallelCos) {
-        zv_PutError(className, "loUpvec", 2, "Up Vector Parallel Error.");
+        zv_PutError(className, method, 2, "Up Vector Parallel Error.");
         return false;
     }
     upvec.set(u, 0);

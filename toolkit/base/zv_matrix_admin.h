@@ -188,6 +188,9 @@ private:
         zv_Vector a(ax, ay, az), b(bx, by, bz);
         return checkLine(method, a, b, 2) && (this->*line)(a, b, theta);
     }
+    // Stores v normalised as the up vector: code 1 (zeroMessage) when it
+    // cannot be normalised, code 2 when it is parallel to the direction.
+    bool storeUpvec(const char* method, const zv_Vector& v, const char* zeroMessage);
     // Turns position, direction and up by m (directions without translation).
     void turnWith(const zv_OrthoMatrix& m);
     // T(origin) Rot(axis, theta) T(-origin).
