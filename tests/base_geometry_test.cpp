@@ -391,4 +391,48 @@ TEST(Plane, CrossingWithPlaneCoordinates)
     EXPECT_FALSE(p.getCrossUV(zv_Vector(0, 0, 3), zv_Vector(1, 1, 3), u, v));
 }
 
+// Planes whose U and V are not perpendicular: the plane coordinates solve
+// base + u U + v V = q, they are not projections on U and V.
+TEST(Plane, CrossingUVWithSkewedAxes)
+{
+    const double r2 = std::sqrt(2.0);
+    struct Case
+    {
+        zv_Vector p1, p2, p3; // the plane
+        zv_Vector a, b;       // the line
+        zv_Vector q;
+        double t, u, v;
+        const char* what;
+    } cases[] = {
+        {zv_Vector(0, 0, 1), zv_Vector(2, 0, 1), zv_Vector(3, 3, 1), zv_Vector(4, 2, 3), zv_Vector(4, 2, -1),
+         zv_Vector(4, 2, 1), 0.5, 2, 2 * r2, "z = 1, V at 45 degrees"},
+        {zv_Vector(0, 0, 1), zv_Vector(2, 0, 1), zv_Vector(3, 3, 1), zv_Vector(4, 2, 3), zv_Vector(4, 2, 2),
+         zv_Vector(4, 2, 1), 2, 2, 2 * r2, "crossing beyond the second point"},
+        {zv_Vector(1, 0, 0), zv_Vector(1, 2, 0), zv_Vector(1, 1, 1), zv_Vector(3, 1, 2), zv_Vector(-1, 1, 2),
+         zv_Vector(1, 1, 2), 0.5, -1, 2 * r2, "x = 1"},
+    };
+    for (const Case& c : cases) {
+        zv_Plane p;
+        ASSERT_TRUE(p.setThreePoints(c.p1, c.p2, c.p3)) << c.what;
+        zv_Vector q;
+        double t = 0, u = 0, v = 0;
+        ASSERT_TRUE(p.getCrossPointUV(c.a, c.b, q, t, u, v)) << c.what;
+        expectVec(q, c.q);
+        EXPECT_NEAR(t, c.t, 1e-12) << c.what;
+        EXPECT_NEAR(u, c.u, 1e-12) << c.what;
+        EXPECT_NEAR(v, c.v, 1e-12) << c.what;
+        expectVec(p.getPoint(u, v), c.q);
+
+        double u2 = 0, v2 = 0, t2 = 0;
+        ASSERT_TRUE(p.getCrossUV(c.a, c.b, u2, v2)) << c.what;
+        EXPECT_NEAR(u2, c.u, 1e-12) << c.what;
+        EXPECT_NEAR(v2, c.v, 1e-12) << c.what;
+        ASSERT_TRUE(p.getCrossParam(c.a, c.b, t2)) << c.what;
+        EXPECT_NEAR(t2, c.t, 1e-12) << c.what;
+        zv_Vector q2;
+        ASSERT_TRUE(p.getCrossPoint(c.a, c.b, q2)) << c.what;
+        expectVec(q2, c.q);
+    }
+}
+
 } // namespace

@@ -38,6 +38,15 @@ zv_Vector unit(zv_Vector v)
     return v;
 }
 
+// R(h, p, b) v = Ry(-h) Rx(p) Rz(-b) v, written out with the rotations'
+// own sines and cosines.
+zv_Vector turn(const zv_Angle& a, const zv_Vector& v)
+{
+    double x = std::cos(-a.b) * v.x - std::sin(-a.b) * v.y, y = std::sin(-a.b) * v.x + std::cos(-a.b) * v.y;
+    double y2 = std::cos(a.p) * y - std::sin(a.p) * v.z, z2 = std::sin(a.p) * y + std::cos(a.p) * v.z;
+    return zv_Vector(std::cos(-a.h) * x + std::sin(-a.h) * z2, y2, -std::sin(-a.h) * x + std::cos(-a.h) * z2);
+}
+
 // P <- Q <- R, linked without keeping world places.
 struct Chain
 {
@@ -294,6 +303,69 @@ TEST(Model, KeepGlobalReparentingKeepsTheWorldPlace)
     EXPECT_VEC(c.q.getWorldPosition(), 0, 0, -2);
 }
 
+// The world angle of a child of a turned and scaled parent, set on a fresh
+// placement, must give the child's world axes (the parent's turn applied to
+// the child's own axes).
+TEST(Model, WorldAngleGivesTheWorldAxes)
+{
+    struct Case
+    {
+        zv_Angle parent, child;
+    } cases[] = {
+        {{pi / 2, 0, 0}, {0, 0, 0}},
+        {{0.4, -0.3, 0.2}, {-1.1, 0.5, 0.9}},
+        {{-2.8, 1.2, -0.6}, {0.7, -0.9, 2.4}},
+        {{0, pi / 2, 0}, {0.5, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.child.h << " " << c.child.p << " " << c.child.b);
+        zv_Model p, q;
+        q.setParent(&p, false);
+        p.glMoveTo(3, -1, 2);
+        p.glAngle(c.parent);
+        p.setScale(1.5);
+        q.glMoveTo(0, 1, -1);
+        q.glAngle(c.child);
+        zv_Vector dir = turn(c.parent, turn(c.child, zv_Vector(0, 0, -1)));
+        zv_Vector up = turn(c.parent, turn(c.child, zv_Vector(0, 1, 0)));
+
+        zv_MatrixAdmin probe;
+        probe.glAngle(q.getWorldAngle());
+        EXPECT_VEC(probe.getVec(), dir.x, dir.y, dir.z);
+        EXPECT_VEC(probe.getUpvec(), up.x, up.y, up.z);
+        EXPECT_VEC(q.getWorldVec(), 1.5 * dir.x, 1.5 * dir.y, 1.5 * dir.z);
+    }
+}
+
+TEST(Model, RemovingAllChildren)
+{
+    for (bool keepGlobal : {false, true}) {
+        SCOPED_TRACE(keepGlobal);
+        zv_Model p, a, b;
+        p.glMoveTo(10, 0, 0);
+        p.glAngle(pi / 2, 0, 0);
+        a.setParent(&p, false);
+        b.setParent(&p, false);
+        a.glMoveTo(0, 0, -2); // world (12, 0, 0), looking along +x
+        b.glMoveTo(1, 0, 0);  // world (10, 0, 1)
+        p.removeChildren(keepGlobal);
+        EXPECT_EQ(p.getNextChild(nullptr), nullptr);
+        EXPECT_EQ(a.getParent(), nullptr);
+        EXPECT_EQ(b.getParent(), nullptr);
+        EXPECT_EQ(nodeOf(a)->getParent(), modelTree.getRoot());
+        EXPECT_EQ(nodeOf(b)->getParent(), modelTree.getRoot());
+        if (keepGlobal) {
+            EXPECT_VEC(a.getPosition(), 12, 0, 0);
+            EXPECT_VEC(a.getVec(), 1, 0, 0);
+            EXPECT_VEC(b.getPosition(), 10, 0, 1);
+        } else {
+            EXPECT_VEC(a.getPosition(), 0, 0, -2);
+            EXPECT_VEC(a.getVec(), 0, 0, -1);
+            EXPECT_VEC(b.getPosition(), 1, 0, 0);
+        }
+    }
+}
+
 TEST(Model, MaterialAndColoursAreInherited)
 {
     Chain c;
@@ -362,6 +434,36 @@ TEST(Model, SnapshotsRestoreAndInterpolate)
     EXPECT_VEC(m.getPosition(), 0, 0, 0);
     EXPECT_VEC(m.getVec(), 0, 0, -1);
     EXPECT_TRUE(m.restoreSnapshot()); // the snapshot stays
+}
+
+// Interpolated turns of pitch and bank; at t = 1 a general pose is kept.
+TEST(Model, SnapshotInterpolatesTheTurn)
+{
+    struct Case
+    {
+        zv_Angle from, to;
+        double t;
+        zv_Angle expected; // the same turn, written as one angle
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, pi / 2}, 0.5, {0, 0, pi / 4}},
+        {{0, 0, 0}, {0, pi / 3, 0}, 0.25, {0, pi / 12, 0}},
+        {{0.2, 0, 0}, {1.0, 0, 0}, 0.75, {0.8, 0, 0}},
+        {{-1.0, 0.2, 0.1}, {0.3, 0.4, 0.5}, 1.0, {0.3, 0.4, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        zv_Model m;
+        m.glAngle(c.from);
+        m.takeSnapshot();
+        m.glAngle(c.to);
+        ASSERT_TRUE(m.restoreSnapshot(c.t));
+        zv_Vector dir = turn(c.expected, zv_Vector(0, 0, -1)), up = turn(c.expected, zv_Vector(0, 1, 0));
+        EXPECT_VEC(m.getVec(), dir.x, dir.y, dir.z);
+        EXPECT_VEC(m.getUpvec(), up.x, up.y, up.z);
+        zv_MatrixAdmin probe;
+        probe.glAngle(m.getAngle());
+        EXPECT_VEC(probe.getVec(), dir.x, dir.y, dir.z);
+    }
 }
 
 TEST(Model, DestroyingAMiddleModelLeavesItsChildAtTheTop)

@@ -18,8 +18,18 @@ class Probe : public zv_MatrixAdmin
 {
 public:
     using zv_MatrixAdmin::AddAngle;
+    using zv_MatrixAdmin::VectorToAngle;
     using zv_MatrixAdmin::VectorToHeadPitch;
 };
+
+// R(h, p, b) v = Ry(-h) Rx(p) Rz(-b) v, written out with the rotations'
+// own sines and cosines.
+zv_Vector turn(double h, double p, double b, const zv_Vector& v)
+{
+    double x = std::cos(-b) * v.x - std::sin(-b) * v.y, y = std::sin(-b) * v.x + std::cos(-b) * v.y, z = v.z;
+    double y2 = std::cos(p) * y - std::sin(p) * z, z2 = std::sin(p) * y + std::cos(p) * z;
+    return zv_Vector(std::cos(-h) * x + std::sin(-h) * z2, y2, -std::sin(-h) * x + std::cos(-h) * z2);
+}
 
 #define EXPECT_VEC(v, ex, ey, ez)                                                                            \
     do {                                                                                                     \
@@ -370,50 +380,60 @@ TEST(Placement, RotationsAboutLines)
     {
         const char* what;
         std::function<bool(zv_MatrixAdmin&)> op;
-        zv_Vector pos, dir;
+        zv_Vector pos, dir, up;
     };
     // Each starts at (1, 0, 0) looking along (0, 0, -1).
     const Case cases[] = {
         {"glRotate y axis",
          [](zv_MatrixAdmin& a) { return a.glRotate(zv_Vector(0, 0, 0), zv_AxisY, pi / 2); },
          {0, 0, -1},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotate doubles",
          [](zv_MatrixAdmin& a) { return a.glRotate(0, 0, 0, zv_AxisY, pi / 2); },
          {0, 0, -1},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotate z axis off origin",
          [](zv_MatrixAdmin& a) { return a.glRotate(zv_Vector(0, 1, 0), zv_AxisZ, pi / 2); },
          {1, 2, 0},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotate unknown axis",
          [](zv_MatrixAdmin& a) { return a.glRotate(zv_Vector(5, 5, 5), 4, 1.0); },
          {1, 0, 0},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotate line along +y",
          [](zv_MatrixAdmin& a) { return a.glRotate(zv_Vector(0, 0, 0), zv_Vector(0, 3, 0), pi / 2); },
          {0, 0, -1},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotate line along -y",
          [](zv_MatrixAdmin& a) { return a.glRotate(zv_Vector(0, 3, 0), zv_Vector(0, 0, 0), pi / 2); },
          {0, 0, 1},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotate six doubles",
          [](zv_MatrixAdmin& a) { return a.glRotate(0, 0, 0, 0, 0, 2, pi / 2); },
          {0, 1, 0},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
         {"glRotateWithVec y axis",
          [](zv_MatrixAdmin& a) { return a.glRotateWithVec(zv_Vector(0, 0, 0), zv_AxisY, pi / 2); },
          {0, 0, -1},
-         {-1, 0, 0}},
+         {-1, 0, 0},
+         {0, 1, 0}},
         {"glRotateWithVec line along +x",
          [](zv_MatrixAdmin& a) { return a.glRotateWithVec(0, 0, 0, 1, 0, 0, pi / 2); },
          {1, 0, 0},
-         {0, 1, 0}},
+         {0, 1, 0},
+         {0, 0, 1}},
         {"glRotateWithVec axis doubles",
          [](zv_MatrixAdmin& a) { return a.glRotateWithVec(1, 0, 1, zv_AxisY, pi); },
          {1, 0, 2},
-         {0, 0, 1}},
+         {0, 0, 1},
+         {0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -423,6 +443,7 @@ TEST(Placement, RotationsAboutLines)
         EXPECT_EQ(out, "");
         EXPECT_VEC(a.getPosition(), c.pos.x, c.pos.y, c.pos.z);
         EXPECT_VEC(a.getVec(), c.dir.x, c.dir.y, c.dir.z);
+        EXPECT_VEC(a.getUpvec(), c.up.x, c.up.y, c.up.z);
         expectMatrixMatches(a);
     }
 }
@@ -434,7 +455,7 @@ TEST(Placement, OwnFrameRotations)
     {
         const char* what;
         std::function<bool(zv_MatrixAdmin&)> op;
-        zv_Vector pos, dir;
+        zv_Vector pos, dir, up;
     };
     const Case cases[] = {
         // One unit ahead in the scaled frame is two in the world; turning the
@@ -442,32 +463,45 @@ TEST(Placement, OwnFrameRotations)
         {"loRotate scaled pivot",
          [](zv_MatrixAdmin& a) { return a.loRotate(zv_Vector(0, 0, -1), zv_AxisY, pi); },
          {9, 0, 0},
-         {1, 0, 0}},
+         {1, 0, 0},
+         {0, 1, 0}},
         {"loRotate line doubles",
          [](zv_MatrixAdmin& a) { return a.loRotate(0, 0, -1, 0, 1, -1, pi); },
          {9, 0, 0},
-         {1, 0, 0}},
+         {1, 0, 0},
+         {0, 1, 0}},
         {"loRotate own x line quarter",
          [](zv_MatrixAdmin& a) { return a.loRotate(zv_Vector(0, 1, 0), zv_Vector(1, 1, 0), pi / 2); },
          {7, 2, 0},
-         {1, 0, 0}},
+         {1, 0, 0},
+         {0, 1, 0}},
         // The turning forms read the line unscaled and turn the object.
         {"loRotateWithVec unscaled pivot",
          [](zv_MatrixAdmin& a) { return a.loRotateWithVec(zv_Vector(0, 0, -1), zv_AxisY, pi); },
          {7, 0, 0},
-         {-1, 0, 0}},
+         {-1, 0, 0},
+         {0, 1, 0}},
         {"loRotateWithVec own y line",
          [](zv_MatrixAdmin& a) { return a.loRotateWithVec(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0), pi / 2); },
          {5, 0, 0},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
+        // Right-hand roll about the own forward axis (world +x) by a quarter.
+        {"loRotateWithVec roll about own forward",
+         [](zv_MatrixAdmin& a) { return a.loRotateWithVec(zv_Vector(0, 0, 0), zv_Vector(0, 0, -1), pi / 2); },
+         {5, 0, 0},
+         {1, 0, 0},
+         {0, 0, 1}},
         {"loRotateWithVec axis doubles",
          [](zv_MatrixAdmin& a) { return a.loRotateWithVec(0, 0, 0, zv_AxisX, pi / 2); },
          {5, 0, 0},
-         {0, 1, 0}},
+         {0, 1, 0},
+         {-1, 0, 0}},
         {"loRotateWithVec six doubles",
          [](zv_MatrixAdmin& a) { return a.loRotateWithVec(0, 0, 0, 0, 1, 0, pi / 2); },
          {5, 0, 0},
-         {0, 0, -1}},
+         {0, 0, -1},
+         {0, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,9 +513,81 @@ TEST(Placement, OwnFrameRotations)
         EXPECT_EQ(out, "");
         EXPECT_VEC(a.getPosition(), c.pos.x, c.pos.y, c.pos.z);
         EXPECT_VEC(a.getVec(), c.dir.x, c.dir.y, c.dir.z);
+        EXPECT_VEC(a.getUpvec(), c.up.x, c.up.y, c.up.z);
         EXPECT_EQ(a.getScale(), 2);
         expectMatrixMatches(a);
     }
+}
+
+// Heading, pitch and bank read back from vectors turned by hand; the
+// axis-aligned cases are snapped, and a vertical direction carries no heading.
+TEST(Placement, AnglesFromVectors)
+{
+    const zv_Angle turned[] = {
+        {0.3, 0.4, 0.5}, {-2.5, -1.2, 3.0}, {3.1, 0.05, -0.7}, {-0.4, 1.5, 1.0}, {1.9, -0.6, -2.9},
+    };
+    for (const zv_Angle& t : turned) {
+        SCOPED_TRACE(testing::Message() << t.h << " " << t.p << " " << t.b);
+        zv_Angle a(9, 9, 9);
+        // Lengths do not matter.
+        Probe::VectorToAngle(a, turn(t.h, t.p, t.b, zv_Vector(0, 0, -1)) * 2,
+                             turn(t.h, t.p, t.b, zv_Vector(0, 1, 0)) * 3);
+        EXPECT_NEAR(a.h, t.h, tol);
+        EXPECT_NEAR(a.p, t.p, tol);
+        EXPECT_NEAR(a.b, t.b, tol);
+    }
+
+    struct Case
+    {
+        const char* what;
+        zv_Vector dir, up;
+        zv_Angle expected;
+    } cases[] = {
+        {"right, z just off zero", {1, 0, 5e-9}, {0, 1, 0}, {pi / 2, 0, 0}},
+        {"left", {-1, 0, 0}, {0, 1, 0}, {-pi / 2, 0, 0}},
+        {"straight back", {0, 0, 1}, {0, 1, 0}, {pi, 0, 0}},
+        {"up, z just behind", {0, 1, 5e-9}, {0, 0, 1}, {0, pi / 2, 0}},
+        {"up, rolled right", {0, 1, 0}, {1, 0, 0}, {0, pi / 2, pi / 2}},
+        {"down", {0, -1, 0}, {0, 0, -1}, {0, -pi / 2, 0}},
+        {"up tilted right", {0, 0, -1}, {1, 5e-9, 0}, {0, 0, pi / 2}},
+        {"up tilted left", {0, 0, -1}, {-1, 0, 0}, {0, 0, -pi / 2}},
+        {"upside down", {0, 0, -1}, {0, -1, 0}, {0, 0, pi}},
+        {"up along the direction", {0, 0, -1}, {0, 0, -2}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv_Angle a(9, 9, 9);
+        std::string out = zv_test::captureReports([&] { Probe::VectorToAngle(a, c.dir, c.up); });
+        EXPECT_EQ(out, "");
+        EXPECT_DOUBLE_EQ(a.h, c.expected.h);
+        EXPECT_NEAR(a.p, c.expected.p, tol);
+        EXPECT_DOUBLE_EQ(a.b, c.expected.b);
+    }
+
+    // Heading and pitch alone leave the bank.
+    zv_Angle hp(9, 9, 0.7);
+    Probe::VectorToHeadPitch(hp, zv_Vector(0, 3, -3));
+    EXPECT_NEAR(hp.h, 0, tol);
+    EXPECT_NEAR(hp.p, pi / 4, tol);
+    EXPECT_EQ(hp.b, 0.7);
+}
+
+// The rigid inverse undoes position and turn and ignores the scale.
+TEST(Placement, InverseBaseMatrixIsRigid)
+{
+    zv_MatrixAdmin a;
+    a.glMoveTo(1, -2, 3);
+    a.glAngle(0.3, -0.4, 1.1);
+    a.setScale(2.5);
+    a.setScale(1, 3, 0.5);
+    zv_OrthoMatrix inv = a.getInvBaseMatrix();
+    EXPECT_TRUE(inv * a.getBaseMatrix() == zv_OrthoMatrix());
+    EXPECT_VEC(applyPoint(inv, zv_Vector(1, -2, 3)), 0, 0, 0);
+    zv_Vector d = a.getVec();
+    EXPECT_VEC(applyDir(inv, d), 0, 0, -1);
+    EXPECT_TRUE(a.getInvMatrix() * a.getMatrix() == zv_Matrix());
+    zv_Vector scaled = applyPoint(a.getBaseMatrix(), zv_Vector(2.5, 7.5, 1.25));
+    EXPECT_VEC(applyPoint(a.getInvMatrix(), scaled), 1, 1, 1);
 }
 
 // Every refusal: its exact report, false, and nothing changed.

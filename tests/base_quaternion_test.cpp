@@ -222,6 +222,19 @@ TEST(Quaternion, ZeroDirectionIsReported)
     out = zv_test::captureReports(
         [&] { zv_Quaternion::VectorToAngle(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0)); });
     EXPECT_EQ(out, "zv_Quaternion::VectorToHeadPitch -- ErrorCode 1\nZero Vector Error.\n");
+    // So do the angles and the matrix of the zero quaternion, which is no rotation.
+    zv_Quaternion zero;
+    a.set(1, 1, 1);
+    out = zv_test::captureReports([&] { a = zero.getAngle(); });
+    EXPECT_EQ(out, "zv_Quaternion::VectorToHeadPitch -- ErrorCode 1\nZero Vector Error.\n");
+    EXPECT_EQ(a.h, 0);
+    EXPECT_EQ(a.p, 0);
+    EXPECT_EQ(a.b, 0);
+    zv_Matrix m;
+    m.makeScaling(2, 2, 2);
+    out = zv_test::captureReports([&] { m = zero.getMatrix(); });
+    EXPECT_EQ(out, "zv_Quaternion::VectorToHeadPitch -- ErrorCode 1\nZero Vector Error.\n");
+    EXPECT_TRUE(m == zv_Matrix());
 }
 
 TEST(Quaternion, VectorToAngleFindsBank)
@@ -319,6 +332,44 @@ TEST(Interpolation, LerpNormalisesTheBlend)
     EXPECT_TRUE(zv_QuaternionLerp(id, y90, 0.3) == zv_LerpQuaternion(id, y90, 0.3));
 }
 
+// Lerp blends the four components as given and normalises: the ends are the
+// inputs made unit, and q2 is not turned to q1's side.
+TEST(Interpolation, LerpEndsHalfwayAndSign)
+{
+    const double c4 = std::cos(kPi / 4), s4 = std::sin(kPi / 4);
+    const double c8 = std::cos(kPi / 8), s8 = std::sin(kPi / 8);
+    const double ch = std::cos(0.5), sh = std::sin(0.5);
+    struct Case
+    {
+        zv_Quaternion q1, q2;
+        double t;
+        zv_Quaternion expected;
+        const char* what;
+    } cases[] = {
+        {zv_Quaternion(1, 0, 0, 0), zv_Quaternion(c4, 0, s4, 0), 0.0, zv_Quaternion(1, 0, 0, 0), "start"},
+        {zv_Quaternion(1, 0, 0, 0), zv_Quaternion(c4, 0, s4, 0), 1.0, zv_Quaternion(c4, 0, s4, 0), "end"},
+        {zv_Quaternion(1, 0, 0, 0), zv_Quaternion(c4, 0, s4, 0), 0.5, zv_Quaternion(c8, 0, s8, 0), "halfway"},
+        {zv_Quaternion(3, 0, 0, 0), zv_Quaternion(c4 / 2, 0, s4 / 2, 0), 0.0, zv_Quaternion(1, 0, 0, 0),
+         "scaled start"},
+        {zv_Quaternion(3, 0, 0, 0), zv_Quaternion(c4 / 2, 0, s4 / 2, 0), 1.0, zv_Quaternion(c4, 0, s4, 0),
+         "scaled end"},
+        {zv_Quaternion(ch, 0, 0, sh), zv_Quaternion(-ch, 0, 0, -sh), 0.25, zv_Quaternion(ch, 0, 0, sh),
+         "q to -q, first quarter"},
+        {zv_Quaternion(ch, 0, 0, sh), zv_Quaternion(-ch, 0, 0, -sh), 0.75, zv_Quaternion(-ch, 0, 0, -sh),
+         "q to -q, no sign correction"},
+        {zv_Quaternion(ch, 0, 0, sh), zv_Quaternion(-ch, 0, 0, -sh), 0.5, zv_Quaternion(0, 0, 0, 0),
+         "q to -q, a zero blend stays zero"},
+    };
+    for (const Case& c : cases) {
+        zv_Quaternion r = zv_LerpQuaternion(c.q1, c.q2, c.t);
+        EXPECT_NEAR(r.s, c.expected.s, 1e-12) << c.what;
+        EXPECT_NEAR(r.v.x, c.expected.v.x, 1e-12) << c.what;
+        EXPECT_NEAR(r.v.y, c.expected.v.y, 1e-12) << c.what;
+        EXPECT_NEAR(r.v.z, c.expected.v.z, 1e-12) << c.what;
+        EXPECT_TRUE(zv_QuaternionLerp(c.q1, c.q2, c.t) == r) << c.what;
+    }
+}
+
 TEST(Interpolation, SlerpFollowsTheArcAtConstantSpeed)
 {
     struct Case
@@ -330,7 +381,8 @@ TEST(Interpolation, SlerpFollowsTheArcAtConstantSpeed)
         {kPi / 2, zv_Vector(0, 1, 0), 0.5}, {kPi / 2, zv_Vector(0, 1, 0), 0.25},
         {2.0, zv_Vector(1, 2, 3), 0.1},     {2.0, zv_Vector(1, 2, 3), 0.9},
         {0.5, zv_Vector(0, 0, 1), 2.0},     {0.5, zv_Vector(0, 0, 1), -1.0},
-        {3.0, zv_Vector(1, -1, 0), 0.7},
+        {3.0, zv_Vector(1, -1, 0), 0.7},    {3.0, zv_Vector(1, -1, 0), 0.0},
+        {3.0, zv_Vector(1, -1, 0), 1.0},
     };
     for (const Case& c : cases) {
         zv_Quaternion q1 = rotation(0.4, 0.3, 1, -0.2); // common start

@@ -237,6 +237,37 @@ TEST(Attribute, MovedObjectsTakeTheStore)
     EXPECT_FALSE(target.existAttrII(1));
 }
 
+TEST(Attribute, NewKeysFillTheLowestFreeSlotFirst)
+{
+    // Keys 1 to 4, then 3 and 1 freed in that order: new keys go to slot 0, then slot 2, and
+    // only then to the end. A freed slot keeps its stale value until it is reused.
+    zv_Attribute a;
+    for (int k = 1; k <= 4; ++k) {
+        a.setAttrII(k, 10 * k);
+        a.setAttrSS(skey(k), "v" + std::to_string(k));
+    }
+    EXPECT_TRUE(a.deleteAttrII(3));
+    EXPECT_TRUE(a.deleteAttrII(1));
+    EXPECT_TRUE(a.deleteAttrSS(skey(3)));
+    EXPECT_TRUE(a.deleteAttrSS(skey(1)));
+    const zv_AttributeStore& s = storeOf(a);
+    EXPECT_EQ(*s.iiKeys, (std::vector<int>{-1, 2, -1, 4}));
+    EXPECT_EQ(*s.iiValues, (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(*s.ssKeys, (std::vector<std::string>{"", "k2", "", "k4"}));
+
+    EXPECT_FALSE(a.setAttrII(7, 70));
+    EXPECT_FALSE(a.setAttrSS("k7", "v7"));
+    EXPECT_EQ(*s.iiKeys, (std::vector<int>{7, 2, -1, 4}));
+    EXPECT_EQ(*s.iiValues, (std::vector<int>{70, 20, 30, 40}));
+    EXPECT_EQ(*s.ssKeys, (std::vector<std::string>{"k7", "k2", "", "k4"}));
+    EXPECT_EQ(*s.ssValues, (std::vector<std::string>{"v7", "v2", "v3", "v4"}));
+
+    EXPECT_FALSE(a.setAttrII(8, 80));
+    EXPECT_FALSE(a.setAttrII(9, 90));
+    EXPECT_EQ(*s.iiKeys, (std::vector<int>{7, 2, 8, 4, 9}));
+    EXPECT_EQ(*s.iiValues, (std::vector<int>{70, 20, 80, 40, 90}));
+}
+
 TEST(Attribute, TablesAreSeparate)
 {
     zv_Attribute a;

@@ -352,27 +352,47 @@ TEST(Tree, OwnedObjectsAreDeletedAsTheirOwnType)
         tree.clear("r2"); // f and the old root
         EXPECT_EQ(deaths, 6);
 
-        // Replacing an owned object frees it; handing it back does not.
-        zv_TreeData* g = tree.addNode(tree.getRoot(), "g");
-        g->setObject(new Counted(&deaths), true);
-        g->setObject(new Counted(&deaths), true);
-        EXPECT_EQ(deaths, 7);
-        Counted* kept = static_cast<Counted*>(g->getObject());
-        g->setObject(kept, false);
-        g->setObject(nullptr);
-        EXPECT_EQ(deaths, 7);
-        delete kept;
-        EXPECT_EQ(deaths, 8);
+        // Storing another object, or null, only hands the previous one back:
+        // the caller may still hold it, so the node must not delete it.
+        struct HandBack
+        {
+            const char* how;
+            bool second; // store a second owned object instead of null
+        };
+        const HandBack handBacks[] = {{"null", false}, {"another object", true}};
+        for (const HandBack& t : handBacks) {
+            deaths = 0;
+            zv_TreeData* g = tree.addNode(tree.getRoot(), "g");
+            Counted* first = new Counted(&deaths);
+            g->setObject(first, true);
+            if (t.second)
+                g->setObject(new Counted(&deaths), true);
+            else
+                g->setObject(nullptr);
+            EXPECT_EQ(deaths, 0) << t.how;
+            EXPECT_EQ(first->payload, std::string(64, 'x')) << t.how;
+            EXPECT_EQ(g->getObject() != nullptr, t.second) << t.how;
+            EXPECT_TRUE(tree.deleteNode(g));
+            EXPECT_EQ(deaths, t.second ? 1 : 0) << t.how; // only the object it still owns
+            delete first;
+            EXPECT_EQ(deaths, t.second ? 2 : 1) << t.how;
+        }
 
+        // The same object stored again without ownership stays the caller's.
+        deaths = 0;
         zv_TreeData* h = tree.addNode(tree.getRoot(), "h");
-        h->setObject(new Counted(&deaths), true);
-        h->setObject(nullptr);
-        EXPECT_EQ(deaths, 9);
-        EXPECT_EQ(h->getObject(), nullptr);
+        Counted* kept = new Counted(&deaths);
+        h->setObject(kept, true);
+        h->setObject(kept, false);
+        EXPECT_EQ(h->getObject(), kept);
+        EXPECT_TRUE(tree.deleteNode(h));
+        EXPECT_EQ(deaths, 0);
+        delete kept;
+        EXPECT_EQ(deaths, 1);
 
         tree.addNode(tree.getRoot(), "i")->setObject(new Counted(&deaths), true);
     } // the destructor frees i's object
-    EXPECT_EQ(deaths, 10);
+    EXPECT_EQ(deaths, 2);
     EXPECT_EQ(plainValue, 1);
 }
 

@@ -9,6 +9,8 @@
 #include "zv_dxf_parser.h"
 #include "zv_dxf_writer.h"
 #include "zv_hrc_parser.h"
+#include "zv_ifs_texture.h"
+#include "zv_index_face_set.h"
 #include "zv_mqo_writer.h"
 #include "zv_parser_data.h"
 #include "zv_rds_parser.h"
@@ -216,6 +218,29 @@ TEST(FormatAnimation, EmptyAnimation)
     parser.setMeshData(&target);
     EXPECT_FALSE(parser.readD3DXFile(kFile, "", 0, false));
     EXPECT_EQ(target.clears + target.builds, 0);
+}
+
+// Exposes the target a reader is bound to.
+class D3DXProbe : public zv_D3DXParser
+{
+public:
+    zv_ParserData* boundTarget() const { return target; }
+};
+
+TEST(FormatD3DX, SetIFSTextureBindsTheTexturesOwnSet)
+{
+    zv_IFSTexture texture;
+    D3DXProbe parser;
+    parser.setIFSTexture(&texture);
+    ASSERT_NE(texture.getIFS(), nullptr);
+    EXPECT_EQ(parser.boundTarget(), static_cast<zv_ParserData*>(texture.getIFS()));
+    // A bound target lets the read go as far as the file, which does not exist.
+    EXPECT_FALSE(parser.readD3DXFile(kFile, "mesh", -1, true));
+
+    D3DXProbe unbound;
+    unbound.setIFSTexture(nullptr);
+    EXPECT_EQ(unbound.boundTarget(), nullptr);
+    EXPECT_FALSE(unbound.readD3DXFile(kFile, "mesh", -1, true));
 }
 
 } // namespace

@@ -59,7 +59,8 @@ void writeFile(const std::string& path, const Bytes& data)
 {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    fwrite(data.data(), 1, data.size(), f);
+    if (!data.empty())
+        fwrite(data.data(), 1, data.size(), f);
     fclose(f);
 }
 
@@ -136,7 +137,7 @@ struct BmpSpec
     int32_t height = 1;
     uint32_t infoSize = 40;
     uint32_t compression = 0;
-    Bytes palette;   // blue, green, red, reserved per entry
+    Bytes palette;    // blue, green, red, reserved per entry
     uint32_t gap = 0; // bytes between the palette and the pixels
     Bytes pixels;
     long long offsetOverride = -1;
@@ -152,7 +153,7 @@ Bytes buildBMP(const BmpSpec& s)
 {
     const uint32_t offset = s.offsetOverride >= 0 ? uint32_t(s.offsetOverride)
                                                   : uint32_t(14 + s.infoSize + s.palette.size() + s.gap);
-    Bytes b(14 + s.infoSize, 0);
+    Bytes b(54, 0);
     b[0] = 'B';
     b[1] = 'M';
     put32(b, 2, uint32_t(14 + s.infoSize + s.palette.size() + s.gap + s.pixels.size()));
@@ -163,8 +164,7 @@ Bytes buildBMP(const BmpSpec& s)
     b[26] = 1;
     b[28] = (unsigned char)s.bits;
     put32(b, 30, s.compression);
-    for (size_t i = 54; i < b.size(); ++i)
-        b[i] = 0xA5; // junk in the longer headers must not be read as pixels
+    b.resize(14 + s.infoSize, 0xA5); // junk in longer headers must not be read as pixels
     b.insert(b.end(), s.palette.begin(), s.palette.end());
     b.insert(b.end(), s.gap, 0x5A);
     b.insert(b.end(), s.pixels.begin(), s.pixels.end());
@@ -178,8 +178,7 @@ struct Rgba
 
 // Packs a picture into BMP rows: index(x, y) for palette images, colour(x, y)
 // otherwise; rowSize is given by the caller, not derived here.
-template <class Pixel>
-Bytes packRows(int bits, int w, int h, size_t rowSize, bool topDown, Pixel pixel)
+template <class Pixel> Bytes packRows(int bits, int w, int h, size_t rowSize, bool topDown, Pixel pixel)
 {
     Bytes out;
     for (int fileRow = 0; fileRow < h; ++fileRow) {
@@ -188,9 +187,15 @@ Bytes packRows(int bits, int w, int h, size_t rowSize, bool topDown, Pixel pixel
         for (int x = 0; x < w; ++x) {
             const Rgba p = pixel(x, y);
             switch (bits) {
-            case 1: row[x / 8] |= (unsigned char)((p.r & 1) << (7 - x % 8)); break;
-            case 4: row[x / 2] |= (unsigned char)((p.r & 15) << (x % 2 ? 0 : 4)); break;
-            case 8: row[x] = (unsigned char)p.r; break;
+            case 1:
+                row[x / 8] |= (unsigned char)((p.r & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= (unsigned char)((p.r & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = (unsigned char)p.r;
+                break;
             case 24:
                 row[x * 3] = (unsigned char)p.b;
                 row[x * 3 + 1] = (unsigned char)p.g;
@@ -353,8 +358,8 @@ void jpegRefOutput(j_common_ptr) {}
 
 // libjpeg's decoding of a file in memory into RGB (or grey) rows; false when
 // it fails. C-style like pngReference.
-bool jpegReference(const unsigned char* data, size_t length, J_COLOR_SPACE space, unsigned char** out,
-                   int* w, int* h, int* components)
+bool jpegReference(const unsigned char* data, size_t length, J_COLOR_SPACE space, unsigned char** out, int* w,
+                   int* h, int* components)
 {
     jpeg_decompress_struct cinfo;
     JpegRefError err;
@@ -464,7 +469,7 @@ TEST(BmpRead, BitDepthsRowSizesAndPalettes)
         size_t rowSize; // worked out by hand
     };
     const Case cases[] = {
-        {1, 33, 3, 8}, {1, 8, 2, 4}, {4, 9, 3, 8}, {4, 1, 1, 4}, {8, 3, 4, 4},
+        {1, 33, 3, 8}, {1, 8, 2, 4},   {4, 9, 3, 8},   {4, 1, 1, 4},   {8, 3, 4, 4},
         {8, 5, 2, 8},  {24, 5, 3, 16}, {24, 4, 2, 12}, {32, 3, 3, 12},
     };
     for (const Case& k : cases) {
@@ -489,7 +494,7 @@ TEST(BmpRead, OneBitPaletteIsBlueGreenRed)
     s.width = 2;
     s.height = 1;
     s.palette = {0, 0, 255, 0, 255, 0, 0, 0}; // entry 0 red, entry 1 blue
-    s.pixels = {0x40, 0, 0, 0};                 // pixels 0 and 1
+    s.pixels = {0x40, 0, 0, 0};               // pixels 0 and 1
     const Bytes file = buildBMP(s);
     zv_Image img;
     ASSERT_TRUE(img.readBMPData(file.data(), file.size()));
@@ -510,10 +515,10 @@ TEST(BmpRead, LongerHeadersGapsAndTopDownRows)
         bool topDown;
     };
     const Case cases[] = {
-        {"24-bit, V4 header", 24, 108, 0, false},  {"24-bit, V5 header", 24, 124, 0, false},
-        {"24-bit, gap", 24, 40, 100, false},       {"32-bit, V5 header and gap", 32, 124, 6, false},
-        {"8-bit, V5 header", 8, 124, 0, false},    {"8-bit, gap after palette", 8, 40, 12, false},
-        {"4-bit, V3 header", 4, 56, 0, false},     {"24-bit top-down", 24, 40, 0, true},
+        {"24-bit, V4 header", 24, 108, 0, false}, {"24-bit, V5 header", 24, 124, 0, false},
+        {"24-bit, gap", 24, 40, 100, false},      {"32-bit, V5 header and gap", 32, 124, 6, false},
+        {"8-bit, V5 header", 8, 124, 0, false},   {"8-bit, gap after palette", 8, 40, 12, false},
+        {"4-bit, V3 header", 4, 56, 0, false},    {"24-bit top-down", 24, 40, 0, true},
         {"1-bit top-down, V4", 1, 108, 0, true},
     };
     for (const Case& k : cases) {
@@ -685,18 +690,29 @@ TEST(BmpFixtures, GoodFiles)
         uint32_t crc; // 0: must fail
     };
     const Case cases[] = {
-        {"pal1.bmp", 127, 64, 0xeb74525f},      {"pal1bg.bmp", 127, 64, 0x4f8022c6},
-        {"pal1wb.bmp", 127, 64, 0xeb74525f},    {"pal4.bmp", 127, 64, 0xd9b99f86},
-        {"pal8-0.bmp", 127, 64, 0x0dc3db86},    {"pal8.bmp", 127, 64, 0x0dc3db86},
-        {"pal8nonsquare.bmp", 127, 32, 0x66818af4}, {"pal8topdown.bmp", 127, 64, 0x0dc3db86},
-        {"pal8v4.bmp", 127, 64, 0x0dc3db86},    {"pal8v5.bmp", 127, 64, 0x0dc3db86},
-        {"pal8w124.bmp", 124, 61, 0xf52eb0ab},  {"pal8w125.bmp", 125, 62, 0x9e94cfa9},
-        {"pal8w126.bmp", 126, 63, 0x91d0d12b},  {"rgb24.bmp", 127, 64, 0xdc14976d},
-        {"rgb24pal.bmp", 127, 64, 0xdc14976d},  {"rgb32.bmp", 127, 64, 0xdc14976d},
+        {"pal1.bmp", 127, 64, 0xeb74525f},
+        {"pal1bg.bmp", 127, 64, 0x4f8022c6},
+        {"pal1wb.bmp", 127, 64, 0xeb74525f},
+        {"pal4.bmp", 127, 64, 0xd9b99f86},
+        {"pal8-0.bmp", 127, 64, 0x0dc3db86},
+        {"pal8.bmp", 127, 64, 0x0dc3db86},
+        {"pal8nonsquare.bmp", 127, 32, 0x66818af4},
+        {"pal8topdown.bmp", 127, 64, 0x0dc3db86},
+        {"pal8v4.bmp", 127, 64, 0x0dc3db86},
+        {"pal8v5.bmp", 127, 64, 0x0dc3db86},
+        {"pal8w124.bmp", 124, 61, 0xf52eb0ab},
+        {"pal8w125.bmp", 125, 62, 0x9e94cfa9},
+        {"pal8w126.bmp", 126, 63, 0x91d0d12b},
+        {"rgb24.bmp", 127, 64, 0xdc14976d},
+        {"rgb24pal.bmp", 127, 64, 0xdc14976d},
+        {"rgb32.bmp", 127, 64, 0xdc14976d},
         // compressed, OS/2 headers, 16 bits and bit fields are not read
-        {"pal4rle.bmp", 0, 0, 0},               {"pal8rle.bmp", 0, 0, 0},
-        {"pal8os2.bmp", 0, 0, 0},               {"rgb16.bmp", 0, 0, 0},
-        {"rgb16-565.bmp", 0, 0, 0},             {"rgb16-565pal.bmp", 0, 0, 0},
+        {"pal4rle.bmp", 0, 0, 0},
+        {"pal8rle.bmp", 0, 0, 0},
+        {"pal8os2.bmp", 0, 0, 0},
+        {"rgb16.bmp", 0, 0, 0},
+        {"rgb16-565.bmp", 0, 0, 0},
+        {"rgb16-565pal.bmp", 0, 0, 0},
         {"rgb32bf.bmp", 0, 0, 0},
     };
     const std::string dir = fixture("bmp/bmpsuite_via_pillow/g/");
@@ -734,11 +750,11 @@ TEST(BmpFixtures, BadFiles)
     };
     const uint32_t pal1 = 0xeb74525f, pal8 = 0x0dc3db86;
     const Case cases[] = {
-        {"badbitcount.bmp", 0},     {"badbitssize.bmp", pal1},  {"baddens1.bmp", pal1},
-        {"baddens2.bmp", pal1},     {"badfilesize.bmp", pal1},  {"badheadersize.bmp", 0},
-        {"badpalettesize.bmp", pal8}, {"badplanes.bmp", pal1},  {"badrle.bmp", 0},
-        {"badwidth.bmp", 0},        {"pal8badindex.bmp", 0},    {"reallybig.bmp", 0},
-        {"rletopdown.bmp", 0},      {"shortfile.bmp", 0},
+        {"badbitcount.bmp", 0},       {"badbitssize.bmp", pal1}, {"baddens1.bmp", pal1},
+        {"baddens2.bmp", pal1},       {"badfilesize.bmp", pal1}, {"badheadersize.bmp", 0},
+        {"badpalettesize.bmp", pal8}, {"badplanes.bmp", pal1},   {"badrle.bmp", 0},
+        {"badwidth.bmp", 0},          {"pal8badindex.bmp", 0},   {"reallybig.bmp", 0},
+        {"rletopdown.bmp", 0},        {"shortfile.bmp", 0},
     };
     const std::string dir = fixture("bmp/bmpsuite_via_pillow/b/");
     EXPECT_EQ(filesIn(dir).size(), sizeof cases / sizeof cases[0]) << "a file of b/ is not in the table";
@@ -907,9 +923,9 @@ TEST(PngWrite, RoundTripsAndColourType)
     ASSERT_TRUE(src.writePNG(path, true));
     Bytes b = readFile(path);
     ASSERT_GT(b.size(), 26u);
-    EXPECT_EQ(b[24], 8);  // bit depth
-    EXPECT_EQ(b[25], 6);  // RGBA
-    EXPECT_EQ(b[28], 0);  // not interlaced
+    EXPECT_EQ(b[24], 8); // bit depth
+    EXPECT_EQ(b[25], 6); // RGBA
+    EXPECT_EQ(b[28], 0); // not interlaced
     zv_Image back;
     ASSERT_TRUE(back.readPNG(path));
     EXPECT_EQ(rgbaOf(back), rgbaOf(src));
@@ -1111,7 +1127,8 @@ TEST(JpegWrite, QualityIsClampedAndItsTablesAreInTheFile)
         EXPECT_EQ(table, expectedLumaTable(k.effective));
         if (k.quality == 80) {
             ASSERT_GE(table.size(), 8u);
-            EXPECT_EQ(std::vector<int>(table.begin(), table.begin() + 8), (std::vector<int>{6, 4, 5, 6, 5, 4, 6, 6}));
+            EXPECT_EQ(std::vector<int>(table.begin(), table.begin() + 8),
+                      (std::vector<int>{6, 4, 5, 6, 5, 4, 6, 6}));
         }
         const unsigned char sof0[] = {0xFF, 0xC0};
         EXPECT_NE(std::search(b.begin(), b.end(), sof0, sof0 + 2), b.end()) << "baseline frame";

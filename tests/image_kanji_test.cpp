@@ -222,7 +222,7 @@ TEST(KanjiDecoders, EdgeCases)
         {"jis escape at end", jis, {E, '$', END}, {{0x1B24, INV}, kEnd}},
         {"jis first byte at end", jis, {E, '$', 'B', 0x24, END}, {{0x24, INV}, kEnd}},
         {"jis end resets designations", jis, {E, '$', 'B', END, 0x24}, {kEnd, {0x24, 1}}},
-        {"jis bad second byte", jis, {E, '$', 'B', 0x24, 0xC1}, {{0x24, INV}, {0xC1, INV}}},
+        {"jis bad second byte", jis, {E, '$', 'B', 0x24, 0xC1}, {{0x24, INV}, {0x41, L1}}},
         // Line ends, tabs and spaces keep their meaning inside a double-byte run.
         {"jis line end in kanji", jis, {E, '$', 'B', 0x24, 0x22, 0x0A, 0x09, 0x20, 0x24, 0x22},
          {{0x2422, 4}, {0x0A, 1}, {0x09, 1}, {0x20, 1}, {0x2422, 4}}},

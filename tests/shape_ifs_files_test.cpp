@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,12 +31,15 @@ std::vector<float> flat(const std::vector<zv_FVector>& v)
     return out;
 }
 
-struct Front {
+struct Front
+{
     const char* name;
     std::function<bool(zv_IndexFaceSet&)> run;
 };
 
-class FileFront : public testing::TestWithParam<Front> {};
+class FileFront : public testing::TestWithParam<Front>
+{
+};
 
 // Every front without a file answers false and the set keeps its mesh (a failed read on an
 // index face set clears nothing).
@@ -66,19 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
         Front{"HRC", [](zv_IndexFaceSet& s) { return s.readHRCFile(kMissing); }},
         Front{"RDS", [](zv_IndexFaceSet& s) { return s.readRDSFile(kMissing, true); }},
         Front{"DXF", [](zv_IndexFaceSet& s) { return s.readDXFFile(kMissing, false); }},
-        Front{"MQOInterfaceForm", [](zv_IndexFaceSet& s) { return s.readMQOFile(kMissing, "obj1", true, true, false); }},
-        Front{"MQOWithMaterial", [](zv_IndexFaceSet& s) { return s.readMQOFile(kMissing, "obj1", 2, true, true, true); }},
+        Front{"MQOInterfaceForm",
+              [](zv_IndexFaceSet& s) { return s.readMQOFile(kMissing, "obj1", true, true, false); }},
+        Front{"MQOWithMaterial",
+              [](zv_IndexFaceSet& s) { return s.readMQOFile(kMissing, "obj1", 2, true, true, true); }},
         Front{"MQOThroughInterface",
               [](zv_IndexFaceSet& s) {
                   zv_ParserData& data = s;
                   return data.readMQOFile(kMissing, "obj1", true, true, false);
               }},
-        Front{"MQODataNull", [](zv_IndexFaceSet& s) { return s.readMQOData(nullptr, "obj1", true, true, false); }},
+        Front{"MQODataNull",
+              [](zv_IndexFaceSet& s) { return s.readMQOData(nullptr, "obj1", true, true, false); }},
         Front{"MQODataNullWithMaterial",
               [](zv_IndexFaceSet& s) { return s.readMQOData(nullptr, "obj1", 0, true, true, false); }},
         Front{"WriteVRML", [](zv_IndexFaceSet& s) { return s.writeVRMLFile(kMissing, &kMaterial, true); }},
-        Front{"WriteAnimatedVRML",
-              [](zv_IndexFaceSet& s) { return s.writeVRMLFile(kMissing, &kTimes, &kKeys, &kMaterial, false); }},
+        Front{
+            "WriteAnimatedVRML",
+            [](zv_IndexFaceSet& s) { return s.writeVRMLFile(kMissing, &kTimes, &kKeys, &kMaterial, false); }},
         Front{"WriteSTL", [](zv_IndexFaceSet& s) { return s.writeSTLFile(kMissing); }},
         Front{"WriteDXF", [](zv_IndexFaceSet& s) { return s.writeDXFFile(kMissing, true); }},
         Front{"WriteMQO", [](zv_IndexFaceSet& s) { return s.writeMQOFile(kMissing); }}),
@@ -92,8 +100,8 @@ TEST(IndexFaceSetFiles, DirectXFrontPosesEvenWhenTheReadFails)
         zv_IndexFaceSet set;
         buildQuadPair(set);
         const std::vector<float> mesh = flat(set.getPosArray());
-        const bool result =
-            form == 0 ? set.readD3DXFile(kMissing, "Mesh", true) : set.readD3DXFile(kMissing, "Mesh", -1, true);
+        const bool result = form == 0 ? set.readD3DXFile(kMissing, "Mesh", true)
+                                      : set.readD3DXFile(kMissing, "Mesh", -1, true);
         EXPECT_FALSE(result);
         zv_D3DXAnimation* animation = set.getAnimation();
         ASSERT_NE(animation, nullptr);
@@ -106,6 +114,71 @@ TEST(IndexFaceSetFiles, DirectXFrontPosesEvenWhenTheReadFails)
         }
         EXPECT_EQ(set.getIndexArray(), (std::vector<int>{0, 1, 2, 0, 2, 3, 1, 4, 2}));
     }
+}
+
+const char* const kTwoMaterialDoc = "Metasequoia Document\r\n"
+                                    "Format Text Ver 1.0\r\n"
+                                    "Material 2 {\r\n"
+                                    "\t\"a\" col(1.000 0.000 0.000 1.000) dif(0.800)\r\n"
+                                    "\t\"b\" col(0.000 1.000 0.000 1.000) dif(0.800)\r\n"
+                                    "}\r\n"
+                                    "Object \"obj1\" {\r\n"
+                                    "\tvertex 4 {\r\n"
+                                    "\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t1 1 0\r\n\t\t0 1 0\r\n"
+                                    "\t}\r\n"
+                                    "\tface 2 {\r\n"
+                                    "\t\t3 V(0 1 2) M(0)\r\n"
+                                    "\t\t3 V(0 2 3) M(1)\r\n"
+                                    "\t}\r\n"
+                                    "}\r\n"
+                                    "Eof\r\n";
+
+// The short Metasequoia forms read every face (material selector -1); the full forms pass
+// the selector on.
+TEST(IndexFaceSetFiles, MetasequoiaFrontsPassTheMaterialSelector)
+{
+    const std::string path = testing::TempDir() + "/shape_ifs_files_two_materials.mqo";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(kTwoMaterialDoc, f);
+    fclose(f);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool(zv_IndexFaceSet&)> run;
+        int faces, vertices;
+    } cases[] = {
+        {"interface file form",
+         [&](zv_IndexFaceSet& s) {
+             zv_ParserData& data = s;
+             return data.readMQOFile(path, "obj1", true, false, false);
+         },
+         2, 4},
+        {"file, material 1",
+         [&](zv_IndexFaceSet& s) { return s.readMQOFile(path, "obj1", 1, true, false, false); }, 1, 3},
+        {"text, all faces",
+         [](zv_IndexFaceSet& s) { return s.readMQOData(kTwoMaterialDoc, "obj1", true, false, false); }, 2, 4},
+        {"text, material 0",
+         [](zv_IndexFaceSet& s) { return s.readMQOData(kTwoMaterialDoc, "obj1", 0, true, false, false); }, 1,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zv_IndexFaceSet set;
+        ASSERT_TRUE(c.run(set));
+        EXPECT_EQ(set.getFaceSize(), c.faces);
+        EXPECT_EQ(set.getPosSize(), c.vertices);
+        EXPECT_EQ(set.getPaletteSize(), 2);
+    }
+
+    // An object that is not in the file fails and keeps the mesh.
+    zv_IndexFaceSet set;
+    buildQuadPair(set);
+    EXPECT_FALSE(set.readMQOFile(path, "obj2", true, false, false));
+    EXPECT_EQ(set.getPosSize(), 5);
+    EXPECT_EQ(set.getFaceSize(), 3);
+    remove(path.c_str());
 }
 
 // --- animation ---
@@ -231,7 +304,8 @@ TEST(IndexFaceSetAnimation, DestroyingACloneLeavesTheSourceItsAnimation)
 
 TEST(IndexFaceSetAnimation, OwnAnimationEndsSharing)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(zv_IndexFaceSet&)> run;
     } cases[] = {

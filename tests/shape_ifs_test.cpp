@@ -11,7 +11,8 @@ namespace {
 
 using Faces = std::vector<std::vector<int>>;
 
-struct Mesh {
+struct Mesh
+{
     std::vector<zv_Vector> positions;
     Faces faces; // 1-based
 };
@@ -49,7 +50,8 @@ void expectVec(const zv_Vector& got, double x, double y, double z, double tol = 
 }
 
 // Everything an observer can see of a mesh, for "unchanged" checks.
-struct Snapshot {
+struct Snapshot
+{
     int posSize, faceSize, faceType;
     std::vector<float> positions, faceNormals, vertexNormals;
     std::vector<int> indices, edges, materialIDs;
@@ -132,17 +134,21 @@ TEST(IndexFaceSet, EdgesOfAQuadGridAreListedOncePerLowVertex)
     EXPECT_EQ(set.getFaceType(), 2);
     // A 2 x 2 grid of 3 x 3 vertices has 12 edges; (low, high) ascending by low vertex,
     // highs in order of first appearance.
-    const std::vector<int> expected = {0, 1, 0, 3, 1, 4, 1, 2, 2, 5, 3, 4, 3, 6, 4, 5, 4, 7, 5, 8, 6, 7, 7, 8};
+    const std::vector<int> expected = {0, 1, 0, 3, 1, 4, 1, 2, 2, 5, 3, 4,
+                                       3, 6, 4, 5, 4, 7, 5, 8, 6, 7, 7, 8};
     EXPECT_EQ(set.getEdgeArray(), expected);
 }
 
-struct NormalCase {
+struct NormalCase
+{
     const char* name;
     std::vector<zv_Vector> corners; // one face, corners in order
     zv_Vector normal;
 };
 
-class FaceNormal : public testing::TestWithParam<NormalCase> {};
+class FaceNormal : public testing::TestWithParam<NormalCase>
+{
+};
 
 TEST_P(FaceNormal, MatchesExpected)
 {
@@ -160,16 +166,16 @@ TEST_P(FaceNormal, MatchesExpected)
 
 INSTANTIATE_TEST_SUITE_P(
     IndexFaceSet, FaceNormal,
-    testing::Values(
-        NormalCase{"TriangleCounterClockwise", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
-        NormalCase{"TriangleReversed", {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 0, -1}},
-        NormalCase{"TriangleInXPlane", {{0, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {1, 0, 0}},
-        NormalCase{"ConvexQuad", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
-        // Arrow head with its reflex corner at (0.5, 1): same direction as the convex one.
-        NormalCase{"ConcaveQuad", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5, 1, 0}}, {0, 0, 1}},
-        NormalCase{"ConcaveQuadReversed", {{0.5, 1, 0}, {0, 2, 0}, {2, 1, 0}, {0, 0, 0}}, {0, 0, -1}},
-        NormalCase{"TriangleWithTwoEqualCorners", {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}}, {0, 0, 0}},
-        NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
+    testing::Values(NormalCase{"TriangleCounterClockwise", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
+                    NormalCase{"TriangleReversed", {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 0, -1}},
+                    NormalCase{"TriangleInXPlane", {{0, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {1, 0, 0}},
+                    NormalCase{"ConvexQuad", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+                    // Arrow head with its reflex corner at (0.5, 1): same direction as the convex one.
+                    NormalCase{"ConcaveQuad", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5, 1, 0}}, {0, 0, 1}},
+                    NormalCase{
+                        "ConcaveQuadReversed", {{0.5, 1, 0}, {0, 2, 0}, {2, 1, 0}, {0, 0, 0}}, {0, 0, -1}},
+                    NormalCase{"TriangleWithTwoEqualCorners", {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}}, {0, 0, 0}},
+                    NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
     [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
 TEST(IndexFaceSet, UnusedVertexHasZeroNormal)
@@ -187,7 +193,8 @@ TEST(IndexFaceSet, UnusedVertexHasZeroNormal)
     expectVec(set.getVertexNormal(1, 0), 0, 0, 1);
 }
 
-struct RefusedBuild {
+struct RefusedBuild
+{
     const char* name;
     bool nullPositions;
     bool nullFaces;
@@ -195,7 +202,9 @@ struct RefusedBuild {
     Faces faces;
 };
 
-class RefusedFaceData : public testing::TestWithParam<RefusedBuild> {};
+class RefusedFaceData : public testing::TestWithParam<RefusedBuild>
+{
+};
 
 TEST_P(RefusedFaceData, KeepsTheOldMesh)
 {
@@ -204,8 +213,8 @@ TEST_P(RefusedFaceData, KeepsTheOldMesh)
     std::vector<int> ids = {3, 4};
     ASSERT_TRUE(build(set, twoTriangles(), &ids));
     const Snapshot before(set);
-    EXPECT_FALSE(set.buildFromFaceData(c.nullPositions ? nullptr : &c.positions, c.nullFaces ? nullptr : &c.faces,
-                                       nullptr, 1));
+    EXPECT_FALSE(set.buildFromFaceData(c.nullPositions ? nullptr : &c.positions,
+                                       c.nullFaces ? nullptr : &c.faces, nullptr, 1));
     EXPECT_TRUE(Snapshot(set) == before);
 }
 
@@ -258,7 +267,8 @@ TEST(IndexFaceSet, MaterialIDsAreTakenOnlyWithOnePerFace)
     EXPECT_EQ(set.getFaceMaterialID(-1), -1);
 }
 
-struct RefusedArrays {
+struct RefusedArrays
+{
     const char* name;
     int faceCount, cornerCount;
     std::vector<int> indices;
@@ -267,7 +277,9 @@ struct RefusedArrays {
     bool nullIndices, nullPositions;
 };
 
-class RefusedArrayBuild : public testing::TestWithParam<RefusedArrays> {};
+class RefusedArrayBuild : public testing::TestWithParam<RefusedArrays>
+{
+};
 
 TEST_P(RefusedArrayBuild, KeepsTheOldMesh)
 {

@@ -39,7 +39,8 @@ TEST(Light, Defaults)
 
 TEST(Light, SmallValuesBecomeZero)
 {
-    struct Case {
+    struct Case
+    {
         double in, stored;
     } cases[] = {{-1, 0}, {0.5, 0.5}, {1e-9, 0}, {1e-8, 1e-8}, {0, 0}, {3, 3}};
     for (const Case& c : cases) {
@@ -60,15 +61,22 @@ TEST(Light, SmallValuesBecomeZero)
 // The engine hands the cut-off to OpenGL in degrees, which takes 0 to 90 or exactly 180.
 TEST(Light, SpotCutOffStaysWithinWhatOpenGLTakes)
 {
-    struct Case {
+    struct Case
+    {
         double in, stored;
     } cases[] = {
-        {kPi / 2, kPi / 2},         {1.5707963267948966, 1.5707963267948966},
-        {-0.1, 0},                  {1e-9, 0},
-        {1e-8, 1e-8},               {0.3, 0.3},
-        {kPi / 2 + 1e-6, kPi / 2},  {2.0, kPi / 2},
-        {kPi, kPi},                 {4.0, kPi / 2},
-        {100.0, kPi / 2},           {std::numeric_limits<double>::quiet_NaN(), 0},
+        {kPi / 2, kPi / 2},
+        {1.5707963267948966, 1.5707963267948966},
+        {-0.1, 0},
+        {1e-9, 0},
+        {1e-8, 1e-8},
+        {0.3, 0.3},
+        {kPi / 2 + 1e-6, kPi / 2},
+        {2.0, kPi / 2},
+        {kPi, kPi},
+        {4.0, kPi / 2},
+        {100.0, kPi / 2},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const Case& c : cases) {
         zv_Light light(zv_SPOT_LIGHT);
@@ -91,7 +99,8 @@ std::vector<int> pushN(zv_Point& p, int n)
 
 TEST(PointSet, IdsAreReusedLastInFirstOut)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int initial;
         std::vector<int> removed;
@@ -286,12 +295,13 @@ TEST(Curve, CachesDivPlusOneSamples)
     }
     EXPECT_FALSE(c.isCacheDirty());
 
-    struct Step {
+    struct DivChange
+    {
         int div;
         int expectedDiv;
         bool dirty;
-    } steps[] = {{4, 4, false}, {0, 4, false}, {-3, 4, false}, {2, 2, true}};
-    for (const Step& s : steps) {
+    } changes[] = {{4, 4, false}, {0, 4, false}, {-3, 4, false}, {2, 2, true}};
+    for (const DivChange& s : changes) {
         c.setDiv(s.div);
         EXPECT_EQ(c.getDiv(), s.expectedDiv) << s.div;
         EXPECT_EQ(c.isCacheDirty(), s.dirty) << s.div;

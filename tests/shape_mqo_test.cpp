@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -534,7 +537,7 @@ TEST(MQOReader, NumbersReadAsAtof)
 TEST(MQOReader, LineBreaksAndEmptyLines)
 {
     const std::string body = materials({"\"a\" col(1 0 0 1)", "", "  \t", "\"b\" col(0 1 0 1)"}) +
-                             object("obj1", {"0 0 0", "", "1 0 0", "   ", "1 1 0"}, {"3 V(0 1 2) M(1)", "", "\t"});
+                             object("obj1", {"0 0 0", "", "1 0 0", "   ", "1 1 0"}, {"3 V(0 1 2) M(1)", "", "\t"}, 3);
     std::string crOnly = body;
     for (char& c : crOnly) {
         if (c == '\n')
@@ -695,6 +698,12 @@ TEST(MQOReader, ReadingAgainReplacesCoordinatesAndDuplicates)
 // ---------------------------------------------------------------------------------------------
 // Public sample models.
 
+struct FaceRecord
+{
+    int material = -1;
+    std::vector<std::pair<double, double>> uvs;
+};
+
 struct ObjectCounts
 {
     std::string name;
@@ -705,6 +714,7 @@ struct ObjectCounts
     int triangles = 0;
     std::set<int> used;
     std::map<int, std::set<std::pair<float, float>>> uvs;
+    std::vector<FaceRecord> faces; // faces of 3 or 4 corners
 
     int splitVertices() const
     {
@@ -750,6 +760,10 @@ std::vector<ObjectCounts> scanObjects(const std::string& path)
                 continue;
             }
             o.triangles += n - 2;
+            o.faces.emplace_back();
+            const char* m = std::strstr(s.c_str(), "M(");
+            if (m)
+                o.faces.back().material = std::atoi(m + 2);
             const char* v = std::strstr(s.c_str(), "V(") + 2;
             int corners[4];
             for (int k = 0; k < n; ++k) {
@@ -764,10 +778,11 @@ std::vector<ObjectCounts> scanObjects(const std::string& path)
             uv += 3;
             for (int k = 0; k < n; ++k) {
                 char* end = nullptr;
-                const float u = std::strtof(uv, &end);
-                const float w = std::strtof(end, &end);
+                const double u = std::strtod(uv, &end);
+                const double w = std::strtod(end, &end);
                 uv = end;
-                o.uvs[corners[k]].insert({u, w});
+                o.uvs[corners[k]].insert({static_cast<float>(u), static_cast<float>(w)});
+                o.faces.back().uvs.push_back({u, w});
             }
         }
     }
@@ -870,14 +885,26 @@ TEST(LSBattleTextures, TexturedObjectsGetCoordinatesForEveryVertex)
                 const int vertices = texture.getIFS()->getPosSize();
                 EXPECT_EQ(vertices, plain.getPosSize());
                 ASSERT_EQ(texture.getTextureCoordArray()->size(), static_cast<size_t>(vertices));
-                const float maxS = float(image.getWidth()) / image.getBufferSize()->w;
-                const float maxT = float(image.getHeight()) / image.getBufferSize()->h;
-                for (const zv_TexCoord& c : *texture.getTextureCoordArray()) {
-                    EXPECT_GE(c.s, -1e-6f);
-                    EXPECT_LE(c.s, maxS + 1e-6f);
-                    EXPECT_GE(c.t, -1e-6f);
-                    EXPECT_LE(c.t, maxT + 1e-6f);
+                // The stored coordinates are the file's (u, 1 - v) of the faces read, scaled to
+                // the part of the buffer the image fills; a vertex without any gets (0, 0).
+                const float rx = static_cast<float>(double(image.getWidth()) / image.getBufferSize()->w);
+                const float ry = static_cast<float>(double(image.getHeight()) / image.getBufferSize()->h);
+                std::set<std::pair<float, float>> expected;
+                for (const FaceRecord& f : o.faces) {
+                    if (f.material != material)
+                        continue;
+                    for (const std::pair<double, double>& uv : f.uvs)
+                        expected.insert({static_cast<float>(uv.first) * rx, static_cast<float>(1.0 - uv.second) * ry});
                 }
+                std::set<std::pair<float, float>> stored;
+                for (const zv_TexCoord& c : *texture.getTextureCoordArray())
+                    stored.insert({c.s, c.t});
+                std::set<std::pair<float, float>> extra;
+                std::set_difference(stored.begin(), stored.end(), expected.begin(), expected.end(),
+                                    std::inserter(extra, extra.begin()));
+                extra.erase({0.0f, 0.0f});
+                EXPECT_TRUE(extra.empty()) << extra.size() << " coordinates not in the file";
+                EXPECT_TRUE(std::includes(stored.begin(), stored.end(), expected.begin(), expected.end()));
             }
         }
     }

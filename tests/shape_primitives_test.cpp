@@ -41,7 +41,8 @@ void expectOutwardNormals(zv_IndexFaceSet& s, const zv_Vector& inside)
     }
 }
 
-struct PrimitiveCase {
+struct PrimitiveCase
+{
     const char* name;
     std::function<zv_IndexFaceSet*()> make;
     int objectType;
@@ -51,7 +52,9 @@ struct PrimitiveCase {
     zv_Vector inside;
 };
 
-class Primitive : public testing::TestWithParam<PrimitiveCase> {};
+class Primitive : public testing::TestWithParam<PrimitiveCase>
+{
+};
 
 TEST_P(Primitive, CountsAndOutwardNormals)
 {
@@ -87,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                           s->makeCircle(2, 1.5);
                           return s;
                       },
-                      16, 9, 8, 1, {0, 0, -1}}),
+                      16,
+                      9,
+                      8,
+                      1,
+                      {0, 0, -1}}),
     [](const testing::TestParamInfo<PrimitiveCase>& info) { return std::string(info.param.name); });
 
 TEST(Primitives, SphereLayout)

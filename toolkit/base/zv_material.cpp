@@ -168,10 +168,14 @@ void zv_Material::Print(int tabs, const std::string& name) const
     else
         zv_PutMessage(indent + "Mat[" + name + "] = {");
     zv_Printf("%s\talpha = %g;", in, alpha);
-    zv_Printf("%s\tamb = (%g, %g, %g, %g);", in, ambient.getR(), ambient.getG(), ambient.getB(), ambient.getA());
-    zv_Printf("%s\tdiff = (%g, %g, %g, %g);", in, diffuse.getR(), diffuse.getG(), diffuse.getB(), diffuse.getA());
-    zv_Printf("%s\tspec = (%g, %g, %g, %g);", in, specular.getR(), specular.getG(), specular.getB(), specular.getA());
-    zv_Printf("%s\temis = (%g, %g, %g, %g);", in, emission.getR(), emission.getG(), emission.getB(), emission.getA());
+    zv_Printf("%s\tamb = (%g, %g, %g, %g);", in, ambient.getR(), ambient.getG(), ambient.getB(),
+              ambient.getA());
+    zv_Printf("%s\tdiff = (%g, %g, %g, %g);", in, diffuse.getR(), diffuse.getG(), diffuse.getB(),
+              diffuse.getA());
+    zv_Printf("%s\tspec = (%g, %g, %g, %g);", in, specular.getR(), specular.getG(), specular.getB(),
+              specular.getA());
+    zv_Printf("%s\temis = (%g, %g, %g, %g);", in, emission.getR(), emission.getG(), emission.getB(),
+              emission.getA());
     zv_Printf("%s\tshini = %g;", in, shininess);
     zv_Printf("%s}", in);
 }

@@ -37,8 +37,6 @@ void zv_TreeData::setObject(std::nullptr_t, bool)
 
 void zv_TreeData::replaceObject(void* obj, Deleter del)
 {
-    if (obj != object)
-        freeObject();
     object = obj;
     deleter = obj ? del : nullptr;
 }

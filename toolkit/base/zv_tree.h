@@ -27,16 +27,17 @@ public:
 
     void* getObject() const { return object; }
 
-    // Stores the object; with owns true the node deletes it as a T when the
-    // node is freed or the object is replaced by another one. Setting the same
-    // object again with owns false hands ownership back to the caller.
+    // Stores the object and whether the node owns it; an owned object is
+    // deleted as a T when the node is freed. Storing another object (or null)
+    // only forgets the previous one: the node never deletes an object it no
+    // longer carries, so setObject(nullptr) hands an owned object back.
     template <class T> void setObject(T* obj, bool owns)
     {
         static_assert(!std::is_void<T>::value, "the node needs the object's real type");
         static_assert(sizeof(T) > 0, "the object's type must be complete");
         replaceObject(static_cast<void*>(obj), owns ? &deleteAs<T> : nullptr);
     }
-    // Drops the object (deleting it when owned).
+    // Forgets the object without deleting it.
     void setObject(std::nullptr_t, bool owns = false);
 
     std::string getName() const { return name; }

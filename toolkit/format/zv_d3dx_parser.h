@@ -18,7 +18,8 @@ public:
 
     // The animation that receives the frames, weights and keys of the next read; not owned.
     void setAnimation(zv_D3DXAnimation* animation);
-    // Makes the texture's index face set the target and its animation the one to fill.
+    // Makes the texture's index face set the target and that set's animation (made on
+    // first use) the one to fill. A null texture binds nothing.
     void setIFSTexture(zv_IFSTexture* texture);
 
     // Reads the named mesh through clearData and buildFromFaceData (no material IDs,

@@ -110,6 +110,7 @@ void CodeConverter::init()
     decoder = nullptr;
     chain = nullptr;
     encoder = nullptr;
+    encoderMax = 0;
 }
 
 OqaKcvDecoder* CodeConverter::setDecoder(OqaKcvDecoder* d)
@@ -123,6 +124,7 @@ OqaKcvEncoder* CodeConverter::setEncoder(OqaKcvEncoder* e)
 {
     OqaKcvEncoder* old = encoder;
     encoder = e;
+    encoderMax = e ? e->getMaxOutput() : 0;
     return old;
 }
 
@@ -147,19 +149,19 @@ int CodeConverter::getMaxOutputSize() const
     int size = decoder->getMaxOutput();
     for (ModuleNode* n = chain; n; n = n->next)
         size *= n->module->getExpansion();
-    return size * encoder->getMaxOutput();
+    return size * encoderMax;
 }
 
 void CodeConverter::encodeOne(CodeChar* rec, unsigned char* output, int* count, int capacity)
 {
     const int room = capacity - *count;
-    if (output && room >= encoder->getMaxOutput()) {
+    if (output && room >= encoderMax) {
         encoder->encode(rec, output, count);
     } else {
         // Encode aside and keep the bytes only when the whole record fits.
         unsigned char tmp[32];
         int n = 0;
-        if (encoder->getMaxOutput() <= int(sizeof(tmp))) {
+        if (encoderMax <= int(sizeof(tmp))) {
             encoder->encode(rec, tmp, &n);
             if (output && n > 0 && n <= room) {
                 std::memcpy(output + *count, tmp, size_t(n));
@@ -172,25 +174,30 @@ void CodeConverter::encodeOne(CodeChar* rec, unsigned char* output, int* count, 
 
 void CodeConverter::runChain(CodeChar* rec, ModuleNode* node, unsigned char* output, int* count, int capacity)
 {
-    const bool isEnd = rec->kind == OqaKind_End;
-    CodeChar* out = node->module->convert(rec);
-    if (isEnd) {
-        // The end marker always reaches the encoder.
-        bool found = false;
-        for (CodeChar* p = out; p; p = p->next)
-            found = found || p->kind == OqaKind_End;
-        if (!found)
-            OqaAppend(&out, new CodeChar(-1, OqaKind_End));
-    }
-    while (out) {
-        CodeChar* r = out;
-        out = r->next;
-        r->next = nullptr;
-        if (node->next)
+    for (; node; node = node->next) {
+        const bool isEnd = rec->kind == OqaKind_End;
+        CodeChar* out = node->module->convert(rec);
+        if (out && !out->next && (!isEnd || out->kind == OqaKind_End)) {
+            rec = out;  // one record in, one out: the common case
+            continue;
+        }
+        if (isEnd) {
+            // The end marker always reaches the encoder.
+            bool found = false;
+            for (CodeChar* p = out; p; p = p->next)
+                found = found || p->kind == OqaKind_End;
+            if (!found)
+                OqaAppend(&out, new CodeChar(-1, OqaKind_End));
+        }
+        while (out) {
+            CodeChar* r = out;
+            out = r->next;
+            r->next = nullptr;
             runChain(r, node->next, output, count, capacity);
-        else
-            encodeOne(r, output, count, capacity);
+        }
+        return;
     }
+    encodeOne(rec, output, count, capacity);
 }
 
 int CodeConverter::convert(int byte, unsigned char* output, int* count, int capacity)
@@ -206,10 +213,7 @@ int CodeConverter::convert(int byte, unsigned char* output, int* count, int capa
         CodeChar* rec = list;
         list = rec->next;
         rec->next = nullptr;
-        if (chain)
-            runChain(rec, chain, output, count, capacity);
-        else
-            encodeOne(rec, output, count, capacity);
+        runChain(rec, chain, output, count, capacity);
     }
     return *count - start;
 }

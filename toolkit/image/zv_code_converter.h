@@ -130,6 +130,7 @@ private:
     OqaKcvDecoder* decoder;
     ModuleNode* chain;
     OqaKcvEncoder* encoder;
+    int encoderMax;  // the encoder's bytes per record, kept from setEncoder
 };
 
 // Shift-JIS: single bytes, half-width katakana and double-byte codes (kind 0).

@@ -93,6 +93,14 @@ CodeChar* Oqa_SJISNtoUCS::convert(CodeChar* r)
     if (r->kind < 0)
         return r;
     const int c = r->code;
+    // The standard codes come first here: the vendor ranges hold no assigned
+    // JIS X 0208 code, and the table maps exactly the assigned ones.
+    int u;
+    if (Oqa_JIS0208toUCS(Oqa_SJIStoJIS(c), &u)) {
+        r->code = u;
+        r->kind = OqaKind_JIS0208;
+        return r;
+    }
     if (Oqa_NECtoUCS(r) || Oqa_NECIBMtoUCS(r) || Oqa_IBMtoUCS(r)) {
         if (Oqa_IsWindowsDuplicate(c))
             r->roundTripCode = c;
@@ -100,12 +108,6 @@ CodeChar* Oqa_SJISNtoUCS::convert(CodeChar* r)
     }
     if (mapSingleByte(r))
         return r;
-    int jis, u;
-    if (Oqa_ValidSJIStoJIS(c, &jis) && Oqa_JIS0208toUCS(jis, &u)) {
-        r->code = u;
-        r->kind = OqaKind_JIS0208;
-        return r;
-    }
     return invalid(r);
 }
 

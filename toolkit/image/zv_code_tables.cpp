@@ -1,7 +1,6 @@
 #include "zv_code_tables.h"
 
 #include "zv_code_converter.h"
-#include "zv_code_tables_data.h"
 
 #include <initializer_list>
 
@@ -9,40 +8,11 @@ namespace {
 constexpr int kNotFoundUCS = 0x30FB;
 constexpr int kNotFoundJIS = 0x2126;
 
-// Cells accepted by each row of the JIS X 0208 table (0 0 for a row it lacks).
+// Cells accepted by a row of a table (0 0 for a row it lacks).
 struct CellRange
 {
     unsigned char lo, hi;
 };
-
-CellRange jis0208Cells(int row)
-{
-    switch (row) {
-    case 0x21:
-    case 0x22:
-        return {0x21, 0x7E};
-    case 0x23:
-        return {0x30, 0x7A};
-    case 0x24:
-        return {0x21, 0x73};
-    case 0x25:
-        return {0x21, 0x76};
-    case 0x26:
-        return {0x21, 0x58};
-    case 0x27:
-        return {0x21, 0x71};
-    case 0x28:
-        return {0x21, 0x40};
-    case 0x4F:
-        return {0x21, 0x53};
-    case 0x74:
-        return {0x21, 0x26};
-    default:
-        if (row >= 0x30 && row <= 0x73)
-            return {0x21, 0x7E};
-        return {0, 0};
-    }
-}
 
 CellRange jis0212Cells(int row)
 {
@@ -84,21 +54,6 @@ int searchTable(const int32_t* table, int size, int ucs)
     return -1;
 }
 }  // namespace
-
-int Oqa_JIS0208toUCS(int jis, int* ucs)
-{
-    const int row = jis >> 8, cell = jis & 0xFF;
-    const CellRange r = jis0208Cells(row);
-    if (jis >= 0 && r.lo && cell >= r.lo && cell <= r.hi) {
-        const int u = OqaTbl_JIS0208toUCS[row - 0x21][cell - 0x21];
-        if (u >= 0) {
-            *ucs = u;
-            return 1;
-        }
-    }
-    *ucs = kNotFoundUCS;
-    return 0;
-}
 
 int Oqa_UCStoJIS0208(int ucs, int* jis)
 {
@@ -195,26 +150,6 @@ int Oqa_JIStoSJIS(int jis)
     else
         trail = cell + 0x7E;
     return lead << 8 | trail;
-}
-
-int Oqa_SJIStoJIS(int sjis)
-{
-    int lead = sjis >> 8;
-    const int trail = sjis & 0xFF;
-    if (sjis < 0 || lead < 0x81 || lead > 0xEF || (lead > 0x9F && lead < 0xE0) || trail < 0x40 || trail > 0xFC ||
-        trail == 0x7F)
-        return -1;
-    if (lead > 0xDF)
-        lead -= 0x40;
-    int row = (lead - 0x70) * 2 - 1;
-    int cell;
-    if (trail >= 0x9F) {
-        ++row;
-        cell = trail - 0x7E;
-    } else {
-        cell = trail - (trail < 0x80 ? 0x1F : 0x20);
-    }
-    return row << 8 | cell;
 }
 
 bool Oqa_IsAssignedSJIS(int sjis)

@@ -5,10 +5,25 @@
 // fallback (U+30FB towards Unicode, JIS 0x2126 towards JIS). The vendor lookups
 // rewrite a record's code and kind and answer 1, or answer 0 and change nothing.
 
+#include "zv_code_tables_data.h"
+
 struct CodeChar;
 
-// JIS X 0208 (Windows form) to Unicode; unmapped gives U+30FB.
-int Oqa_JIS0208toUCS(int jis, int* ucs);
+// JIS X 0208 (Windows form) to Unicode; unmapped gives U+30FB. The table holds
+// -1 outside the cells each row accepts, so the row and cell bounds suffice here.
+inline int Oqa_JIS0208toUCS(int jis, int* ucs)
+{
+    const unsigned row = unsigned(jis >> 8) - 0x21u, cell = unsigned(jis & 0xFF) - 0x21u;
+    if (jis >= 0 && row <= 0x74u - 0x21u && cell < 94u) {
+        const int u = OqaTbl_JIS0208toUCS[row][cell];
+        if (u >= 0) {
+            *ucs = u;
+            return 1;
+        }
+    }
+    *ucs = 0x30FB;
+    return 0;
+}
 // Unicode to JIS X 0208, also accepting the JIS forms where they differ from
 // the Windows ones; unmapped gives 0x2126.
 int Oqa_UCStoJIS0208(int ucs, int* jis);
@@ -24,7 +39,20 @@ bool Oqa_IsAssignedSJIS(int sjis);
 
 // JIS X 0208 Annex 1 arithmetic; -1 for input outside the ranges.
 int Oqa_JIStoSJIS(int jis);
-int Oqa_SJIStoJIS(int sjis);
+inline int Oqa_SJIStoJIS(int sjis)
+{
+    const int lead = sjis >> 8, trail = sjis & 0xFF;
+    if (sjis < 0 || lead < 0x81 || lead > 0xEF || (lead > 0x9F && lead < 0xE0) || trail < 0x40 || trail > 0xFC ||
+        trail == 0x7F)
+        return -1;
+    // Each lead byte covers two rows: trails 0x40..0xFC without 0x7F are 188 cells.
+    const int pair = lead - (lead >= 0xE0 ? 0xC1 : 0x81);
+    int t = trail - 0x40 - (trail > 0x7F ? 1 : 0);
+    const int second = t >= 94 ? 1 : 0;
+    t -= 94 * second;
+    return (0x21 + 2 * pair + second) << 8 | (0x21 + t);
+}
+
 // The same, answering false (and -1) unless the code is assigned.
 bool Oqa_ValidJIStoSJIS(int jis, int* sjis);
 bool Oqa_ValidSJIStoJIS(int sjis, int* jis);

@@ -10,7 +10,8 @@
 class zv_Image;
 
 // Result codes of the BMP and PNG readers.
-enum zv_ImageReadResult {
+enum zv_ImageReadResult
+{
     zv_ImageRead_OK = 0,
     zv_ImageRead_CannotOpen = 1,
     // not the expected format, an unsupported variant, a short file, a size

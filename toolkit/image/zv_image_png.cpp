@@ -90,8 +90,7 @@ void convertRows(zv_Image& image, PngReadState* st, int colorType, int depth)
                 out[1] = c.green;
                 out[2] = c.blue;
             } else {
-                const unsigned char g =
-                    depth == 8 ? in[x] : ((in[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0);
+                const unsigned char g = depth == 8 ? in[x] : ((in[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0);
                 out[0] = out[1] = out[2] = g;
             }
             out[3] = 255;

@@ -87,6 +87,7 @@ void zv_UniStr::convertStr(const std::string& text, zv_StringCode code)
     case zv_CODE_JIS:
     case zv_CODE_SJIS:
     case zv_CODE_EUC:
+        codes.reserve(codes.size() + text.size());
         zv_UniStrConverter::convert(text, code, this);
         break;
     default:

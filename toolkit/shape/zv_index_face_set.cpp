@@ -5,9 +5,20 @@
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
 static_assert(sizeof(int) == sizeof(unsigned int), "drawers read indices as unsigned ints");
 
+namespace {
+
+// Index (number - base) into an array of the given size, or -1 outside it.
+long long arrayIndex(int number, int base, size_t size)
+{
+    const long long i = static_cast<long long>(number) - base;
+    return i >= 0 && i < static_cast<long long>(size) ? i : -1;
+}
+
+} // namespace
+
 zv_IndexFaceSet::zv_IndexFaceSet()
-    : zv_ParserData(zv_OT_Shape), modified(true), faceMaterialsUsed(false), animation(nullptr), vertexCount(-1),
-      faceCount(-1), faceType(0), sharing(false), animationOwner(nullptr)
+    : zv_ParserData(zv_OT_Shape), modified(true), faceMaterialsUsed(false), animation(nullptr),
+      vertexCount(-1), faceCount(-1), faceType(0), sharing(false), animationOwner(nullptr)
 {
     setObjectType(zv_OT_IndexFaceSet);
     setPaletteObject(&palette);
@@ -60,7 +71,8 @@ bool zv_IndexFaceSet::allocate(int nFaces, int nCorners, int nVertices)
     return true;
 }
 
-bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos, const std::vector<std::vector<int>>* faces,
+bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos,
+                                        const std::vector<std::vector<int>>* faces,
                                         const std::vector<int>* materialIDs, int /*buildFlag*/)
 {
     if (!pos || !faces)
@@ -187,8 +199,8 @@ std::vector<int> zv_IndexFaceSet::getFaceData(int face) const
 
 bool zv_IndexFaceSet::setPosVec(int vertex, const zv_Vector& value, int base)
 {
-    const long long i = static_cast<long long>(vertex) - base;
-    if (i < 0 || i >= vertexCount)
+    const long long i = arrayIndex(vertex, base, positions.size());
+    if (i < 0)
         return false;
     positions[i] = value;
     modified = true;
@@ -213,16 +225,14 @@ bool zv_IndexFaceSet::setPosVec(int vertex, const double xyz[3], int base)
 
 zv_Vector zv_IndexFaceSet::getFaceNormal(int face, int base) const
 {
-    const long long i = static_cast<long long>(face) - base;
-    if (i < 0 || i >= static_cast<long long>(faceNormals.size()))
-        return zv_Vector(0, 0, 0);
-    return zv_Vector(faceNormals[i]);
+    const long long i = arrayIndex(face, base, faceNormals.size());
+    return i < 0 ? zv_Vector(0, 0, 0) : zv_Vector(faceNormals[i]);
 }
 
 bool zv_IndexFaceSet::setFaceNormal(int face, const zv_Vector& normal, int base)
 {
-    const long long i = static_cast<long long>(face) - base;
-    if (i < 0 || i >= static_cast<long long>(faceNormals.size()))
+    const long long i = arrayIndex(face, base, faceNormals.size());
+    if (i < 0)
         return false;
     faceNormals[i] = normal;
     return true;
@@ -230,16 +240,14 @@ bool zv_IndexFaceSet::setFaceNormal(int face, const zv_Vector& normal, int base)
 
 zv_Vector zv_IndexFaceSet::getVertexNormal(int vertex, int base) const
 {
-    const long long i = static_cast<long long>(vertex) - base;
-    if (i < 0 || i >= static_cast<long long>(vertexNormals.size()))
-        return zv_Vector(0, 0, 0);
-    return zv_Vector(vertexNormals[i]);
+    const long long i = arrayIndex(vertex, base, vertexNormals.size());
+    return i < 0 ? zv_Vector(0, 0, 0) : zv_Vector(vertexNormals[i]);
 }
 
 bool zv_IndexFaceSet::setVertexNormal(int vertex, const zv_Vector& normal, int base)
 {
-    const long long i = static_cast<long long>(vertex) - base;
-    if (i < 0 || i >= static_cast<long long>(vertexNormals.size()))
+    const long long i = arrayIndex(vertex, base, vertexNormals.size());
+    if (i < 0)
         return false;
     vertexNormals[i] = normal;
     return true;

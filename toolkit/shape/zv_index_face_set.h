@@ -35,8 +35,9 @@ public:
     // corner counts, fewer than 3 vertices or a vertex number outside the list. An empty
     // face list answers true and changes nothing. Material IDs are taken only when there is
     // exactly one per face. Computes all normals. buildFlag is not used.
-    bool buildFromFaceData(const std::vector<zv_Vector>* positions, const std::vector<std::vector<int>>* faces,
-                           const std::vector<int>* materialIDs, int buildFlag) override;
+    bool buildFromFaceData(const std::vector<zv_Vector>* positions,
+                           const std::vector<std::vector<int>>* faces, const std::vector<int>* materialIDs,
+                           int buildFlag) override;
     // Does nothing: a build replaces everything, and a failed read keeps the old mesh.
     void clearData() override;
 
@@ -60,9 +61,10 @@ public:
 
     // Metasequoia and DirectX fronts outside the interface. materialID -1 reads all faces,
     // another value only the faces of that material.
-    bool readMQOFile(std::string fileName, std::string objectName, int materialID, bool buildFlag, bool uvSplit,
+    bool readMQOFile(std::string fileName, std::string objectName, int materialID, bool buildFlag,
+                     bool uvSplit, bool paletteMode);
+    bool readMQOData(const char* text, std::string objectName, bool buildFlag, bool uvSplit,
                      bool paletteMode);
-    bool readMQOData(const char* text, std::string objectName, bool buildFlag, bool uvSplit, bool paletteMode);
     bool readMQOData(const char* text, std::string objectName, int materialID, bool buildFlag, bool uvSplit,
                      bool paletteMode);
     // Gives the set an animation of its own (ending any sharing), reads mesh and skeleton,
@@ -82,7 +84,8 @@ public:
     // the motion. The pose follows at the next setAnimationTime.
     void setBVHMotion(zv_BVHMotion* motion);
     // Copies the source's palette and mesh (not the shape part) and shares its animation.
-    // An animation this set owned is deleted first, a shared one is left.
+    // An animation this set owned is deleted first, a shared one is left; sets that used
+    // the old animation through this one lose it.
     void cloneShape(const zv_IndexFaceSet* source);
     bool sharesAnimation() const { return sharing; }
     const zv_IndexFaceSet* getAnimationOwner() const { return animationOwner; }

@@ -2,7 +2,7 @@
 
 #include "zv_index_face_set.h"
 
-#include <algorithm>
+#include <memory>
 
 #include "zv_d3dx_animation.h"
 #include "zv_d3dx_parser.h"
@@ -23,7 +23,8 @@ namespace {
 // The one place where a set meets the Metasequoia reader: reads the named object of the
 // file (text null) or of the document text (fileName null).
 bool runMQOReader(zv_IndexFaceSet* set, const std::string* fileName, const char* text,
-                  const std::string& objectName, int materialID, bool buildFlag, bool uvSplit, bool paletteMode)
+                  const std::string& objectName, int materialID, bool buildFlag, bool uvSplit,
+                  bool paletteMode)
 {
     zv_MQOParser* parser = new zv_MQOParser();
     parser->setMeshData(set);
@@ -34,6 +35,21 @@ bool runMQOReader(zv_IndexFaceSet* set, const std::string* fileName, const char*
                                  : parser->readMQOData(text, objectName, materialID, flag);
     delete parser;
     return result;
+}
+
+// Runs one read of a fresh reader bound to the set; entry calls the reader's read.
+template <class Reader, class Entry> bool runReader(zv_IndexFaceSet* set, Entry entry)
+{
+    std::unique_ptr<Reader> reader(new Reader());
+    reader->setMeshData(set);
+    return entry(*reader);
+}
+
+// Runs one write of a fresh writer over the set; entry calls the writer's write.
+template <class Writer, class Entry> bool runWriter(zv_IndexFaceSet* set, Entry entry)
+{
+    std::unique_ptr<Writer> writer(new Writer(set));
+    return entry(*writer);
 }
 
 } // namespace
@@ -52,56 +68,34 @@ zv_IndexFaceSet::~zv_IndexFaceSet()
 
 bool zv_IndexFaceSet::readSMFFile(std::string fileName)
 {
-    zv_SMFParser* parser = new zv_SMFParser();
-    parser->setMeshData(this);
-    bool result = parser->readSMFFile(fileName);
-    delete parser;
-    return result;
+    return runReader<zv_SMFParser>(this, [&](zv_SMFParser& r) { return r.readSMFFile(fileName); });
 }
 
 bool zv_IndexFaceSet::readVRMLFile(std::string fileName, bool paletteMode, bool buildFlag)
 {
-    zv_VRMLParser* parser = new zv_VRMLParser();
-    parser->setMeshData(this);
-    bool result = parser->readVRMLFile(fileName, paletteMode, buildFlag);
-    delete parser;
-    return result;
+    return runReader<zv_VRMLParser>(
+        this, [&](zv_VRMLParser& r) { return r.readVRMLFile(fileName, paletteMode, buildFlag); });
 }
 
 bool zv_IndexFaceSet::readSTLFile(std::string fileName, bool mergeFlag, double tolerance)
 {
-    zv_STLParser* parser = new zv_STLParser();
-    parser->setMeshData(this);
-    bool result = parser->readSTLFile(fileName, mergeFlag, tolerance);
-    delete parser;
-    return result;
+    return runReader<zv_STLParser>(
+        this, [&](zv_STLParser& r) { return r.readSTLFile(fileName, mergeFlag, tolerance); });
 }
 
 bool zv_IndexFaceSet::readHRCFile(std::string fileName)
 {
-    zv_HRCParser* parser = new zv_HRCParser();
-    parser->setMeshData(this);
-    bool result = parser->readHRCFile(fileName);
-    delete parser;
-    return result;
+    return runReader<zv_HRCParser>(this, [&](zv_HRCParser& r) { return r.readHRCFile(fileName); });
 }
 
 bool zv_IndexFaceSet::readRDSFile(std::string fileName, bool flag)
 {
-    zv_RDSParser* parser = new zv_RDSParser();
-    parser->setMeshData(this);
-    bool result = parser->readRDSFile(fileName, flag);
-    delete parser;
-    return result;
+    return runReader<zv_RDSParser>(this, [&](zv_RDSParser& r) { return r.readRDSFile(fileName, flag); });
 }
 
 bool zv_IndexFaceSet::readDXFFile(std::string fileName, bool flag)
 {
-    zv_DXFParser* parser = new zv_DXFParser();
-    parser->setMeshData(this);
-    bool result = parser->readDXFFile(fileName, flag);
-    delete parser;
-    return result;
+    return runReader<zv_DXFParser>(this, [&](zv_DXFParser& r) { return r.readDXFFile(fileName, flag); });
 }
 
 bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, bool buildFlag, bool uvSplit,
@@ -110,8 +104,8 @@ bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, 
     return readMQOFile(fileName, objectName, -1, buildFlag, uvSplit, paletteMode);
 }
 
-bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, int materialID, bool buildFlag,
-                                  bool uvSplit, bool paletteMode)
+bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, int materialID,
+                                  bool buildFlag, bool uvSplit, bool paletteMode)
 {
     return runMQOReader(this, &fileName, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
 }
@@ -154,42 +148,30 @@ bool zv_IndexFaceSet::writeVRMLFile(std::string fileName, const std::vector<doub
                                     const std::vector<zv_Vector>* keyPositions, const zv_Material* material,
                                     bool triangulate)
 {
-    zv_VRMLWriter* writer = new zv_VRMLWriter(this);
-    bool result = writer->writeVRMLFile(fileName, keyTimes, keyPositions, material, triangulate);
-    delete writer;
-    return result;
+    return runWriter<zv_VRMLWriter>(this, [&](zv_VRMLWriter& w) {
+        return w.writeVRMLFile(fileName, keyTimes, keyPositions, material, triangulate);
+    });
 }
 
 bool zv_IndexFaceSet::writeVRMLFile(std::string fileName, const zv_Material* material, bool triangulate)
 {
-    zv_VRMLWriter* writer = new zv_VRMLWriter(this);
-    bool result = writer->writeVRMLFile(fileName, material, triangulate);
-    delete writer;
-    return result;
+    return runWriter<zv_VRMLWriter>(
+        this, [&](zv_VRMLWriter& w) { return w.writeVRMLFile(fileName, material, triangulate); });
 }
 
 bool zv_IndexFaceSet::writeSTLFile(std::string fileName)
 {
-    zv_STLWriter* writer = new zv_STLWriter(this);
-    bool result = writer->writeSTLFile(fileName);
-    delete writer;
-    return result;
+    return runWriter<zv_STLWriter>(this, [&](zv_STLWriter& w) { return w.writeSTLFile(fileName); });
 }
 
 bool zv_IndexFaceSet::writeDXFFile(std::string fileName, bool flag)
 {
-    zv_DXFWriter* writer = new zv_DXFWriter(this);
-    bool result = writer->writeDXFFile(fileName, flag);
-    delete writer;
-    return result;
+    return runWriter<zv_DXFWriter>(this, [&](zv_DXFWriter& w) { return w.writeDXFFile(fileName, flag); });
 }
 
 bool zv_IndexFaceSet::writeMQOFile(std::string fileName)
 {
-    zv_MQOWriter* writer = new zv_MQOWriter(this);
-    bool result = writer->writeMQOFile(fileName);
-    delete writer;
-    return result;
+    return runWriter<zv_MQOWriter>(this, [&](zv_MQOWriter& w) { return w.writeMQOFile(fileName); });
 }
 
 // --- animation ---

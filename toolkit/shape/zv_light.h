@@ -5,7 +5,12 @@
 
 // Kind of light: 0 parallel (directional), 1 point, 2 spot. Stored unchecked.
 typedef int zv_LightType;
-enum { zv_PARALLEL_LIGHT = 0, zv_POINT_LIGHT = 1, zv_SPOT_LIGHT = 2 };
+enum
+{
+    zv_PARALLEL_LIGHT = 0,
+    zv_POINT_LIGHT = 1,
+    zv_SPOT_LIGHT = 2
+};
 
 // The shape that turns a model into a light source. Holds the kind, attenuation and spot
 // parameters; the draw engine takes position and direction from the model's placement and

@@ -464,8 +464,10 @@ private:
         // The file's corner order a b c (d) is stored as c b a (d); v is flipped.
         std::swap(corners[0], corners[2]);
         zv_TexCoord coords[4];
-        for (int k = 0; k < n; ++k)
-            coords[k].set(uv[2 * k], 1.0 - uv[2 * k + 1]);
+        if (haveUV) {
+            for (int k = 0; k < n; ++k)
+                coords[k].set(uv[2 * k], 1.0 - uv[2 * k + 1]);
+        }
         std::swap(coords[0], coords[2]);
 
         addTriangle(corners[0], corners[1], corners[2], coords[0], coords[1], coords[2], material, haveUV);
@@ -654,6 +656,8 @@ bool zv_MQOParser::prepare()
     compact();
     if (uvSplit)
         splitByCoords();
+    for (int& v : triangles)
+        ++v;
     return true;
 }
 
@@ -748,7 +752,7 @@ bool zv_MQOParser::fillTargets(int buildFlag)
         target->clearData();
         std::vector<std::vector<int>> faces(static_cast<size_t>(triangleCount));
         for (size_t t = 0; t < faces.size(); ++t)
-            faces[t] = {triangles[3 * t] + 1, triangles[3 * t + 1] + 1, triangles[3 * t + 2] + 1};
+            faces[t] = {triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]};
         if (!target->buildFromFaceData(&usedVertices, &faces, &materialIDs, buildFlag))
             return false;
         target->setMaterialMode(paletteMode && target->getPaletteSize() > 0 ? 2 : 1);
@@ -756,9 +760,9 @@ bool zv_MQOParser::fillTargets(int buildFlag)
 
     if (meshTexture) {
         for (int t = 0; t < triangleCount; ++t) {
-            const zv_Vector corners[3] = {usedVertices[static_cast<size_t>(triangles[3 * t])],
-                                          usedVertices[static_cast<size_t>(triangles[3 * t + 1])],
-                                          usedVertices[static_cast<size_t>(triangles[3 * t + 2])]};
+            const zv_Vector corners[3] = {usedVertices[static_cast<size_t>(triangles[3 * t] - 1)],
+                                          usedVertices[static_cast<size_t>(triangles[3 * t + 1] - 1)],
+                                          usedVertices[static_cast<size_t>(triangles[3 * t + 2] - 1)]};
             meshTexture->setTriPos(t, corners);
             meshTexture->setTriTextureCoord(t, &triangleCoords[3 * static_cast<size_t>(t)]);
         }

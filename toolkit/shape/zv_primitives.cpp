@@ -20,6 +20,18 @@ void addTriangle(FaceList& faces, int a, int b, int c)
     faces.push_back({a + 1, b + 1, c + 1});
 }
 
+// The factor r / current of a radius setter; false, with a report, when the current radius
+// is 0 and cannot be scaled from.
+bool radiusFactor(double current, double r, const char* method, double& factor)
+{
+    if (std::fabs(current) < kRadiusEpsilon) {
+        zv_PutError("zv_IndexFaceSet", method, 1, "Radius Value Error.");
+        return false;
+    }
+    factor = r / current;
+    return true;
+}
+
 } // namespace
 
 // --- classes ---
@@ -106,12 +118,9 @@ void zv_IndexFaceSet::setSphereRadius(double r)
     const int n = getPosSize();
     if (n < 1)
         return;
-    const double current = positions[0].y;
-    if (std::fabs(current) < kRadiusEpsilon) {
-        zv_PutError("zv_IndexFaceSet", "setSphereRadius", 1, "Radius Value Error.");
+    double f;
+    if (!radiusFactor(positions[0].y, r, "setSphereRadius", f))
         return;
-    }
-    const double f = r / current;
     for (int i = 0; i < n; i++)
         setPosVec(i, zv_Vector(positions[i]) * f, 0);
 }
@@ -200,8 +209,8 @@ void zv_IndexFaceSet::setPrismHeight(double h)
 namespace {
 
 // Corner signs of the block: corner k = (sx x / 2, sy y / 2, sz z / 2).
-const int kBlockSigns[8][3] = {{1, 1, 1},   {-1, 1, 1},  {1, -1, 1},  {-1, -1, 1},
-                               {1, 1, -1},  {-1, 1, -1}, {1, -1, -1}, {-1, -1, -1}};
+const int kBlockSigns[8][3] = {{1, 1, 1},  {-1, 1, 1},  {1, -1, 1},  {-1, -1, 1},
+                               {1, 1, -1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, -1}};
 // The six quadrangles, 1-based.
 const int kBlockFaces[24] = {1, 2, 4, 3, 5, 7, 8, 6, 3, 7, 5, 1, 2, 6, 8, 4, 1, 5, 6, 2, 3, 4, 8, 7};
 
@@ -211,7 +220,8 @@ void zv_IndexFaceSet::makeBlock(double x, double y, double z)
 {
     zv_Vector corners[8];
     for (int k = 0; k < 8; k++)
-        corners[k] = zv_Vector(kBlockSigns[k][0] * x / 2, kBlockSigns[k][1] * y / 2, kBlockSigns[k][2] * z / 2);
+        corners[k] =
+            zv_Vector(kBlockSigns[k][0] * x / 2, kBlockSigns[k][1] * y / 2, kBlockSigns[k][2] * z / 2);
     buildFromArrays(6, 4, kBlockFaces, 8, corners, 1);
 }
 
@@ -333,12 +343,9 @@ void zv_IndexFaceSet::setCircleRadius(double r)
     const int n = getPosSize();
     if (n < 2)
         return;
-    const double current = positions[1].x;
-    if (std::fabs(current) < kRadiusEpsilon) {
-        zv_PutError("zv_IndexFaceSet", "setCircleRadius", 1, "Radius Value Error.");
+    double f;
+    if (!radiusFactor(positions[1].x, r, "setCircleRadius", f))
         return;
-    }
-    const double f = r / current;
     for (int i = 1; i < n; i++)
         setPosVec(i, positions[i].x * f, positions[i].y * f, 0, 0);
 }

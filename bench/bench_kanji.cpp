@@ -1,0 +1,159 @@
+// Shift-JIS to UTF-16 throughput of the toolkit's converter beside glibc's
+// iconv (CP932 to UTF-16LE), on the same few megabytes of Japanese text.
+
+#include "zv_code_converter.h"
+#include "zv_code_modules.h"
+#include "zv_unistr.h"
+
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Shift-JIS image of a JIS X 0208 code.
+void putJIS(std::string* s, int row, int cell)
+{
+    const int lead = (row + 1) / 2 + (row <= 0x5E ? 0x70 : 0xB0);
+    const int trail = (row & 1) ? cell + (cell < 0x60 ? 0x1F : 0x20) : cell + 0x7E;
+    s->push_back(char(lead));
+    s->push_back(char(trail));
+}
+
+// About 4 MB of text shaped like Japanese prose: hiragana, kanji of the first
+// level, katakana, punctuation, some ASCII and CR LF line ends.
+const std::string& japaneseText()
+{
+    static std::string text;
+    if (!text.empty())
+        return text;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    text.reserve(4u << 20);
+    while (text.size() < (4u << 20)) {
+        const uint32_t r = next(100);
+        if (r < 40)
+            putJIS(&text, 0x24, 0x21 + int(next(83)));  // hiragana
+        else if (r < 75)
+            putJIS(&text, 0x30 + int(next(0x1F)), 0x21 + int(next(94)));  // kanji, level 1
+        else if (r < 83)
+            putJIS(&text, 0x25, 0x21 + int(next(86)));  // katakana
+        else if (r < 88)
+            putJIS(&text, 0x21, 0x22 + int(next(2)));  // 、。
+        else if (r < 98)
+            text.push_back(char(0x20 + next(95)));
+        else
+            text += "\r\n";
+    }
+    return text;
+}
+
+void BM_PipelineSJISToUTF16(benchmark::State& state)
+{
+    const std::string& text = japaneseText();
+    CodeConverter cc;
+    cc.setDecoder(new OqaKcvDecoder_SJIS);
+    cc.addModule(new Oqa_SJISNtoUCS);
+    cc.setEncoder(new OqaKcvEncoder_UCS(16, 1, true));
+    const int capacity = cc.getMaxOutputSize();
+    std::vector<unsigned char> out(text.size() * 2 + size_t(capacity));
+    for (auto _ : state) {
+        int count = 0;
+        for (unsigned char b : text)
+            cc.convert(b, out.data(), &count, count + capacity);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_PipelineSJISToUTF16)->Unit(benchmark::kMillisecond);
+
+void BM_UniStrFromSJIS(benchmark::State& state)
+{
+    const std::string& text = japaneseText();
+    zv_UniStr s;
+    for (auto _ : state) {
+        s.clear();
+        s.convertStr(text, zv_CODE_SJIS);
+        benchmark::DoNotOptimize(s.getLength());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_UniStrFromSJIS)->Unit(benchmark::kMillisecond);
+
+void BM_GlibcIconvCP932ToUTF16(benchmark::State& state)
+{
+    const std::string& text = japaneseText();
+    iconv_t cd = iconv_open("UTF-16LE", "CP932");
+    if (cd == iconv_t(-1)) {
+        state.SkipWithError("glibc has no CP932 converter");
+        return;
+    }
+    std::vector<char> out(text.size() * 2 + 16);
+    for (auto _ : state) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(text.data());
+        size_t inLeft = text.size();
+        char* o = out.data();
+        size_t outLeft = out.size();
+        if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
+            state.SkipWithError("iconv refused the text");
+            break;
+        }
+        benchmark::DoNotOptimize(o);
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_GlibcIconvCP932ToUTF16)->Unit(benchmark::kMillisecond);
+
+// The console report, and at the end each benchmark's speed as a share of iconv's.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("bytes_per_second");
+            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
+                speed[r.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        double iconvSpeed = 0;
+        for (const auto& s : speed)
+            if (s.first.find("Iconv") != std::string::npos)
+                iconvSpeed = s.second;
+        if (iconvSpeed <= 0)
+            return;
+        std::printf("\nThroughput beside glibc iconv (%.1f MB/s):\n", iconvSpeed / 1e6);
+        for (const auto& s : speed)
+            std::printf("  %-32s %8.1f MB/s  %5.2f x iconv\n", s.first.c_str(), s.second / 1e6, s.second / iconvSpeed);
+    }
+
+private:
+    std::map<std::string, double> speed;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,219 @@
+// Metasequoia reading throughput beside a plain fread + strtod scan of the same bytes.
+//
+// The document is generated: one textured object of about 12 MB (a grid of quads with
+// material and UV items, CR LF line ends) after a short scene and material part, as a
+// character made in Metasequoia looks. The runs:
+//   ReadMQOFile        the index face set front the application uses (file, UV split, build)
+//   ReadMQOFileNoSplit the same without UV splitting
+//   ReadMQOData        the reader from memory (no file reading)
+//   FreadStrtodScan    fread of the whole file, then strtod over every byte position
+// At the end the reader's throughput is printed as a share of the scan's.
+
+#include "zv_index_face_set.h"
+#include "zv_mqo_parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const kObjectName = "body";
+
+std::string makeDocument()
+{
+    const int side = 300; // side x side vertices, (side - 1)^2 quads
+    std::string text;
+    text.reserve(13u << 20);
+    text += "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
+    text += "Scene {\r\n\tpos 0.0000 0.0000 1500.0000\r\n\tlookat 0.0000 0.0000 0.0000\r\n\thead -0.5236\r\n"
+            "\tpich 0.5236\r\n\tortho 0\r\n\tzoom2 5.0000\r\n\tamb 0.250 0.250 0.250\r\n}\r\n";
+    text += "Material 2 {\r\n"
+            "\t\"skin\" shader(3) col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) "
+            "power(5.00) tex(\"skin.png\")\r\n"
+            "\t\"cloth\" shader(3) col(0.200 0.300 0.800 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.100) "
+            "power(10.00)\r\n}\r\n";
+    text += std::string("Object \"") + kObjectName +
+            "\" {\r\n\tdepth 0\r\n\tfolding 0\r\n\tscale 1.000000 1.000000 1.000000\r\n"
+            "\trotation 0.000000 0.000000 0.000000\r\n\ttranslation 0.000000 0.000000 0.000000\r\n"
+            "\tvisible 15\r\n\tlocking 0\r\n\tshading 1\r\n\tfacet 59.5\r\n\tcolor 0.898 0.498 0.698\r\n"
+            "\tcolor_type 0\r\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "\tvertex %d {\r\n", side * side);
+    text += line;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double h = 10.0 * std::sin(x * 0.05) * std::cos(y * 0.07);
+            std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\r\n", x * 2.5 - 375.0, h, y * 2.5 - 375.0);
+            text += line;
+        }
+    }
+    text += "\t}\r\n";
+    std::snprintf(line, sizeof line, "\tface %d {\r\n", (side - 1) * (side - 1));
+    text += line;
+    for (int y = 0; y + 1 < side; ++y) {
+        for (int x = 0; x + 1 < side; ++x) {
+            const int a = y * side + x;
+            // Each quad maps the whole texture: corners share positions but not coordinates,
+            // so UV splitting has work to do.
+            std::snprintf(line, sizeof line,
+                          "\t\t4 V(%d %d %d %d) M(%d) UV(%.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f)\r\n", a, a + 1,
+                          a + side + 1, a + side, (x + y) % 7 == 0 ? 1 : 0, x / double(side), y / double(side),
+                          (x + 1) / double(side), y / double(side), (x + 1) / double(side),
+                          (y + 1) / double(side), x / double(side), (y + 1) / double(side));
+            text += line;
+        }
+    }
+    text += "\t}\r\n}\r\nEof\r\n";
+    return text;
+}
+
+struct Fixture
+{
+    std::string text;
+    std::string path;
+
+    Fixture() : text(makeDocument())
+    {
+        char name[] = "/tmp/zv_bench_mqo_XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::exit(1);
+        }
+        path = name;
+        FILE* fp = fdopen(fd, "wb");
+        std::fwrite(text.data(), 1, text.size(), fp);
+        std::fclose(fp);
+    }
+    ~Fixture() { std::remove(path.c_str()); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ReadMQOFile(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        zv_IndexFaceSet set;
+        if (!set.readMQOFile(f.path, kObjectName, true, true, false))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(set.getPosSize());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+BENCHMARK(BM_ReadMQOFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMQOFileNoSplit(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        zv_IndexFaceSet set;
+        if (!set.readMQOFile(f.path, kObjectName, true, false, false))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(set.getPosSize());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+BENCHMARK(BM_ReadMQOFileNoSplit)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMQOData(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        zv_IndexFaceSet set;
+        zv_MQOParser parser;
+        parser.setMeshData(&set);
+        if (!parser.readMQOData(f.text.c_str(), kObjectName, -1, 1))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(set.getPosSize());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+BENCHMARK(BM_ReadMQOData)->Unit(benchmark::kMillisecond);
+
+// The yardstick: read the bytes with fread and convert every number strtod finds.
+void BM_FreadStrtodScan(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        FILE* fp = std::fopen(f.path.c_str(), "rb");
+        std::unique_ptr<char[]> buffer(new char[f.text.size() + 1]);
+        const size_t n = std::fread(buffer.get(), 1, f.text.size(), fp);
+        std::fclose(fp);
+        buffer[n] = '\0';
+        double sum = 0.0;
+        const char* p = buffer.get();
+        const char* end = p + n;
+        while (p < end) {
+            char* next = nullptr;
+            const double v = std::strtod(p, &next);
+            if (next == p) {
+                ++p;
+            } else {
+                sum += v;
+                p = next;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+BENCHMARK(BM_FreadStrtodScan)->Unit(benchmark::kMillisecond);
+
+// The console report, then each reader's throughput as a share of the scan's.
+class ShareReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
+                rates[run.benchmark_name()] = it->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto scan = rates.find("BM_FreadStrtodScan");
+        std::printf("\nDocument: %.1f MB\n", fixture().text.size() / 1e6);
+        for (const auto& entry : rates) {
+            std::printf("%-24s %8.1f MB/s", entry.first.c_str(), entry.second / 1e6);
+            if (scan != rates.end() && scan->second > 0)
+                std::printf("   %.2f x the fread + strtod scan", entry.second / scan->second);
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> rates;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    fixture();
+    ShareReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

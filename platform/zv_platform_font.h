@@ -1,0 +1,9 @@
+// Font lookup, in place of the Windows font folder.
+// Provides: the file of an installed font that covers Japanese (fontconfig, ":lang=ja").
+// Lacks: Windows font names ("メイリオ", "ＭＳ ゴシック"); callers use this font in their place.
+#pragma once
+#include <string>
+
+// The file name of the best installed font for Japanese text, or an empty
+// string when no installed font covers Japanese.
+std::string zv_FindJapaneseFont();
