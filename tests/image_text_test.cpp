@@ -6,8 +6,11 @@
 #include "zv_test_support.h"
 #include "zv_text_image.h"
 
+#include FT_BITMAP_H
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -80,6 +83,37 @@ zv_UniStr textOf(const std::vector<int>& codes)
 std::vector<int> rgba(const zv_Image& im, int x, int y)
 {
     return {im.getR(x, y), im.getG(x, y), im.getB(x, y), im.getA(x, y)};
+}
+
+// Coverage is copied row by row with the bitmap's pitch: padded rows and
+// bitmaps stored bottom row first come out as rows top first.
+TEST(GlyphCoverage, CopiedRowByRowWithPitch)
+{
+    // 3 x 2 gray bitmap, rows padded to 4 bytes (padding 0xEE).
+    unsigned char down[] = {1, 2, 3, 0xEE, 4, 5, 6, 0xEE};
+    unsigned char up[] = {4, 5, 6, 0xEE, 1, 2, 3, 0xEE};  // bottom row first
+    FT_Bitmap bm;
+    FT_Bitmap_Init(&bm);
+    bm.rows = 2;
+    bm.width = 3;
+    bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+    const std::vector<unsigned char> want{1, 2, 3, 4, 5, 6};
+
+    std::vector<unsigned char> out;
+    bm.pitch = 4;
+    bm.buffer = down;
+    zv_CopyCoverage(bm, 3, 2, &out);
+    EXPECT_EQ(out, want);
+    bm.pitch = -4;
+    bm.buffer = up;
+    zv_CopyCoverage(bm, 3, 2, &out);
+    EXPECT_EQ(out, want);
+    // A box larger than the bitmap keeps the uncovered cells at 0.
+    zv_CopyCoverage(bm, 4, 3, &out);
+    EXPECT_EQ(out, (std::vector<unsigned char>{1, 2, 3, 0, 4, 5, 6, 0, 0, 0, 0, 0}));
+    bm.pixel_mode = FT_PIXEL_MODE_MONO;
+    zv_CopyCoverage(bm, 3, 2, &out);
+    EXPECT_EQ(out, std::vector<unsigned char>(6, 0));
 }
 
 TEST_F(TextImageTest, DefaultsAndSetters)
@@ -261,7 +295,7 @@ TEST_F(TextImageTest, Alignment)
 // anti-aliasing, the full text colour above 128 without it.
 TEST_F(TextImageTest, CoverageAndThreshold)
 {
-    for (int code : {0x3042, 'g', 0x6F22}) {
+    for (int code : {0x3042, int('g'), 0x6F22}) {
         const RefGlyph g = ref(code);
         ASSERT_GT(g.width, 0);
         zv_TextImage t;
@@ -297,7 +331,8 @@ TEST_F(TextImageTest, ColourRamps)
     ASSERT_TRUE(t.loadUniStr(&text));
     EXPECT_EQ(rgba(t, 0, 0), (std::vector<int>{128, 128, 128, 255})) << "background by x 256";
     const RefGlyph g = ref(0x25A0);
-    const int cx = 2 + g.width / 2, cy = 2 + t.getLineHeight(0) / 2;
+    ASSERT_GT(g.top, 0);
+    const int cx = 2 + g.width / 2, cy = 2 + g.rows / 2;
     EXPECT_EQ(rgba(t, cx, cy), (std::vector<int>{255, 0, 128, 255}));
 }
 
@@ -316,20 +351,21 @@ TEST_F(TextImageTest, Shadow)
     t.setAntiAlias(false);
     zv_UniStr text = textOf({'H'});
     ASSERT_TRUE(t.loadUniStr(&text));
-    ASSERT_EQ(g.top, g.rows) << "H sits on the baseline";
+    // The line reaches from the glyph's top, or the baseline, down to its bottom or the baseline.
+    const int lineTop = std::max(g.top, 0), lineBottom = std::min(g.top - g.rows, 0), boxY = lineTop - g.top;
     EXPECT_EQ(t.getWidth(), g.width + 3);
-    EXPECT_EQ(t.getHeight(), g.rows + 2);
+    EXPECT_EQ(t.getHeight(), lineTop - lineBottom + 2);
 
     std::vector<std::vector<int>> want(size_t(t.getWidth() * t.getHeight()), std::vector<int>{0, 0, 0, 0});
     auto put = [&](int x, int y, std::vector<int> c) { want[size_t(y * t.getWidth() + x)] = c; };
     for (int y = 0; y < g.rows; ++y)
         for (int x = 0; x < g.width; ++x)
             if (g.at(x, y) > 128)
-                put(x + 3, y, {255, 0, 0, 255});
+                put(x + 3, boxY + y, {255, 0, 0, 255});
     for (int y = 0; y < g.rows; ++y)
         for (int x = 0; x < g.width; ++x)
             if (g.at(x, y) > 128)
-                put(x, y + 2, {255, 255, 255, 255});
+                put(x, boxY + y + 2, {255, 255, 255, 255});
     int mismatches = 0;
     for (int y = 0; y < t.getHeight(); ++y)
         for (int x = 0; x < t.getWidth(); ++x)
@@ -349,7 +385,8 @@ TEST_F(TextImageTest, SendingOneCharacterAtATime)
     t.setSendingMode(1);
     zv_UniStr text = textOf({0x25A0, 0x25A0, 0x25A0});
     ASSERT_TRUE(t.loadUniStr(&text));
-    const int w = ref(0x25A0).width, cy = t.getHeight() / 2;
+    const RefGlyph g = ref(0x25A0);
+    const int w = g.width, cy = g.rows / 2;
     auto lit = [&](int k) { return t.getR(k * w + w / 2, cy) == 255; };
     EXPECT_FALSE(lit(0));
     EXPECT_FALSE(t.resetSending()) << "nothing pasted yet";
@@ -380,8 +417,9 @@ TEST_F(TextImageTest, SendingLineByLine)
     t.setSendingMode(2);
     zv_UniStr text = textOf({0x25A0, 0x25A0, 10, 0x25A0});
     ASSERT_TRUE(t.loadUniStr(&text));
-    const int w = ref(0x25A0).width;
-    auto lit = [&](int x, int line) { return t.getR(x, t.getLineStartY(line) + t.getLineHeight(line) / 2) == 255; };
+    const RefGlyph g = ref(0x25A0);
+    const int w = g.width;
+    auto lit = [&](int x, int line) { return t.getR(x, t.getLineStartY(line) + g.rows / 2) == 255; };
     EXPECT_TRUE(t.sendNext());
     EXPECT_TRUE(lit(w / 2, 0));
     EXPECT_TRUE(lit(w + w / 2, 0));

@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         Front{"WriteMQO", [](zv_IndexFaceSet& s) { return s.writeMQOFile(kMissing); }}),
     [](const testing::TestParamInfo<Front>& info) { return std::string(info.param.name); });
 
-// The DirectX front gives the set an animation of its own and poses it at time -1 even when
-// the read fails: the rest pose is the old mesh and every vertex is placed by the animation.
-TEST(IndexFaceSetFiles, DirectXFrontPosesEvenWhenTheReadFails)
+// The DirectX front gives the set an animation of its own; a failed read leaves the mesh as
+// it was instead of posing it with an animation that holds no weights.
+TEST(IndexFaceSetFiles, FailedDirectXReadKeepsTheMesh)
 {
     for (int form = 0; form < 2; form++) {
         zv_IndexFaceSet set;
@@ -103,15 +103,9 @@ TEST(IndexFaceSetFiles, DirectXFrontPosesEvenWhenTheReadFails)
         const bool result = form == 0 ? set.readD3DXFile(kMissing, "Mesh", true)
                                       : set.readD3DXFile(kMissing, "Mesh", -1, true);
         EXPECT_FALSE(result);
-        zv_D3DXAnimation* animation = set.getAnimation();
-        ASSERT_NE(animation, nullptr);
+        ASSERT_NE(set.getAnimation(), nullptr);
         EXPECT_FALSE(set.sharesAnimation());
-        EXPECT_EQ(flat(set.getRestPosArray()), mesh);
-        EXPECT_EQ(set.getMovedVertices().size(), 5u);
-        for (int i = 0; i < 5; i++) {
-            zv_Vector want(animation->getVertexPosition(i, set.getRestPosArray()[i]));
-            EXPECT_EQ(set.getPosVec(i), want) << i;
-        }
+        EXPECT_EQ(flat(set.getPosArray()), mesh) << form;
         EXPECT_EQ(set.getIndexArray(), (std::vector<int>{0, 1, 2, 0, 2, 3, 1, 4, 2}));
     }
 }

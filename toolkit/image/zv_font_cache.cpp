@@ -1,5 +1,7 @@
 #include "zv_font_cache.h"
 
+#include <algorithm>
+#include <cstring>
 #include <tuple>
 
 zv_FaceCache::zv_FaceCache()
@@ -46,4 +48,19 @@ const zv_GlyphEntry* zv_GlyphCache::find(const zv_GlyphKey& key) const
 zv_GlyphEntry* zv_GlyphCache::insert(const zv_GlyphKey& key)
 {
     return &entries[key];
+}
+
+void zv_CopyCoverage(const FT_Bitmap& bm, int w, int h, std::vector<unsigned char>* out)
+{
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    out->assign(size_t(w) * size_t(h), 0);
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || !bm.buffer)
+        return;
+    const int rows = std::min(h, int(bm.rows)), cols = std::min(w, int(bm.width));
+    const size_t stride = size_t(bm.pitch >= 0 ? bm.pitch : -bm.pitch);
+    for (int i = 0; i < rows; ++i) {
+        const size_t row = bm.pitch >= 0 ? size_t(i) : size_t(int(bm.rows) - 1 - i);
+        std::memcpy(out->data() + size_t(i) * size_t(w), bm.buffer + row * stride, size_t(cols));
+    }
 }

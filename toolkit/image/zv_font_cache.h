@@ -65,5 +65,10 @@ private:
     std::map<zv_GlyphKey, zv_GlyphEntry> entries;
 };
 
+// Copies w x h coverage values (rows top first) out of an 8-bit gray bitmap,
+// row by row with its pitch: rows may be padded, and a negative pitch means
+// the rows are stored bottom first. Cells the bitmap does not cover stay 0.
+void zv_CopyCoverage(const FT_Bitmap& bitmap, int w, int h, std::vector<unsigned char>* out);
+
 extern zv_FaceCache zv_faceCache;
 extern zv_GlyphCache zv_glyphCache;

@@ -8,6 +8,7 @@
 #include "zv_font_cache.h"
 
 #include FT_GLYPH_H
+#include FT_BITMAP_H
 #include FT_OUTLINE_H
 
 namespace {
@@ -109,22 +110,11 @@ int zv_TextImage::LayoutGlyphs(std::vector<GlyphRecord>& glyphs)
             e->yMin = int(box.yMin);
             e->xMax = int(box.xMax);
             e->yMax = int(box.yMax);
-            const int w = std::max(0, e->xMax - e->xMin), h = std::max(0, e->yMax - e->yMin);
-            e->coverage.assign(size_t(w) * size_t(h), 0);
-            // Row by row with the bitmap's pitch: rows may be padded, and a
-            // negative pitch means the rows are stored bottom first.
-            if (glyph->format == FT_GLYPH_FORMAT_BITMAP) {
-                const FT_Bitmap& bm = reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap;
-                if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
-                    const int rows = std::min(h, int(bm.rows)), cols = std::min(w, int(bm.width));
-                    for (int i = 0; i < rows; ++i) {
-                        const unsigned char* src = bm.pitch >= 0 ? bm.buffer + size_t(i) * size_t(bm.pitch)
-                                                                 : bm.buffer + size_t(int(bm.rows) - 1 - i) *
-                                                                                   size_t(-bm.pitch);
-                        std::memcpy(&e->coverage[size_t(i) * size_t(w)], src, size_t(cols));
-                    }
-                }
-            }
+            FT_Bitmap none;
+            FT_Bitmap_Init(&none);
+            zv_CopyCoverage(glyph->format == FT_GLYPH_FORMAT_BITMAP ? reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap
+                                                                    : none,
+                            e->xMax - e->xMin, e->yMax - e->yMin, &e->coverage);
             FT_Done_Glyph(glyph);
             entry = e;
         }
@@ -156,6 +146,8 @@ void zv_TextImage::drawCoverage(zv_Image* image, const GlyphRecord& g, const uns
                                 int oy)
 {
     const int w = g.xMax - g.xMin, h = g.yMax - g.yMin;
+    if (w <= 0 || h <= 0 || g.coverage->size() != size_t(w) * size_t(h))
+        return;
     for (int i = 0; i < h; ++i)
         for (int j = 0; j < w; ++j) {
             const int v = (*g.coverage)[size_t(i) * size_t(w) + size_t(j)];

@@ -137,7 +137,10 @@ bool zv_IndexFaceSet::readD3DXFile(std::string fileName, std::string meshName, i
     parser->setMeshData(this);
     parser->setAnimation(animation);
     bool result = parser->readD3DXFile(fileName, meshName, materialID, buildFlag);
-    setAnimationTime(-1.0);
+    // A failed read leaves the animation without weights; posing would then
+    // collapse the old mesh to the origin.
+    if (result)
+        setAnimationTime(-1.0);
     delete parser;
     return result;
 }
