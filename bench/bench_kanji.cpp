@@ -41,13 +41,13 @@ const std::string& japaneseText()
     while (text.size() < (4u << 20)) {
         const uint32_t r = next(100);
         if (r < 40)
-            putJIS(&text, 0x24, 0x21 + int(next(83)));  // hiragana
+            putJIS(&text, 0x24, 0x21 + int(next(83))); // hiragana
         else if (r < 75)
-            putJIS(&text, 0x30 + int(next(0x1F)), 0x21 + int(next(94)));  // kanji, level 1
+            putJIS(&text, 0x30 + int(next(0x1F)), 0x21 + int(next(94))); // kanji, level 1
         else if (r < 83)
-            putJIS(&text, 0x25, 0x21 + int(next(86)));  // katakana
+            putJIS(&text, 0x25, 0x21 + int(next(86))); // katakana
         else if (r < 88)
-            putJIS(&text, 0x21, 0x22 + int(next(2)));  // 、。
+            putJIS(&text, 0x21, 0x22 + int(next(2))); // 、。
         else if (r < 98)
             text.push_back(char(0x20 + next(95)));
         else
@@ -138,14 +138,15 @@ public:
             return;
         std::printf("\nThroughput beside glibc iconv (%.1f MB/s):\n", iconvSpeed / 1e6);
         for (const auto& s : speed)
-            std::printf("  %-32s %8.1f MB/s  %5.2f x iconv\n", s.first.c_str(), s.second / 1e6, s.second / iconvSpeed);
+            std::printf("  %-32s %8.1f MB/s  %5.2f x iconv\n", s.first.c_str(), s.second / 1e6,
+                        s.second / iconvSpeed);
     }
 
 private:
     std::map<std::string, double> speed;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -66,9 +66,9 @@ std::string makeDocument()
             // Each quad maps the whole texture: corners share positions but not coordinates,
             // so UV splitting has work to do.
             std::snprintf(line, sizeof line,
-                          "\t\t4 V(%d %d %d %d) M(%d) UV(%.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f)\r\n", a, a + 1,
-                          a + side + 1, a + side, (x + y) % 7 == 0 ? 1 : 0, x / double(side), y / double(side),
-                          (x + 1) / double(side), y / double(side), (x + 1) / double(side),
+                          "\t\t4 V(%d %d %d %d) M(%d) UV(%.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f)\r\n", a,
+                          a + 1, a + side + 1, a + side, (x + y) % 7 == 0 ? 1 : 0, x / double(side),
+                          y / double(side), (x + 1) / double(side), y / double(side), (x + 1) / double(side),
                           (y + 1) / double(side), x / double(side), (y + 1) / double(side));
             text += line;
         }
@@ -104,44 +104,42 @@ Fixture& fixture()
     return f;
 }
 
-void BM_ReadMQOFile(benchmark::State& state)
+// Runs read on a fresh set per iteration and counts the document's bytes.
+template <class Read> void runReads(benchmark::State& state, Read read)
 {
     const Fixture& f = fixture();
     for (auto _ : state) {
         zv_IndexFaceSet set;
-        if (!set.readMQOFile(f.path, kObjectName, true, true, false))
+        if (!read(f, set))
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(set.getPosSize());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+
+void BM_ReadMQOFile(benchmark::State& state)
+{
+    runReads(state, [](const Fixture& f, zv_IndexFaceSet& set) {
+        return set.readMQOFile(f.path, kObjectName, true, true, false);
+    });
 }
 BENCHMARK(BM_ReadMQOFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMQOFileNoSplit(benchmark::State& state)
 {
-    const Fixture& f = fixture();
-    for (auto _ : state) {
-        zv_IndexFaceSet set;
-        if (!set.readMQOFile(f.path, kObjectName, true, false, false))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(set.getPosSize());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+    runReads(state, [](const Fixture& f, zv_IndexFaceSet& set) {
+        return set.readMQOFile(f.path, kObjectName, true, false, false);
+    });
 }
 BENCHMARK(BM_ReadMQOFileNoSplit)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMQOData(benchmark::State& state)
 {
-    const Fixture& f = fixture();
-    for (auto _ : state) {
-        zv_IndexFaceSet set;
+    runReads(state, [](const Fixture& f, zv_IndexFaceSet& set) {
         zv_MQOParser parser;
         parser.setMeshData(&set);
-        if (!parser.readMQOData(f.text.c_str(), kObjectName, -1, 1))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(set.getPosSize());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+        return parser.readMQOData(f.text.c_str(), kObjectName, -1, 1);
+    });
 }
 BENCHMARK(BM_ReadMQOData)->Unit(benchmark::kMillisecond);
 

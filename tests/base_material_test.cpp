@@ -134,22 +134,24 @@ TEST(Color, DefaultsAndConstructors)
 
 TEST(Color, RangeEdges)
 {
-    // Accepted values are stored without clamping.
+    // Accepted values are stored without clamping, as the nearest float that
+    // is still in range (1 + eps is no float; the one above it is refused).
     struct Case
     {
         double value;
         bool accepted;
+        float stored;
     };
     const Case cases[] = {
-        {1.0 + eps / 2, true},
-        {-eps / 2, true},
-        {1.0 + eps, true},
-        {-eps, true},
-        {1.0 + 2 * eps, false},
-        {-2 * eps, false},
-        {double(1.0001f), false}, // the float nearest 1 + 0.0001 is above 1 + eps
-        {std::numeric_limits<double>::quiet_NaN(), false},
-        {std::numeric_limits<double>::infinity(), false},
+        {1.0 + eps / 2, true, float(1.0 + eps / 2)},
+        {-eps / 2, true, float(-eps / 2)},
+        {1.0 + eps, true, 1.0000999f},
+        {-eps, true, -0.0001f},
+        {1.0 + 2 * eps, false, 0},
+        {-2 * eps, false, 0},
+        {double(1.0001f), false, 0}, // the float nearest 1 + 0.0001 is above 1 + eps
+        {std::numeric_limits<double>::quiet_NaN(), false, 0},
+        {std::numeric_limits<double>::infinity(), false, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.value);
@@ -160,13 +162,17 @@ TEST(Color, RangeEdges)
             std::string out = zv_test::captureReports([&] { c.init(v[0], v[1], v[2], v[3]); });
             if (k.accepted) {
                 EXPECT_EQ(out, "");
-                expectColor(c, float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+                float want[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+                want[channel] = k.stored;
+                expectColor(c, want[0], want[1], want[2], want[3]);
             } else {
                 EXPECT_EQ(out, colorError);
                 expectColor(c, 0.25f, 0.5f, 0.75f, 1.0f);
             }
         }
     }
+    EXPECT_LT(double(1.0000999f), 1.0 + eps);
+    EXPECT_GT(double(std::nextafter(1.0000999f, 2.0f)), 1.0 + eps);
 
     // Float overloads and the one-component setters go through the same test.
     zv_Color c(0.25, 0.5, 0.75);
@@ -179,6 +185,52 @@ TEST(Color, RangeEdges)
     // A rejected constructor value leaves the default colour.
     EXPECT_EQ(zv_test::captureReports([] { expectColor(zv_Color(2.0, 0.0, 0.0), 0.2f, 0.2f, 0.2f, 1.0f); }),
               colorError);
+}
+
+// Doubles just below 1 + eps (or 128 + eps) are accepted although the nearest
+// float lies above the limit; what is stored must pass the range test again.
+TEST(Color, AcceptedUpperEndsStayAcceptedAfterNarrowing)
+{
+    const double highs[] = {1.0 + eps, 1.0 + eps - 2e-9};
+    for (double high : highs) {
+        SCOPED_TRACE(high);
+        ASSERT_GT(double(float(high)), 1.0 + eps); // the case this is about
+        zv_Color c(0.5, 0.5, 0.5);
+        EXPECT_EQ(zv_test::captureReports([&] { c.init(high, 0.0, high, high); }), "");
+        EXPECT_LE(double(c.getR()), 1.0 + eps);
+        EXPECT_NEAR(c.getR(), 1.0001, 2e-7);
+        zv_Color copy;
+        EXPECT_EQ(zv_test::captureReports([&] {
+                      copy = c;
+                      zv_Color constructed(c);
+                      EXPECT_TRUE(constructed == c);
+                  }),
+                  "");
+        EXPECT_TRUE(copy == c);
+
+        zv_Material m;
+        EXPECT_EQ(zv_test::captureReports([&] {
+                      m.setAlpha(high);
+                      m.setDiffuse(0.1, 0.2, 0.3);
+                      m.setAmbient(c);
+                  }),
+                  "");
+        EXPECT_NEAR(m.getAlpha(), 1.0001, 2e-7);
+        for (const zv_Color* k : {m.getAmbient(), m.getDiffuse(), m.getEmission(), m.getSpecular()})
+            EXPECT_EQ(k->getA(), m.getAlpha());
+        const zv_Material copied(m);
+        EXPECT_TRUE(copied == m);
+    }
+
+    zv_Material m;
+    const double shiny = 128.0 + eps;
+    ASSERT_GT(double(float(shiny)), shiny);
+    EXPECT_EQ(zv_test::captureReports([&] {
+                  m.setShininess(shiny);
+                  m.setShininess(double(m.getShininess()));
+              }),
+              "");
+    EXPECT_NEAR(m.getShininess(), 128.0001, 2e-5);
 }
 
 TEST(Color, EqualityTolerance)

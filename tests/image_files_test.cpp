@@ -548,9 +548,8 @@ TEST(BmpRead, BrokenHeadersAreRefused)
         {"2 bits", [](BmpSpec& s) { s.bits = 2; }},
         {"RLE8", [](BmpSpec& s) { s.compression = 1; }},
         {"bit fields", [](BmpSpec& s) { s.compression = 3; }},
-        {"width 0", [](BmpSpec& s) { s.width = 0; }},
         {"negative width", [](BmpSpec& s) { s.width = -4; }},
-        {"height 0", [](BmpSpec& s) { s.height = 0; }},
+        {"height 0 with negative width", [](BmpSpec& s) { s.width = -4, s.height = 0; }},
         {"lowest height", [](BmpSpec& s) { s.height = INT32_MIN; }},
         {"OS/2 header", [](BmpSpec& s) { s.infoSize = 12; }},
         {"unknown header size", [](BmpSpec& s) { s.infoSize = 66; }},
@@ -577,6 +576,73 @@ TEST(BmpRead, BrokenHeadersAreRefused)
     const Bytes file = buildBMP(s);
     zv_Image img;
     EXPECT_FALSE(img.readBMPData(file.data(), file.size()));
+}
+
+// A width or height of 0 is a picture of no pixels: the read succeeds and
+// leaves the image empty, once the rest of the header holds.
+TEST(BmpRead, ZeroWidthOrHeightGivesAnEmptyImage)
+{
+    struct Case
+    {
+        const char* what;
+        int bits;
+        int32_t width, height;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"24-bit, width 0", 24, 0, 3, true},
+        {"24-bit, height 0", 24, 4, 0, true},
+        {"8-bit, width 0", 8, 0, 2, true},
+        {"32-bit, 0 x 0", 32, 0, 0, true},
+        {"top-down, width 0", 24, 0, -5, true},
+        {"16 bits, width 0", 16, 0, 3, false},
+        {"8-bit without palette, height 0", 8, 5, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BmpSpec s;
+        s.bits = k.bits;
+        s.width = k.width;
+        s.height = k.height;
+        if (k.bits == 8 && k.ok)
+            s.palette = rampPalette(4);
+        const Bytes file = buildBMP(s); // no pixel rows: none are needed
+        zv_Image img = marker();
+        EXPECT_EQ(zv_ReadBMPMemory(img, file.data(), file.size()),
+                  k.ok ? zv_ImageRead_OK : zv_ImageRead_BadData);
+        EXPECT_EQ(img.getWidth(), 0);
+        EXPECT_EQ(img.getPixelBuffer(), nullptr);
+        const std::string path = tempPath("zero.bmp");
+        writeFile(path, file);
+        img = marker();
+        EXPECT_EQ(img.readBMP(path), k.ok);
+        EXPECT_EQ(img.getWidth(), 0);
+    }
+}
+
+// A failure met while decoding the rows leaves the image at the header's size
+// with the rows decoded so far.
+TEST(BmpRead, BadIndexLeavesTheRowsReadSoFar)
+{
+    BmpSpec s;
+    s.bits = 8;
+    s.width = 4;
+    s.height = 2;
+    s.palette = {0, 0, 255, 0, 255, 0, 0, 0}; // red, blue
+    s.pixels = {0, 1, 0, 1,                   // bottom row
+                1, 0, 2, 0};                  // top row: index 2 is beyond the palette
+    const Bytes file = buildBMP(s);
+    zv_Image img = marker();
+    EXPECT_EQ(zv_ReadBMPMemory(img, file.data(), file.size()), zv_ImageRead_BadData);
+    ASSERT_EQ(img.getWidth(), 4);
+    ASSERT_EQ(img.getHeight(), 2);
+    const int bottomR[4] = {255, 0, 255, 0};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(img.getR(x, 1), bottomR[x]) << x;
+        EXPECT_EQ(img.getB(x, 1), 255 - bottomR[x]) << x;
+        EXPECT_EQ(img.getA(x, 1), 255) << x;
+    }
+    EXPECT_EQ(img.getA(3, 0), 0) << "not reached";
 }
 
 // The memory reader takes a length: a buffer that ends early is refused and

@@ -125,7 +125,8 @@ public:
         size_t il = in.size();
         char* op = buf;
         size_t ol = sizeof buf;
-        if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1))
+        if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) ||
+            iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1))
             return false;
         out->assign(buf, op);
         return true;
@@ -145,10 +146,10 @@ private:
     iconv_t cd;
 };
 
-#define REQUIRE_GLIBC(g)                                                                                         \
-    do {                                                                                                         \
-        if (!(g).ok())                                                                                           \
-            GTEST_SKIP() << "glibc has no such iconv converter";                                                 \
+#define REQUIRE_GLIBC(g)                                                                                     \
+    do {                                                                                                     \
+        if (!(g).ok())                                                                                       \
+            GTEST_SKIP() << "glibc has no such iconv converter";                                             \
     } while (0)
 
 // Shift-JIS image of a JIS X 0208 code (JIS X 0208 Annex 1), written out here
@@ -160,7 +161,10 @@ int sjisOf(int row, int cell)
     return lead << 8 | trail;
 }
 
-Bytes be16(int c) { return {static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c & 0xFF)}; }
+Bytes be16(int c)
+{
+    return {static_cast<unsigned char>(c >> 8), static_cast<unsigned char>(c & 0xFF)};
+}
 
 // ------------------------------------------------------------------ decoders
 
@@ -172,9 +176,18 @@ struct DecodeCase
     std::vector<Rec> out;
 };
 
-OqaKcvDecoder* sjis() { return new OqaKcvDecoder_SJIS; }
-OqaKcvDecoder* euc() { return new OqaKcvDecoder_EUC; }
-OqaKcvDecoder* jis() { return new OqaKcvDecoder_JIS; }
+OqaKcvDecoder* sjis()
+{
+    return new OqaKcvDecoder_SJIS;
+}
+OqaKcvDecoder* euc()
+{
+    return new OqaKcvDecoder_EUC;
+}
+OqaKcvDecoder* jis()
+{
+    return new OqaKcvDecoder_JIS;
+}
 std::function<OqaKcvDecoder*()> ucs(int mode, int order = 0)
 {
     return [=] { return new OqaKcvDecoder_UCS(mode, order); };
@@ -210,7 +223,10 @@ TEST(KanjiDecoders, EdgeCases)
         {"jis ESC $ ( B", jis, {E, '$', '(', 'B', 0x30, 0x21}, {{0x3021, 4}}},
         {"jis unknown 4-byte set", jis, {E, '$', '(', 'X', 0x41}, {{0x41, INV}}},
         {"jis Latin-1 single shift", jis, {E, '.', 'A', E, 'N', 0x41, 0x42}, {{0x41, L1}, {0x42, 1}}},
-        {"jis Greek in G1", jis, {E, '-', 'F', 0x0E, 0x41, 0x0F, 0x41}, {{0x41, OqaKind_ISO8859 + 7}, {0x41, 1}}},
+        {"jis Greek in G1",
+         jis,
+         {E, '-', 'F', 0x0E, 0x41, 0x0F, 0x41},
+         {{0x41, OqaKind_ISO8859 + 7}, {0x41, 1}}},
         {"jis unknown 96-set", jis, {E, '-', 'Z', 0x0E, 0x41}, {{0x41, INV}}},
         {"jis GR is Latin-1", jis, {0xC1}, {{0x41, L1}}},
         {"jis SS2 into GR", jis, {E, '*', 'I', 0x8E, 0xB1, 0xC1}, {{0xB1, 3}, {0x41, L1}}},
@@ -218,13 +234,18 @@ TEST(KanjiDecoders, EdgeCases)
         {"jis locking shift G2 into GL", jis, {E, 'n', 0x41, 0x0F, 0x41}, {{0x41, L1}, {0x41, 1}}},
         {"jis unknown escape", jis, {E, 'Q'}, {{E, INV}, {'Q', 1}}},
         {"jis unknown 94-set", jis, {E, '(', 'Z', 0x41}, {{0x1B285A, INV}, {0x41, 1}}},
-        {"jis escape cut by escape", jis, {E, '(', E, '$', 'B', 0x24, 0x22}, {{E, INV}, {'(', INV}, {0x2422, 4}}},
+        {"jis escape cut by escape",
+         jis,
+         {E, '(', E, '$', 'B', 0x24, 0x22},
+         {{E, INV}, {'(', INV}, {0x2422, 4}}},
         {"jis escape at end", jis, {E, '$', END}, {{0x1B24, INV}, kEnd}},
         {"jis first byte at end", jis, {E, '$', 'B', 0x24, END}, {{0x24, INV}, kEnd}},
         {"jis end resets designations", jis, {E, '$', 'B', END, 0x24}, {kEnd, {0x24, 1}}},
         {"jis bad second byte", jis, {E, '$', 'B', 0x24, 0xC1}, {{0x24, INV}, {0x41, L1}}},
         // Line ends, tabs and spaces keep their meaning inside a double-byte run.
-        {"jis line end in kanji", jis, {E, '$', 'B', 0x24, 0x22, 0x0A, 0x09, 0x20, 0x24, 0x22},
+        {"jis line end in kanji",
+         jis,
+         {E, '$', 'B', 0x24, 0x22, 0x0A, 0x09, 0x20, 0x24, 0x22},
          {{0x2422, 4}, {0x0A, 1}, {0x09, 1}, {0x20, 1}, {0x2422, 4}}},
         // UTF-16
         {"utf16 little-endian mark", ucs(16), {0xFF, 0xFE, 0x42, 0x30}, {{0x3042, 0}}},
@@ -241,7 +262,9 @@ TEST(KanjiDecoders, EdgeCases)
         {"utf16 fixed BE keeps FF FE", ucs(16, 2), {0xFF, 0xFE}, {{0xFFFE, 0}}},
         {"utf16 fixed LE swallows FF FE", ucs(16, 3), {0xFF, 0xFE, 0x41, 0x00}, {{0x41, 0}}},
         {"utf16 fixed LE keeps FE FF", ucs(16, 3), {0xFE, 0xFF}, {{0xFFFE, 0}}},
-        {"utf16 mark again after end", ucs(16), {0xFF, 0xFE, 0x41, 0x00, END, 0x00, 0x41},
+        {"utf16 mark again after end",
+         ucs(16),
+         {0xFF, 0xFE, 0x41, 0x00, END, 0x00, 0x41},
          {{0x41, 0}, kEnd, {0x41, 0}}},
         // UTF-8
         {"utf8 three bytes", ucs(8), {0xE3, 0x81, 0x82}, {{0x3042, 0}}},
@@ -385,10 +408,11 @@ TEST(KanjiTables, Lookups)
     {
         int ucs, jis, found;
     } back[] = {
-        {0x3042, 0x2422, 1}, {0xFF5E, 0x2141, 1}, {0x301C, 0x2141, 1}, {0x005C, 0x2140, 1}, {0xFF3C, 0x2140, 1},
-        {0x2016, 0x2142, 1}, {0x2225, 0x2142, 1}, {0x2014, 0x213D, 1}, {0x2015, 0x213D, 1}, {0x2212, 0x215D, 1},
-        {0xFF0D, 0x215D, 1}, {0x00A2, 0x2171, 1}, {0xFFE0, 0x2171, 1}, {0x00A3, 0x2172, 1}, {0xFFE1, 0x2172, 1},
-        {0x00AC, 0x224C, 1}, {0xFFE2, 0x224C, 1}, {0x30FB, 0x2126, 1}, {0x0041, 0x2126, 0}, {0x0100, 0x2126, 0},
+        {0x3042, 0x2422, 1},  {0xFF5E, 0x2141, 1}, {0x301C, 0x2141, 1}, {0x005C, 0x2140, 1},
+        {0xFF3C, 0x2140, 1},  {0x2016, 0x2142, 1}, {0x2225, 0x2142, 1}, {0x2014, 0x213D, 1},
+        {0x2015, 0x213D, 1},  {0x2212, 0x215D, 1}, {0xFF0D, 0x215D, 1}, {0x00A2, 0x2171, 1},
+        {0xFFE0, 0x2171, 1},  {0x00A3, 0x2172, 1}, {0xFFE1, 0x2172, 1}, {0x00AC, 0x224C, 1},
+        {0xFFE2, 0x224C, 1},  {0x30FB, 0x2126, 1}, {0x0041, 0x2126, 0}, {0x0100, 0x2126, 0},
         {0x1F600, 0x2126, 0}, {-5, 0x2126, 0},
     };
     for (const auto& b : back) {
@@ -548,12 +572,24 @@ TEST(KanjiModules, SingleByteRules)
     {
         int code, kind, outCode, outKind;
     } cases[] = {
-        {0x41, 1, 0x41, 1},       {0x5C, 2, 0xA5, 1},   {0x7E, 2, 0x203E, 4}, {0x5C, 1, 0x5C, 1},
-        {0xB1, 3, 0xFF71, 3},     {0xB1, 0, 0xFF71, 3}, {0x85, 1, 1, 1},      {0xFE, 1, 1, 1},
-        {0x7F, 1, 0x7F, INV},     {0x0A, 4, 0x0A, INV}, {0x2422, 4, 0x3042, 4}, {0x2D21, 4, 0x2460, 5},
-        {0x7921, 0, 0x7E8A, 6},   {0x2D7D, 4, 0x2D7D, INV},
-        {0x41, OqaKind_ISO8859 + 1, 0xC1, 4}, {0x41, OqaKind_ISO8859 + 7, 0x391, 4},
-        {0x10, OqaKind_ISO8859 + 1, 0x10, INV}, {-1, -1, -1, -1},
+        {0x41, 1, 0x41, 1},
+        {0x5C, 2, 0xA5, 1},
+        {0x7E, 2, 0x203E, 4},
+        {0x5C, 1, 0x5C, 1},
+        {0xB1, 3, 0xFF71, 3},
+        {0xB1, 0, 0xFF71, 3},
+        {0x85, 1, 1, 1},
+        {0xFE, 1, 1, 1},
+        {0x7F, 1, 0x7F, INV},
+        {0x0A, 4, 0x0A, INV},
+        {0x2422, 4, 0x3042, 4},
+        {0x2D21, 4, 0x2460, 5},
+        {0x7921, 0, 0x7E8A, 6},
+        {0x2D7D, 4, 0x2D7D, INV},
+        {0x41, OqaKind_ISO8859 + 1, 0xC1, 4},
+        {0x41, OqaKind_ISO8859 + 7, 0x391, 4},
+        {0x10, OqaKind_ISO8859 + 1, 0x10, INV},
+        {-1, -1, -1, -1},
     };
     Oqa_JIStoUCS j(1);
     for (const auto& c : cases) {
@@ -572,10 +608,23 @@ TEST(KanjiModules, UnicodeToShiftJIS)
         int ucs;
         Bytes out;
     } cases[] = {
-        {0x00A5, {0x5C}}, {0x203E, {0x7E}}, {0x4E00, {0x88, 0xEA}}, {0x0100, {}}, {0xFF71, {0xB1}},
-        {0x0041, {0x41}}, {0x2014, {0x81, 0x5C}}, {0x2016, {0x81, 0x61}}, {0x2212, {0x81, 0x7C}},
-        {0x301C, {0x81, 0x60}}, {0x00A2, {0x81, 0x91}}, {0x00AC, {0x81, 0xCA}}, {0x2460, {0x87, 0x40}},
-        {0x2170, {0xEE, 0xEF}}, {0x2160, {0x87, 0x54}}, {0x1F600, {}},
+        {0x00A5, {0x5C}},
+        {0x203E, {0x7E}},
+        {0x4E00, {0x88, 0xEA}},
+        {0x0100, {}},
+        {0xFF71, {0xB1}},
+        {0x0041, {0x41}},
+        {0x2014, {0x81, 0x5C}},
+        {0x2016, {0x81, 0x61}},
+        {0x2212, {0x81, 0x7C}},
+        {0x301C, {0x81, 0x60}},
+        {0x00A2, {0x81, 0x91}},
+        {0x00AC, {0x81, 0xCA}},
+        {0x2460, {0x87, 0x40}},
+        {0x2170, {0xEE, 0xEF}},
+        {0x2160, {0x87, 0x54}},
+        {0x1F600, {}},
+        {-1, {}}, // UCS-4 FF FF FF FF: no byte 0xFF
     };
     CodeConverter cc;
     cc.setDecoder(new OqaKcvDecoder_UCS(0, 2));
@@ -601,9 +650,18 @@ TEST(KanjiEncoders, ShiftJISWriter)
         int code, kind;
         Bytes out;
     } cases[] = {
-        {0x41, 1, {0x41}},         {0xB1, 3, {0xB1}},        {0x88EA, 4, {0x88, 0xEA}}, {0x8740, 5, {0x87, 0x40}},
-        {0xFA40, 7, {0xFA, 0x40}}, {0xFD, 8, {0xFD}},        {0x8540, 8, {0x85, 0x40}}, {0x3021, 9, {}},
-        {0x41, OqaKind_ISO8859 + 1, {}}, {0x41, INV, {}},    {-1, -1, {}},              {0x1234, 0, {0x34}},
+        {0x41, 1, {0x41}},
+        {0xB1, 3, {0xB1}},
+        {0x88EA, 4, {0x88, 0xEA}},
+        {0x8740, 5, {0x87, 0x40}},
+        {0xFA40, 7, {0xFA, 0x40}},
+        {0xFD, 8, {0xFD}},
+        {0x8540, 8, {0x85, 0x40}},
+        {0x3021, 9, {}},
+        {0x41, OqaKind_ISO8859 + 1, {}},
+        {0x41, INV, {}},
+        {-1, -1, {}},
+        {0x1234, 0, {0x34}},
     };
     OqaKcvEncoder_SJIS enc;
     for (const auto& c : cases) {
@@ -622,7 +680,7 @@ TEST(KanjiEncoders, UnicodeWriters)
         const char* name;
         int mode, order;
         bool mark;
-        std::vector<int> codes;  // -1 is the end record
+        std::vector<int> codes; // -1 is the end record
         Bytes out;
     };
     const Case cases[] = {
@@ -715,9 +773,9 @@ TEST(KanjiGlibc, UnicodeEncodesInTableOrder)
             return 3;
         if (lead >= 0xFA)
             return 4;
-        return 1;  // JIS X 0208
+        return 1; // JIS X 0208
     };
-    std::map<int, int> expected;  // code point -> Shift-JIS code
+    std::map<int, int> expected; // code point -> Shift-JIS code
     auto consider = [&](int code, const Bytes& in) {
         const std::vector<int> u = dec.codes(in);
         if (u.size() != 1 || (u[0] >= 0xE000 && u[0] <= 0xF8FF))
@@ -730,7 +788,8 @@ TEST(KanjiGlibc, UnicodeEncodesInTableOrder)
         consider(b, {static_cast<unsigned char>(b)});
     for (int lead = 0x81; lead <= 0xFC; ++lead)
         for (int trail = 0x40; trail <= 0xFC; ++trail)
-            consider(lead << 8 | trail, {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)});
+            consider(lead << 8 | trail,
+                     {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)});
 
     CodeConverter cc;
     cc.setDecoder(new OqaKcvDecoder_UCS(0, 2));
@@ -789,9 +848,9 @@ TEST(KanjiGlibc, EUCDecodesLikeEUCJPMS)
             if (a >= 0xF3)
                 expect.clear();
             else if (a == 0xA2 && b == 0xB7)
-                expect = {0x007E};  // glibc: U+FF5E
+                expect = {0x007E}; // glibc: U+FF5E
             else if (a == 0xA2 && b == 0xC3)
-                expect = {0x00A6};  // glibc: U+FFE4
+                expect = {0x00A6}; // glibc: U+FFE4
             EXPECT_EQ(ours.run(in), expect) << hex(in);
         }
 }
@@ -865,7 +924,8 @@ TEST(KanjiGlibc, ISO8859PartsLikeGlibc)
         Glibc g("UCS-4BE", name);
         REQUIRE_GLIBC(g);
         for (int b = 0xA0; b <= 0xFF; ++b) {
-            const Bytes in{E, '-', static_cast<unsigned char>(finals[part]), 0x0E, static_cast<unsigned char>(b - 0x80)};
+            const Bytes in{E, '-', static_cast<unsigned char>(finals[part]), 0x0E,
+                           static_cast<unsigned char>(b - 0x80)};
             EXPECT_EQ(ours.run(in), g.codes({static_cast<unsigned char>(b)})) << name << " " << hex(in);
         }
     }
@@ -893,4 +953,4 @@ TEST(KanjiGlibc, UTF7LikeGlibc)
     EXPECT_EQ(fromUtf7.codes(runBytes(writer, ucs4)), text);
 }
 
-}  // namespace
+} // namespace

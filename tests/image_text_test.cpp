@@ -21,7 +21,7 @@ namespace {
 struct RefGlyph
 {
     int left = 0, top = 0, width = 0, rows = 0, pitch = 0;
-    std::vector<unsigned char> coverage;  // width x rows, rows top first
+    std::vector<unsigned char> coverage; // width x rows, rows top first
     int at(int x, int y) const { return coverage[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
@@ -91,7 +91,7 @@ TEST(GlyphCoverage, CopiedRowByRowWithPitch)
 {
     // 3 x 2 gray bitmap, rows padded to 4 bytes (padding 0xEE).
     unsigned char down[] = {1, 2, 3, 0xEE, 4, 5, 6, 0xEE};
-    unsigned char up[] = {4, 5, 6, 0xEE, 1, 2, 3, 0xEE};  // bottom row first
+    unsigned char up[] = {4, 5, 6, 0xEE, 1, 2, 3, 0xEE}; // bottom row first
     FT_Bitmap bm;
     FT_Bitmap_Init(&bm);
     bm.rows = 2;
@@ -142,7 +142,8 @@ TEST_F(TextImageTest, DefaultsAndSetters)
     EXPECT_EQ(t.getEmbolden(), 32);
     EXPECT_EQ(t.getLineGap(), 4);
     t.setMargin(1, 2, 3, 4);
-    EXPECT_EQ(t.getTopMargin() * 1000 + t.getBottomMargin() * 100 + t.getLeftMargin() * 10 + t.getRightMargin(),
+    EXPECT_EQ(t.getTopMargin() * 1000 + t.getBottomMargin() * 100 + t.getLeftMargin() * 10 +
+                  t.getRightMargin(),
               1234);
     t.setShadowOffset(3, -2);
     EXPECT_EQ(t.getShadowOffset().w, 3);
@@ -159,13 +160,15 @@ TEST_F(TextImageTest, FontErrors)
     zv_TextImage t;
     zv_UniStr a = textOf({'A'});
     bool ok = true;
-    EXPECT_EQ(zv_test::captureReports([&] { ok = t.loadUniStr(&a); }), "zv_TextImage::loadUniStr -- ErrorCode 1\n\n");
+    EXPECT_EQ(zv_test::captureReports([&] { ok = t.loadUniStr(&a); }),
+              "zv_TextImage::loadUniStr -- ErrorCode 1\n\n");
     EXPECT_FALSE(ok);
     EXPECT_EQ(t.getLineNum(), 0);
 
     ASSERT_TRUE(ready(t));
     EXPECT_FALSE(t.initFont("/nonexistent/font.ttf"));
-    EXPECT_EQ(zv_test::captureReports([&] { ok = t.loadUniStr(&a); }), "zv_TextImage::loadUniStr -- ErrorCode 1\n\n")
+    EXPECT_EQ(zv_test::captureReports([&] { ok = t.loadUniStr(&a); }),
+              "zv_TextImage::loadUniStr -- ErrorCode 1\n\n")
         << "a failed initFont leaves no font";
 }
 
@@ -306,7 +309,7 @@ TEST_F(TextImageTest, CoverageAndThreshold)
             t.setAntiAlias(aa);
             ASSERT_TRUE(t.loadUniStr(&text));
             ASSERT_EQ(t.getWidth(), g.width);
-            const int y0 = g.top > 0 ? 0 : -g.top;  // the baseline lies inside the line
+            const int y0 = g.top > 0 ? 0 : -g.top; // the baseline lies inside the line
             int mismatches = 0;
             for (int y = 0; y < g.rows; ++y)
                 for (int x = 0; x < g.width; ++x) {
@@ -327,7 +330,7 @@ TEST_F(TextImageTest, ColourRamps)
     t.setTextColor(1.0f, 0.0f, 0.5f, 1.0f);
     t.setBackgroundColor(0.5f, 0.5f, 0.5f, 1.0f);
     t.setMargin(2, 2, 2, 2);
-    zv_UniStr text = textOf({0x25A0});  // a black square: full coverage inside
+    zv_UniStr text = textOf({0x25A0}); // a black square: full coverage inside
     ASSERT_TRUE(t.loadUniStr(&text));
     EXPECT_EQ(rgba(t, 0, 0), (std::vector<int>{128, 128, 128, 255})) << "background by x 256";
     const RefGlyph g = ref(0x25A0);
@@ -471,7 +474,9 @@ TEST_F(TextImageTest, EmboldenedSmallText)
     }
     bold.setEmbolden(32);
     zv_UniStr text;
-    text.convertStr("\x82\xA0" "12", zv_CODE_SJIS);
+    text.convertStr("\x82\xA0"
+                    "12",
+                    zv_CODE_SJIS);
     ASSERT_TRUE(plain.loadUniStr(&text));
     ASSERT_TRUE(bold.loadUniStr(&text));
     EXPECT_GT(plain.getWidth(), 0);
@@ -486,4 +491,4 @@ TEST_F(TextImageTest, EmboldenedSmallText)
     EXPECT_GT(inkBold, inkPlain);
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,7 @@ std::string tempFile(const std::string& name, const std::string& bytes)
     return path;
 }
 
-const std::string kA = "\xE3\x81\x82";  // U+3042 in UTF-8
+const std::string kA = "\xE3\x81\x82"; // U+3042 in UTF-8
 
 TEST(UniChar, Codes)
 {
@@ -108,10 +108,7 @@ TEST(UniStr, GetLine)
         std::vector<int> text;
         std::vector<std::vector<int>> lines;
     } cases[] = {
-        {{0x61, 10, 10, 0x62}, {{0x61}, {}, {0x62}}},
-        {{0x61, 10}, {{0x61}}},
-        {{}, {}},
-        {{10}, {{}}},
+        {{0x61, 10, 10, 0x62}, {{0x61}, {}, {0x62}}}, {{0x61, 10}, {{0x61}}}, {{}, {}}, {{10}, {{}}},
         {{0x61, 13, 10, 0x62}, {{0x61, 13}, {0x62}}},
     };
     for (const auto& c : cases) {
@@ -260,7 +257,8 @@ TEST(UniStr, ReadFileMissing)
 {
     zv_UniStr s = strOf({1});
     bool ok = true;
-    const std::string out = zv_test::captureReports([&] { ok = s.readFile("/nonexistent/zv/file.txt", zv_CODE_SJIS); });
+    const std::string out =
+        zv_test::captureReports([&] { ok = s.readFile("/nonexistent/zv/file.txt", zv_CODE_SJIS); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(out, "zv_UniStr::readFile -- ErrorCode 1\n\n");
     EXPECT_EQ(codesOf(s), (std::vector<int>{1}));
@@ -291,7 +289,8 @@ TEST(ConverterSets, UTF8AndShiftJIS)
     zv_UTF8Converter::convert("y", nullptr, zv_CODE_UTF8);
 
     zv_SJISConverter::convert(kA + "A", &out, zv_CODE_UTF8);
-    EXPECT_EQ(out, "\x82\xA0" "A");
+    EXPECT_EQ(out, "\x82\xA0"
+                   "A");
     zv_SJISConverter::convert("\xA4\xA2", &out, zv_CODE_EUC);
     EXPECT_EQ(out, "\x82\xA0");
     zv_SJISConverter::convert("\x1B$B$\"\x1B(B", &out, zv_CODE_JIS);
@@ -342,4 +341,4 @@ TEST(ConverterSets, InternedStrings)
     zv_SetStringCode(zv_CODE_UTF16);
 }
 
-}  // namespace
+} // namespace

@@ -209,6 +209,13 @@ TEST(IndexFaceSetAnimation, PosingAlwaysStartsFromTheRestPose)
     twice.setAnimationTime(0.0);
     EXPECT_EQ(twice.getRestPosArray().size(), 3u);
     EXPECT_EQ(twice.getRestPosArray()[1].x, 3.0f);
+
+    // So does a build with the same vertex count: the new mesh is posed, not the old one.
+    std::vector<zv_Vector> moved = {{5, 0, 0}, {8, 0, 0}, {5, 3, 0}};
+    ASSERT_TRUE(twice.buildFromFaceData(&moved, &faces, nullptr, 1));
+    EXPECT_TRUE(twice.getRestPosArray().empty());
+    twice.setAnimationTime(0.0);
+    EXPECT_EQ(flat(twice.getRestPosArray()), (std::vector<float>{5, 0, 0, 8, 0, 0, 5, 3, 0}));
 }
 
 TEST(IndexFaceSetAnimation, CloneCopiesMeshAndPaletteAndSharesTheAnimation)

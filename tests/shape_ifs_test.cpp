@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NormalCase{
                         "ConcaveQuadReversed", {{0.5, 1, 0}, {0, 2, 0}, {2, 1, 0}, {0, 0, 0}}, {0, 0, -1}},
                     NormalCase{"TriangleWithTwoEqualCorners", {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}}, {0, 0, 0}},
+                    // A quadrangle folded to a triangle faces as that triangle does.
+                    NormalCase{"QuadWithTwoEqualCorners", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
                     NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
     [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
@@ -463,6 +465,37 @@ TEST(IndexFaceSet, VertexNormalsAfterFaceOnlyUpdateSeeTheMovedVertex)
         zv_Vector want = fresh.getVertexNormal(v, 0);
         expectVec(set.getVertexNormal(v, 0), want.x, want.y, want.z);
     }
+}
+
+// A flat draw brings only the face normals up to date; a smooth draw of the same set
+// afterwards must still see the move in its vertex normals.
+TEST(IndexFaceSet, VertexNormalsFollowAMoveAfterAFaceOnlyPass)
+{
+    const int n = 4;
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(build(set, grid(n)));
+    const int vertex = 2 * (n + 1) + 2;
+    zv_Vector p = set.getPosVec(vertex);
+    p.z = 1.5;
+    set.setPosVec(vertex, p, 0);
+    set.updateFaceNormals();
+    EXPECT_FALSE(set.isModified());
+    set.updateVertexNormals();
+
+    Mesh m = grid(n);
+    m.positions[vertex] = p;
+    zv_IndexFaceSet fresh;
+    ASSERT_TRUE(build(fresh, m));
+    for (int v = 0; v < set.getPosSize(); v++) {
+        zv_Vector want = fresh.getVertexNormal(v, 0);
+        expectVec(set.getVertexNormal(v, 0), want.x, want.y, want.z);
+    }
+
+    // Nothing is pending any more: a further pass keeps what is stored.
+    const zv_Vector marker(0.25, 0.5, 0.75);
+    set.setVertexNormal(vertex, marker, 0);
+    set.updateVertexNormals();
+    EXPECT_EQ(set.getVertexNormal(vertex, 0), marker);
 }
 
 TEST(IndexFaceSet, RebuildReplacesEverything)

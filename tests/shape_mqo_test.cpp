@@ -102,7 +102,8 @@ void fillSet(zv_IndexFaceSet& set)
     set.setMaterialMode(2);
 }
 
-void expectTexCoords(const std::vector<zv_TexCoord>& actual, const std::vector<std::pair<float, float>>& expected)
+void expectTexCoords(const std::vector<zv_TexCoord>& actual,
+                     const std::vector<std::pair<float, float>>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -130,7 +131,8 @@ class FaceOrder : public testing::TestWithParam<FaceCase>
 TEST_P(FaceOrder, CornersAreReversedAndQuadsSplit)
 {
     const FaceCase& c = GetParam();
-    const std::string text = kHeader + object("obj1", {"0 0 0", "1 0 0", "1 1 0", "0 1 0"}, {c.face}) + "Eof\r\n";
+    const std::string text =
+        kHeader + object("obj1", {"0 0 0", "1 0 0", "1 1 0", "0 1 0"}, {c.face}) + "Eof\r\n";
     TempFile file(text);
     zv_IndexFaceSet set;
     zv_MQOParser parser;
@@ -156,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // a b c becomes c b a; (u, v) becomes (u, 1 - v).
         FaceCase{"TriangleWithUV", "3 V(0 1 2) UV(0 0 1 0 1 1)", {3, 2, 1}, true, {{1, 0}, {1, 1}, {0, 1}}},
-        FaceCase{"TriangleOtherOrder", "3 V(2 0 1) M(0) UV(0.25 0.5 0.5 0.25 0.75 1)", {2, 1, 3}, true,
+        FaceCase{"TriangleOtherOrder",
+                 "3 V(2 0 1) M(0) UV(0.25 0.5 0.5 0.25 0.75 1)",
+                 {2, 1, 3},
+                 true,
                  {{0.75f, 0}, {0.5f, 0.75f}, {0.25f, 0.5f}}},
         // a b c d becomes c b a d, split into (c b a) and (c a d).
         FaceCase{"QuadWithUV",
@@ -232,7 +237,8 @@ std::string cubeDocument()
 {
     const std::vector<std::string> vertices = {"0 0 0", "1 0 0", "1 1 0", "0 1 0",
                                                "0 0 1", "1 0 1", "1 1 1", "0 1 1"};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
     std::vector<std::string> faces;
     for (int f = 0; f < 6; ++f) {
         std::ostringstream line;
@@ -305,12 +311,15 @@ const std::string kGoodFace = "3 V(0 1 2) M(0) UV(0 0 1 0 1 1)";
 INSTANTIATE_TEST_SUITE_P(
     Documents, Refusal,
     testing::Values(
-        RefusalCase{"Version11", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("obj1", kSquare, {kGoodFace})},
-        RefusalCase{"BinaryFormat", "Metasequoia Document\r\nFormat Binary Ver 1.0\r\n" + object("obj1", kSquare, {kGoodFace})},
-        RefusalCase{"NoHeader", object("obj1", kSquare, {kGoodFace})},
-        RefusalCase{"EmptyFile", ""},
+        RefusalCase{"Version11",
+                    "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("obj1", kSquare, {kGoodFace})},
+        RefusalCase{"BinaryFormat", "Metasequoia Document\r\nFormat Binary Ver 1.0\r\n" +
+                                        object("obj1", kSquare, {kGoodFace})},
+        RefusalCase{"NoHeader", object("obj1", kSquare, {kGoodFace})}, RefusalCase{"EmptyFile", ""},
         RefusalCase{"FewerVerticesThanDeclared", kHeader + object("obj1", kSquare, {kGoodFace}, 8)},
         RefusalCase{"MoreVerticesThanDeclared", kHeader + object("obj1", kSquare, {kGoodFace}, 3)},
+        // A huge declared count reserves no more than the document can hold.
+        RefusalCase{"HugeVertexCount", kHeader + object("obj1", kSquare, {kGoodFace}, 2000000000)},
         RefusalCase{"NegativeVertexCount", kHeader + "Object \"obj1\" {\r\n\tvertex -1 {\r\n\t}\r\n}\r\n"},
         RefusalCase{"NegativeFaceCount",
                     kHeader + "Object \"obj1\" {\r\n\tvertex 0 {\r\n\t}\r\n\tface -2 {\r\n\t}\r\n}\r\n"},
@@ -326,23 +335,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"VWithoutParenthesis", kHeader + object("obj1", kSquare, {"3 V 0 1 2"})},
         RefusalCase{"TooFewUVNumbers", kHeader + object("obj1", kSquare, {"3 V(0 1 2) UV(0 0 1 0 1)"})},
         RefusalCase{"CornerCountNotANumber", kHeader + object("obj1", kSquare, {"three V(0 1 2)"})},
-        RefusalCase{"VertexWordNotNumeric", kHeader + object("obj1", {"0 0 0", "1 x 0", "1 1 0"}, {"3 V(0 1 2)"})},
-        RefusalCase{"VertexWithPlusSign", kHeader + object("obj1", {"0 0 0", "+1 0 0", "1 1 0"}, {"3 V(0 1 2)"})},
-        RefusalCase{"VertexOfTwoNumbers", kHeader + object("obj1", {"0 0 0", "1 0", "1 1 0"}, {"3 V(0 1 2)"})},
+        RefusalCase{"VertexWordNotNumeric",
+                    kHeader + object("obj1", {"0 0 0", "1 x 0", "1 1 0"}, {"3 V(0 1 2)"})},
+        RefusalCase{"VertexWithPlusSign",
+                    kHeader + object("obj1", {"0 0 0", "+1 0 0", "1 1 0"}, {"3 V(0 1 2)"})},
+        RefusalCase{"VertexOfTwoNumbers",
+                    kHeader + object("obj1", {"0 0 0", "1 0", "1 1 0"}, {"3 V(0 1 2)"})},
         RefusalCase{"MaterialColourShort",
                     kHeader + materials({"\"a\" col(1 0 0) dif(1)"}) + object("obj1", kSquare, {kGoodFace})},
-        RefusalCase{"MaterialNumberNotNumeric",
-                    kHeader + materials({"\"a\" col(1 0 0 1) dif(x)"}) + object("obj1", kSquare, {kGoodFace})},
+        RefusalCase{"MaterialNumberNotNumeric", kHeader + materials({"\"a\" col(1 0 0 1) dif(x)"}) +
+                                                    object("obj1", kSquare, {kGoodFace})},
         RefusalCase{"NoSuchObject", kHeader + object("other", kSquare, {kGoodFace})},
         RefusalCase{"ObjectWithoutFaces", kHeader + object("obj1", kSquare, {})},
         RefusalCase{"ObjectWithoutChunks", kHeader + "Object \"obj1\" {\r\n\tdepth 0\r\n}\r\n"},
         // Truncated files: the chunks are never closed.
-        RefusalCase{"TruncatedInFaces",
-                    kHeader + "Object \"obj1\" {\r\n\tvertex 3 {\r\n0 0 0\r\n1 0 0\r\n1 1 0\r\n\t}\r\n\tface 1 {\r\n" +
-                        kGoodFace + "\r\n"},
+        RefusalCase{
+            "TruncatedInFaces",
+            kHeader +
+                "Object \"obj1\" {\r\n\tvertex 3 {\r\n0 0 0\r\n1 0 0\r\n1 1 0\r\n\t}\r\n\tface 1 {\r\n" +
+                kGoodFace + "\r\n"},
         RefusalCase{"TruncatedInVertices", kHeader + "Object \"obj1\" {\r\n\tface 1 {\r\n" + kGoodFace +
                                                "\r\n\t}\r\n\tvertex 3 {\r\n0 0 0\r\n1 0 0\r\n"},
-        RefusalCase{"TruncatedAfterObject", kHeader + object("obj1", kSquare, {kGoodFace}) + "Object \"obj2\" {\r\n"}),
+        RefusalCase{"TruncatedAfterObject",
+                    kHeader + object("obj1", kSquare, {kGoodFace}) + "Object \"obj2\" {\r\n"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(MQOReader, MissingFileAndMissingTargetFail)
@@ -367,13 +382,13 @@ TEST(MQOReader, MissingFileAndMissingTargetFail)
 
 TEST(MQOReader, ShiftJISNamesWithBraceBytes)
 {
-    const std::string body = "\x83\x7B\x83\x66\x83\x42";                      // ボディ: 83 7B ...
+    const std::string body = "\x83\x7B\x83\x66\x83\x42";                         // ボディ: 83 7B ...
     const std::string material = "\x83\x7D\x83\x65\x83\x8A\x83\x41\x83\x8B\x31"; // マテリアル1: 83 7D ...
-    const std::string text =
-        kHeader +
-        materials({"\"" + material + "\" col(1 0 0 1) dif(0.5) tex(\"\x83\x7D.png\")", "\"b\" col(0 0 1 1) dif(1)"}) +
-        object("\x83\x7B", {"9 9 9", "8 8 8", "7 7 7"}, {"3 V(0 1 2) M(0)"}) +
-        object(body, kSquare, {"3 V(0 1 2) M(1)", "3 V(0 2 3) M(0)"}) + "Eof\r\n";
+    const std::string text = kHeader +
+                             materials({"\"" + material + "\" col(1 0 0 1) dif(0.5) tex(\"\x83\x7D.png\")",
+                                        "\"b\" col(0 0 1 1) dif(1)"}) +
+                             object("\x83\x7B", {"9 9 9", "8 8 8", "7 7 7"}, {"3 V(0 1 2) M(0)"}) +
+                             object(body, kSquare, {"3 V(0 1 2) M(1)", "3 V(0 2 3) M(0)"}) + "Eof\r\n";
     TempFile file(text);
     zv_IndexFaceSet set;
     ASSERT_TRUE(set.readMQOFile(file.name(), body, true, false, true));
@@ -395,9 +410,10 @@ TEST(MQOReader, ShiftJISNamesWithBraceBytes)
 
 TEST(MQOReader, QuotedNamesKeepBlanksAndTheFirstObjectWins)
 {
-    const std::string text = kHeader + object("my obj", {"1 0 0", "0 1 0", "0 0 1"}, {"3 V(0 1 2)"}) +
-                             object("my", {"2 0 0", "0 2 0", "0 0 2"}, {"3 V(0 1 2)"}) +
-                             object("my obj", {"3 0 0", "0 3 0", "0 0 3", "4 4 4"}, {"3 V(0 1 2)", "3 V(1 2 3)"});
+    const std::string text =
+        kHeader + object("my obj", {"1 0 0", "0 1 0", "0 0 1"}, {"3 V(0 1 2)"}) +
+        object("my", {"2 0 0", "0 2 0", "0 0 2"}, {"3 V(0 1 2)"}) +
+        object("my obj", {"3 0 0", "0 3 0", "0 0 3", "4 4 4"}, {"3 V(0 1 2)", "3 V(1 2 3)"});
     zv_IndexFaceSet whole;
     ASSERT_TRUE(whole.readMQOData(text.c_str(), "my obj", true, false, false));
     EXPECT_EQ(positionsOf(whole), (std::vector<zv_Vector>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
@@ -451,7 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MaterialCase{"ColourOnly", "\"a\" col(1 0 0 1)", 1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0},
         MaterialCase{"Everything",
-                     "\"b\" shader(3) col(1 0.5 0.25 0.8) dif(0.8) amb(0.6) emi(0.1) spc(0.2) power(30) tex(\"a.png\")",
+                     "\"b\" shader(3) col(1 0.5 0.25 0.8) dif(0.8) amb(0.6) emi(0.1) spc(0.2) power(30) "
+                     "tex(\"a.png\")",
                      0.8f,
                      {0.6f, 0.3f, 0.15f},
                      {0.8f, 0.4f, 0.2f},
@@ -459,19 +476,32 @@ INSTANTIATE_TEST_SUITE_P(
                      {0.2f, 0.1f, 0.05f},
                      30},
         // Without col the base colour is 0.2 grey.
-        MaterialCase{"DiffuseOnly", "\"c\" dif(0.5)", 1, {0, 0, 0}, {0.1f, 0.1f, 0.1f}, {0, 0, 0}, {0, 0, 0}, 0},
+        MaterialCase{
+            "DiffuseOnly", "\"c\" dif(0.5)", 1, {0, 0, 0}, {0.1f, 0.1f, 0.1f}, {0, 0, 0}, {0, 0, 0}, 0},
         MaterialCase{"NameOnly", "\"d\"", 1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0},
         // Keywords between quotes are names, not keywords.
-        MaterialCase{"QuotedKeyword", "\"col\" vcol(1) power(7) tex(\"dif\")", 1, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
-                     {0, 0, 0}, 7},
-        MaterialCase{"AttributesInAnyOrder", "\"e\" amb(1) col(0 1 0 0.5) spc(0.5)", 0.5f, {0, 1, 0}, {0, 0, 0},
-                     {0, 0, 0}, {0, 0.5f, 0}, 0}),
+        MaterialCase{"QuotedKeyword",
+                     "\"col\" vcol(1) power(7) tex(\"dif\")",
+                     1,
+                     {0, 0, 0},
+                     {0, 0, 0},
+                     {0, 0, 0},
+                     {0, 0, 0},
+                     7},
+        MaterialCase{"AttributesInAnyOrder",
+                     "\"e\" amb(1) col(0 1 0 0.5) spc(0.5)",
+                     0.5f,
+                     {0, 1, 0},
+                     {0, 0, 0},
+                     {0, 0, 0},
+                     {0, 0.5f, 0},
+                     0}),
     [](const testing::TestParamInfo<MaterialCase>& info) { return info.param.name; });
 
 TEST(MQOReader, PowerAbove128IsRefusedByTheMaterial)
 {
-    const std::string text = kHeader + materials({"\"a\" col(1 1 1 1) power(200)"}) +
-                             object("obj1", kSquare, {"3 V(0 1 2) M(0)"});
+    const std::string text =
+        kHeader + materials({"\"a\" col(1 1 1 1) power(200)"}) + object("obj1", kSquare, {"3 V(0 1 2) M(0)"});
     zv_IndexFaceSet set;
     bool ok = false;
     const std::string reports =
@@ -509,14 +539,16 @@ TEST(MQOReader, LongLinesAreReadWhole)
 
 TEST(MQOReader, NumbersReadAsAtof)
 {
-    const std::vector<std::string> words = {"1.e5", "-.5", "1e", "0.1", "-0", "12345678901234567890",
-                                            "1e-320", "1e400", "7.", "1-2", "e5", "-", "1.2.3", "00012.5E-1"};
+    const std::vector<std::string> words = {"1.e5",   "-.5",       "1e", "0.1", "-0", "12345678901234567890",
+                                            "1e-320", "1e400",     "7.", "1-2", "e5", "-",
+                                            "1.2.3",  "00012.5E-1"};
     std::vector<std::string> lines;
     for (size_t i = 0; i < words.size(); i += 2)
         lines.push_back(words[i] + " " + words[i + 1] + " 0");
     std::vector<std::string> faces;
     for (size_t i = 0; i + 2 < lines.size(); ++i)
-        faces.push_back("3 V(" + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + ")");
+        faces.push_back("3 V(" + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+                        std::to_string(i + 2) + ")");
     const std::string text = kHeader + object("obj1", lines, faces);
     zv_IndexFaceSet set;
     zv_MQOParser parser;
@@ -536,8 +568,9 @@ TEST(MQOReader, NumbersReadAsAtof)
 
 TEST(MQOReader, LineBreaksAndEmptyLines)
 {
-    const std::string body = materials({"\"a\" col(1 0 0 1)", "", "  \t", "\"b\" col(0 1 0 1)"}) +
-                             object("obj1", {"0 0 0", "", "1 0 0", "   ", "1 1 0"}, {"3 V(0 1 2) M(1)", "", "\t"}, 3);
+    const std::string body =
+        materials({"\"a\" col(1 0 0 1)", "", "  \t", "\"b\" col(0 1 0 1)"}) +
+        object("obj1", {"0 0 0", "", "1 0 0", "   ", "1 1 0"}, {"3 V(0 1 2) M(1)", "", "\t"}, 3);
     std::string crOnly = body;
     for (char& c : crOnly) {
         if (c == '\n')
@@ -558,12 +591,27 @@ TEST(MQOReader, LineBreaksAndEmptyLines)
         EXPECT_EQ(set.getPaletteSize(), 2);
         EXPECT_EQ(set.getFaceMaterialIDArray(), (std::vector<int>{1}));
     }
-    // The file reader treats the lines alike.
-    TempFile file(kHeader + body);
+    // The file reader treats the lines alike, the last one without a line break too.
+    for (const std::string& text : {body, lfOnly}) {
+        TempFile file(kHeader + text);
+        zv_IndexFaceSet set;
+        ASSERT_TRUE(set.readMQOFile(file.name(), "obj1", true, false, false));
+        EXPECT_EQ(set.getPosSize(), 3);
+        EXPECT_EQ(set.getPaletteSize(), 2);
+    }
+}
+
+TEST(MQOReader, AParserReadsAgainFromScratch)
+{
+    const std::string first = object("obj1", {"0 0 0", "1 0 0", "1 1 0", "0 1 0"}, {"4 V(0 1 2 3)"});
+    const std::string second = object("obj1", {"5 0 0", "6 0 0", "6 1 0"}, {"3 V(0 1 2)"});
     zv_IndexFaceSet set;
-    ASSERT_TRUE(set.readMQOFile(file.name(), "obj1", true, false, false));
-    EXPECT_EQ(set.getPosSize(), 3);
-    EXPECT_EQ(set.getPaletteSize(), 2);
+    zv_MQOParser parser;
+    parser.setMeshData(&set);
+    ASSERT_TRUE(parser.readMQOData(first.c_str(), "obj1", -1, 1));
+    ASSERT_TRUE(parser.readMQOData(second.c_str(), "obj1", -1, 1));
+    EXPECT_EQ(positionsOf(set), (std::vector<zv_Vector>{{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}));
+    EXPECT_EQ(parser.getTriangles(), (std::vector<int>{3, 2, 1}));
 }
 
 TEST(MQOReader, MemoryReaderSkipsTheHeaderCheck)
@@ -600,11 +648,11 @@ TEST(MQOReader, ChunkTreeRecordsEveryChunk)
         const zv_MQOChunk* chunk = static_cast<const zv_MQOChunk*>(n->getObject());
         args.push_back(chunk ? chunk->name + "|" + chunk->argument : "-");
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"_MQOParser_root", "Scene", "dirlights 1", "light", "Material 1",
-                                               "Object \"obj1\"", "vertex 5", "face 1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"_MQOParser_root", "Scene", "dirlights 1", "light",
+                                               "Material 1", "Object \"obj1\"", "vertex 5", "face 1"}));
     EXPECT_EQ(depths, (std::vector<int>{0, 1, 2, 3, 1, 1, 2, 2}));
-    EXPECT_EQ(args, (std::vector<std::string>{"-", "Scene|", "dirlights|1", "light|", "Material|1", "Object|obj1",
-                                              "vertex|5", "face|1"}));
+    EXPECT_EQ(args, (std::vector<std::string>{"-", "Scene|", "dirlights|1", "light|", "Material|1",
+                                              "Object|obj1", "vertex|5", "face|1"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -612,8 +660,8 @@ TEST(MQOReader, ChunkTreeRecordsEveryChunk)
 
 TEST(MQOReader, MeshTextureTarget)
 {
-    const std::string text = kHeader + object("obj1", kSquare,
-                                              {"4 V(0 1 2 3) UV(0 0 1 0 1 1 0 1)", "3 V(1 4 2)"});
+    const std::string text =
+        kHeader + object("obj1", kSquare, {"4 V(0 1 2 3) UV(0 0 1 0 1 1 0 1)", "3 V(1 4 2)"});
     TempFile file(text);
     zv_MeshTexture mesh;
     ASSERT_TRUE(mesh.readMQOFile(file.name(), "obj1", true));
@@ -894,7 +942,8 @@ TEST(LSBattleTextures, TexturedObjectsGetCoordinatesForEveryVertex)
                     if (f.material != material)
                         continue;
                     for (const std::pair<double, double>& uv : f.uvs)
-                        expected.insert({static_cast<float>(uv.first) * rx, static_cast<float>(1.0 - uv.second) * ry});
+                        expected.insert(
+                            {static_cast<float>(uv.first) * rx, static_cast<float>(1.0 - uv.second) * ry});
                 }
                 std::set<std::pair<float, float>> stored;
                 for (const zv_TexCoord& c : *texture.getTextureCoordArray())

@@ -187,7 +187,8 @@ TEST(RectTexture, CoordinateRangeAndReports)
     EXPECT_EQ(rect.getTextureCoord(1), zv_TexCoord(0.3, 0.4));
     // "ID Error" without a full stop.
     zv_TexCoord bad(9, 9);
-    expectReport([&] { bad = rect.getTextureCoord(2); }, report("zv_RectTexture", "getTextureCoord", 1, "ID Error"));
+    expectReport([&] { bad = rect.getTextureCoord(2); },
+                 report("zv_RectTexture", "getTextureCoord", 1, "ID Error"));
     EXPECT_EQ(bad, zv_TexCoord(0, 0));
 }
 
@@ -221,24 +222,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReportCase{"PosDoubles", [](zv_TriTexture& t) { return t.setVertexPos(3, 1, 2, 3); }, false,
                    report("zv_TriTexture", "setVertexPos", 1, "ID Error.")},
-        ReportCase{"PosVector", [](zv_TriTexture& t) { return t.setVertexPos(-1, zv_Vector(1, 2, 3)); }, false,
-                   report("zv_TriTexture", "setVertexPos", 2, "ID Error.")},
+        ReportCase{"PosVector", [](zv_TriTexture& t) { return t.setVertexPos(-1, zv_Vector(1, 2, 3)); },
+                   false, report("zv_TriTexture", "setVertexPos", 2, "ID Error.")},
         ReportCase{"PosGood", [](zv_TriTexture& t) { return t.setVertexPos(2, 1, 2, 3); }, true, ""},
-        ReportCase{"CoordIdFirst", [](zv_TriTexture& t) { return t.setTextureCoord(3, 5.0, 5.0); }, false, kTriID1},
+        ReportCase{"CoordIdFirst", [](zv_TriTexture& t) { return t.setTextureCoord(3, 5.0, 5.0); }, false,
+                   kTriID1},
         ReportCase{"CoordRange", [](zv_TriTexture& t) { return t.setTextureCoord(0, 0.5, 1.1); }, false,
                    report("zv_TriTexture", "setTextureCoord", 2, "Texture Coord Error.")},
         ReportCase{"TexCoordIdFirst",
                    [](zv_TriTexture& t) { return t.setTextureCoord(-1, zv_TexCoord(5, 5)); }, false,
                    report("zv_TriTexture", "setTextureCoord", 3, "ID Error.")},
-        ReportCase{"TexCoordRange", [](zv_TriTexture& t) { return t.setTextureCoord(1, zv_TexCoord(-0.5, 0)); },
-                   false, report("zv_TriTexture", "setTextureCoord", 4, "Texture Coord Error.")},
-        ReportCase{"CoordGood", [](zv_TriTexture& t) { return t.setTextureCoord(1, 1.00000001, 0); }, true, ""},
-        ReportCase{"GetPos",
-                   [](zv_TriTexture& t) { return t.getVertexPos(3) == zv_Vector(0, 0, 0); }, true,
+        ReportCase{"TexCoordRange",
+                   [](zv_TriTexture& t) { return t.setTextureCoord(1, zv_TexCoord(-0.5, 0)); }, false,
+                   report("zv_TriTexture", "setTextureCoord", 4, "Texture Coord Error.")},
+        ReportCase{"CoordGood", [](zv_TriTexture& t) { return t.setTextureCoord(1, 1.00000001, 0); }, true,
+                   ""},
+        ReportCase{"GetPos", [](zv_TriTexture& t) { return t.getVertexPos(3) == zv_Vector(0, 0, 0); }, true,
                    report("zv_TriTexture", "getVertexPos", 1, "ID Error.")},
-        ReportCase{"GetCoord",
-                   [](zv_TriTexture& t) { return t.getTextureCoord(-2) == zv_TexCoord(0, 0); }, true,
-                   report("zv_TriTexture", "getTextureCoord", 1, "ID Error.")}),
+        ReportCase{"GetCoord", [](zv_TriTexture& t) { return t.getTextureCoord(-2) == zv_TexCoord(0, 0); },
+                   true, report("zv_TriTexture", "getTextureCoord", 1, "ID Error.")}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST(TriTexture, CornersAndCoordinates)
@@ -359,11 +361,14 @@ INSTANTIATE_TEST_SUITE_P(
                        meshReport("setTriPos", 3, "Triangle ID Error.")},
         MeshReportCase{"CoordDoublesId", [](zv_MeshTexture& m) { return m.setTextureCoord(0, 4, 9.0, 9.0); },
                        meshReport("setTextureCoord", 1, "Triangle ID Error.")},
-        MeshReportCase{"CoordDoublesRange", [](zv_MeshTexture& m) { return m.setTextureCoord(8, 0, 0.5, 2.0); },
+        MeshReportCase{"CoordDoublesRange",
+                       [](zv_MeshTexture& m) { return m.setTextureCoord(8, 0, 0.5, 2.0); },
                        meshReport("setTextureCoord", 2, "Texture Coord Error.")},
-        MeshReportCase{"CoordId", [](zv_MeshTexture& m) { return m.setTextureCoord(-1, 0, zv_TexCoord(9, 9)); },
+        MeshReportCase{"CoordId",
+                       [](zv_MeshTexture& m) { return m.setTextureCoord(-1, 0, zv_TexCoord(9, 9)); },
                        meshReport("setTextureCoord", 3, "Triangle ID Error.")},
-        MeshReportCase{"CoordRange", [](zv_MeshTexture& m) { return m.setTextureCoord(1, 1, zv_TexCoord(-1, 0)); },
+        MeshReportCase{"CoordRange",
+                       [](zv_MeshTexture& m) { return m.setTextureCoord(1, 1, zv_TexCoord(-1, 0)); },
                        meshReport("setTextureCoord", 4, "Texture Coord Error.")},
         MeshReportCase{"TriCoordVectorId",
                        [](zv_MeshTexture& m) { return m.setTriTextureCoord(-1, &kFourCoords); },
@@ -371,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeshReportCase{"TriCoordVectorSize",
                        [](zv_MeshTexture& m) { return m.setTriTextureCoord(5, &kFourCoords); },
                        meshReport("setTriTextureCoord", 2, "Vertex Number Error.")},
-        MeshReportCase{"TriCoordArray", [](zv_MeshTexture& m) { return m.setTriTextureCoord(-1, kThreeCoords); },
+        MeshReportCase{"TriCoordArray",
+                       [](zv_MeshTexture& m) { return m.setTriTextureCoord(-1, kThreeCoords); },
                        meshReport("setTriTextureCoord", 3, "Triangle ID Error.")},
         MeshReportCase{"GetPos",
                        [](zv_MeshTexture& m) { return !(m.getVertexPos(3, 0) == zv_Vector(0, 0, 0)); },

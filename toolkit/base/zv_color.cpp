@@ -47,16 +47,23 @@ void zv_Color::init(double r_, double g_, double b_, double a_)
         zv_PutError("zv_Color", "init", 1, "Color Value Error,");
         return;
     }
-    r = float(r_);
-    g = float(g_);
-    b = float(b_);
-    a = float(a_);
+    const double high = 1.0 + zv_ColorEpsilon;
+    r = zv_NarrowInRange(r_, high);
+    g = zv_NarrowInRange(g_, high);
+    b = zv_NarrowInRange(b_, high);
+    a = zv_NarrowInRange(a_, high);
 }
 
 void zv_Color::init()
 {
     r = g = b = 0.0f;
     a = 1.0f;
+}
+
+float zv_NarrowInRange(double v, double high)
+{
+    const float f = float(v);
+    return double(f) > high ? std::nextafter(f, 0.0f) : f;
 }
 
 bool operator==(const zv_Color& c1, const zv_Color& c2)

@@ -50,3 +50,9 @@ bool operator==(const zv_Color& c1, const zv_Color& c2);
 
 // The allowance of the colour and material range checks: 0.0001f as a double.
 constexpr double zv_ColorEpsilon = double(0.0001f);
+
+// v (already tested against [-eps, high]) narrowed to float. The upper ends
+// 1 + eps and 128 + eps are no floats: a value that would round above high
+// takes the float below it, so a stored value always passes the test again
+// (when it is copied or set back).
+float zv_NarrowInRange(double v, double high);

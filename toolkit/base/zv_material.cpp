@@ -60,7 +60,7 @@ void zv_Material::setAlpha(double a)
         zv_PutError("zv_Material", "setAlpha", 1, "Alpha Value Error.");
         return;
     }
-    alpha = float(a);
+    alpha = zv_NarrowInRange(a, 1.0 + zv_ColorEpsilon);
     ambient.setA(alpha);
     diffuse.setA(alpha);
     emission.setA(alpha);
@@ -156,7 +156,7 @@ void zv_Material::setShininess(double s)
         zv_PutError("zv_Material", "setShininess", 1, "Shininess Value Error.");
         return;
     }
-    shininess = float(s);
+    shininess = zv_NarrowInRange(s, 128.0 + zv_ColorEpsilon);
 }
 
 void zv_Material::Print(int tabs, const std::string& name) const

@@ -27,7 +27,7 @@ struct FreeRecord
 constexpr int kPoolLimit = 64;
 thread_local FreeRecord* poolHead = nullptr;
 thread_local int poolSize = 0;
-}  // namespace
+} // namespace
 #endif
 
 void* CodeChar::operator new(size_t size)
@@ -178,7 +178,7 @@ void CodeConverter::runChain(CodeChar* rec, ModuleNode* node, unsigned char* out
         const bool isEnd = rec->kind == OqaKind_End;
         CodeChar* out = node->module->convert(rec);
         if (out && !out->next && (!isEnd || out->kind == OqaKind_End)) {
-            rec = out;  // one record in, one out: the common case
+            rec = out; // one record in, one out: the common case
             continue;
         }
         if (isEnd) {
@@ -308,7 +308,10 @@ constexpr int SI = 0x0F;
 constexpr int SS2 = 0x8E;
 constexpr int SS3 = 0x8F;
 
-bool isDoubleByteSet(int kind) { return kind >= OqaKind_JIS0208 && kind <= OqaKind_JIS0212; }
+bool isDoubleByteSet(int kind)
+{
+    return kind >= OqaKind_JIS0208 && kind <= OqaKind_JIS0212;
+}
 
 // The ISO 8859 part named by the final byte of ESC - F, ESC . F and ESC / F.
 int iso8859Kind(int finalByte)
@@ -334,7 +337,7 @@ int singleSet(int finalByte)
         return 0;
     }
 }
-}  // namespace
+} // namespace
 
 void OqaKcvDecoder_JIS::reset()
 {
@@ -402,7 +405,7 @@ void OqaKcvDecoder_JIS::escapeByte(int byte, CodeChar** out)
         case '-':
         case '.':
         case '/':
-            return;  // wait for more
+            return; // wait for more
         default:
             escLen = 0;
             OqaAppend(out, new CodeChar(ESC, OqaKind_Invalid));
@@ -418,7 +421,7 @@ void OqaKcvDecoder_JIS::escapeByte(int byte, CodeChar** out)
             if (byte == '@' || byte == 'B') {
                 designate(0, OqaKind_JIS0208);
             } else if (byte >= '(' && byte <= '+') {
-                return;  // ESC $ ( F .. ESC $ + F
+                return; // ESC $ ( F .. ESC $ + F
             } else {
                 OqaAppend(out, new CodeChar(ESC << 16 | second << 8 | byte, OqaKind_Invalid));
             }
@@ -429,7 +432,7 @@ void OqaKcvDecoder_JIS::escapeByte(int byte, CodeChar** out)
             else
                 OqaAppend(out, new CodeChar(ESC << 16 | second << 8 | byte, OqaKind_Invalid));
         } else {
-            designate(second - '-' + 1, iso8859Kind(byte));  // ESC - F, ESC . F, ESC / F
+            designate(second - '-' + 1, iso8859Kind(byte)); // ESC - F, ESC . F, ESC / F
         }
         escLen = 0;
         return;
@@ -557,7 +560,7 @@ uint32_t swap32(uint32_t v)
 {
     return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
 }
-}  // namespace
+} // namespace
 
 OqaKcvDecoder_UCS::OqaKcvDecoder_UCS(int m, int byteOrder) : mode(m), order(byteOrder)
 {
@@ -582,7 +585,8 @@ void OqaKcvDecoder_UCS::emitUnit16(int u, CodeChar** out)
 {
     if (highSurrogate >= 0) {
         if (u >= 0xDC00 && u <= 0xDFFF) {
-            OqaAppend(out, new CodeChar((highSurrogate - 0xD800) * 1024 + (u - 0xDC00) + 0x10000, OqaKind_Raw));
+            OqaAppend(out,
+                      new CodeChar((highSurrogate - 0xD800) * 1024 + (u - 0xDC00) + 0x10000, OqaKind_Raw));
             highSurrogate = -1;
             return;
         }

@@ -9,25 +9,29 @@
 #include <cstdint>
 
 // Record kinds (CodeChar::kind). ISO 8859 parts are OqaKind_ISO8859 + 1..10.
-enum OqaKind : int32_t {
-    OqaKind_Several = -3,  // an Apple character standing for several Unicode characters
-    OqaKind_Invalid = -2,  // invalid input; the code holds the offending bytes
-    OqaKind_End = -1,      // end of input
-    OqaKind_Raw = 0,       // double-byte code as decoded, or a code point from the UCS decoder
+enum OqaKind : int32_t
+{
+    OqaKind_Several = -3, // an Apple character standing for several Unicode characters
+    OqaKind_Invalid = -2, // invalid input; the code holds the offending bytes
+    OqaKind_End = -1,     // end of input
+    OqaKind_Raw = 0,      // double-byte code as decoded, or a code point from the UCS decoder
     OqaKind_ASCII = 1,
-    OqaKind_Roman = 2,     // JIS X 0201 Roman
-    OqaKind_Kana = 3,      // JIS X 0201 half-width katakana
-    OqaKind_JIS0208 = 4,   // JIS X 0208, or the result of a table mapping
-    OqaKind_NEC = 5,       // NEC special characters, Shift-JIS 0x8740..0x879C
-    OqaKind_NECIBM = 6,    // NEC-selected IBM extensions, Shift-JIS 0xED40..0xEEFC
-    OqaKind_IBM = 7,       // IBM extensions, Shift-JIS 0xFA40..0xFC4B
-    OqaKind_Apple = 8,     // MacJapanese extensions
+    OqaKind_Roman = 2,   // JIS X 0201 Roman
+    OqaKind_Kana = 3,    // JIS X 0201 half-width katakana
+    OqaKind_JIS0208 = 4, // JIS X 0208, or the result of a table mapping
+    OqaKind_NEC = 5,     // NEC special characters, Shift-JIS 0x8740..0x879C
+    OqaKind_NECIBM = 6,  // NEC-selected IBM extensions, Shift-JIS 0xED40..0xEEFC
+    OqaKind_IBM = 7,     // IBM extensions, Shift-JIS 0xFA40..0xFC4B
+    OqaKind_Apple = 8,   // MacJapanese extensions
     OqaKind_JIS0212 = 9,
     OqaKind_ISO8859 = 885900
 };
 
 // True for the kinds 885901..885915 of the ISO 8859 upper halves.
-inline bool OqaIsISO8859Kind(int kind) { return kind > OqaKind_ISO8859 && kind <= OqaKind_ISO8859 + 15; }
+inline bool OqaIsISO8859Kind(int kind)
+{
+    return kind > OqaKind_ISO8859 && kind <= OqaKind_ISO8859 + 15;
+}
 
 // One character record. Records form singly linked lists; deleting a record
 // deletes the rest of its list too.
@@ -35,8 +39,8 @@ struct CodeChar
 {
     CodeChar* next = nullptr;
     int32_t code = 0;
-    int32_t sourceCode = 0;     // the code as the decoder produced it
-    int32_t roundTripCode = 0;  // a Windows Shift-JIS code kept for a faithful return trip
+    int32_t sourceCode = 0;    // the code as the decoder produced it
+    int32_t roundTripCode = 0; // a Windows Shift-JIS code kept for a faithful return trip
     int32_t kind = 0;
 
     CodeChar(int32_t c, int32_t k) : code(c), sourceCode(c), kind(k) {}
@@ -130,7 +134,7 @@ private:
     OqaKcvDecoder* decoder;
     ModuleNode* chain;
     OqaKcvEncoder* encoder;
-    int encoderMax;  // the encoder's bytes per record, kept from setEncoder
+    int encoderMax; // the encoder's bytes per record, kept from setEncoder
 };
 
 // Shift-JIS: single bytes, half-width katakana and double-byte codes (kind 0).
@@ -173,10 +177,10 @@ private:
     int g[4];
     int gl, gr;
     int savedGL, savedGR;
-    bool shiftGL, shiftGR;  // a single shift is in effect
+    bool shiftGL, shiftGR; // a single shift is in effect
     unsigned char esc[4];
     int escLen;
-    int firstByte;  // pending first byte of a double-byte character, -1 for none
+    int firstByte; // pending first byte of a double-byte character, -1 for none
 };
 
 // UTF-16, UTF-8, UTF-7 and UCS-4 (the mode 16, 8, 7 or 0). Byte order setting:
@@ -201,15 +205,15 @@ private:
     void endOfInput(CodeChar** out);
 
     int mode;
-    int order;          // the setting
-    bool little;        // current byte order
+    int order;   // the setting
+    bool little; // current byte order
     bool markExpected;
-    int highSurrogate;  // waiting high surrogate, -1 for none
-    uint32_t unit;      // bytes gathered so far
+    int highSurrogate; // waiting high surrogate, -1 for none
+    uint32_t unit;     // bytes gathered so far
     int unitBytes;
-    int utf8Left;       // continuation bytes still expected
-    bool utf7Run;       // inside a base64 run
-    bool utf7Plus;      // the run has just been opened by a plus
+    int utf8Left;  // continuation bytes still expected
+    bool utf7Run;  // inside a base64 run
+    bool utf7Plus; // the run has just been opened by a plus
     uint32_t utf7Bits;
     int utf7BitCount;
 };

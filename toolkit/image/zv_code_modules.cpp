@@ -40,7 +40,7 @@ CodeChar* invalid(CodeChar* r)
     r->kind = OqaKind_Invalid;
     return r;
 }
-}  // namespace
+} // namespace
 
 CodeChar* Oqa_EUCtoJIS::convert(CodeChar* r)
 {
@@ -193,7 +193,7 @@ bool utf7Direct(int c)
         return false;
     }
 }
-}  // namespace
+} // namespace
 
 void OqaKcvEncoder_UCS::put16(unsigned char* out, int* n, int unit) const
 {

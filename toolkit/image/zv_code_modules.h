@@ -79,9 +79,9 @@ private:
     void addBits(unsigned char* out, int* n, int unit);
     void closeRun(unsigned char* out, int* n);
 
-    int32_t bits = 0;     // UTF-7 bits not yet written
+    int32_t bits = 0; // UTF-7 bits not yet written
     int32_t bitCount = 0;
-    int32_t runOpen = 0;  // a UTF-7 base64 run is open
+    int32_t runOpen = 0; // a UTF-7 base64 run is open
     int32_t mode;
     int32_t order;
     int32_t markDone;

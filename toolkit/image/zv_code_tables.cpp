@@ -53,7 +53,7 @@ int searchTable(const int32_t* table, int size, int ucs)
             return i;
     return -1;
 }
-}  // namespace
+} // namespace
 
 int Oqa_UCStoJIS0208(int ucs, int* jis)
 {
@@ -116,7 +116,8 @@ bool Oqa_IsAssignedJIS(int jis)
     case 0x21:
         return true;
     case 0x22:
-        return inRanges(cell, {{0x21, 0x2E}, {0x3A, 0x41}, {0x4A, 0x50}, {0x5C, 0x6A}, {0x72, 0x79}, {0x7E, 0x7E}});
+        return inRanges(cell,
+                        {{0x21, 0x2E}, {0x3A, 0x41}, {0x4A, 0x50}, {0x5C, 0x6A}, {0x72, 0x79}, {0x7E, 0x7E}});
     case 0x23:
         return inRanges(cell, {{0x30, 0x39}, {0x41, 0x5A}, {0x61, 0x7A}});
     case 0x24:
@@ -268,6 +269,6 @@ int Oqa_UCStoIBM(CodeChar* rec)
 bool Oqa_IsWindowsDuplicate(int c)
 {
     return (c >= 0x8790 && c <= 0x8792) || (c >= 0x8795 && c <= 0x8797) || (c >= 0x879A && c <= 0x879C) ||
-           c == 0xEEF9 || (c >= 0xFA40 && c <= 0xFAFC && c != 0xFA7F) || (c >= 0xFB40 && c <= 0xFBFC && c != 0xFB7F) ||
-           (c >= 0xFC40 && c <= 0xFC4B);
+           c == 0xEEF9 || (c >= 0xFA40 && c <= 0xFAFC && c != 0xFA7F) ||
+           (c >= 0xFB40 && c <= 0xFBFC && c != 0xFB7F) || (c >= 0xFC40 && c <= 0xFC4B);
 }

@@ -42,8 +42,8 @@ int Oqa_JIStoSJIS(int jis);
 inline int Oqa_SJIStoJIS(int sjis)
 {
     const int lead = sjis >> 8, trail = sjis & 0xFF;
-    if (sjis < 0 || lead < 0x81 || lead > 0xEF || (lead > 0x9F && lead < 0xE0) || trail < 0x40 || trail > 0xFC ||
-        trail == 0x7F)
+    if (sjis < 0 || lead < 0x81 || lead > 0xEF || (lead > 0x9F && lead < 0xE0) || trail < 0x40 ||
+        trail > 0xFC || trail == 0x7F)
         return -1;
     // Each lead byte covers two rows: trails 0x40..0xFC without 0x7F are 188 cells.
     const int pair = lead - (lead >= 0xE0 ? 0xC1 : 0x81);

@@ -95,9 +95,10 @@ public:
     static int getPowerOfTwoSize(int mode, int size);
 
     // File reading and writing. Readers return true on success; the image is
-    // created at the file's size. An empty BMP file name or a null BMP buffer
-    // gives an empty image and true. The memory readers take the buffer's
-    // length and fail on a buffer that ends before the data does.
+    // created at the file's size. An empty BMP file name, a null BMP buffer or
+    // a BMP of width or height 0 gives an empty image and true. The memory
+    // readers take the buffer's length and fail on a buffer that ends before
+    // the data does.
     bool readBMP(const std::string& fileName);
     bool readBMPData(const unsigned char* data, size_t length);
     bool readPNG(const std::string& fileName);

@@ -125,7 +125,9 @@ int decodeBMP(zv_Image& image, Source& src)
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return zv_ImageRead_BadData;
     const long long rows = height < 0 ? -(long long)height : (long long)height;
-    if (!zv_ImageSizeAllowed(width, rows))
+    // A width or height of 0 reads as an empty picture.
+    const bool empty = width == 0 || rows == 0;
+    if (width < 0 || (!empty && !zv_ImageSizeAllowed(width, rows)))
         return zv_ImageRead_BadData;
 
     const uint64_t rowSize = (uint64_t(width) * bits + 31) / 32 * 4;
@@ -149,6 +151,8 @@ int decodeBMP(zv_Image& image, Source& src)
     }
     if (!src.seek(dataOffset))
         return zv_ImageRead_BadData;
+    if (empty)
+        return zv_ImageRead_OK;
 
     image.create(width, int(rows), true);
     if (image.getWidth() != width)

@@ -7,7 +7,14 @@
 #include "zv_unistr.h"
 
 namespace {
-enum Source { FromJIS, FromSJIS, FromEUC, FromUTF16, FromUTF8 };
+enum Source
+{
+    FromJIS,
+    FromSJIS,
+    FromEUC,
+    FromUTF16,
+    FromUTF8
+};
 
 // Slot k: its source code and its target encoder's zv_StringCode.
 struct SlotRecipe
@@ -17,9 +24,9 @@ struct SlotRecipe
 };
 
 const SlotRecipe kRecipes[zv_StringConverter::SlotCount] = {
-    {FromJIS, zv_CODE_UTF8},   {FromSJIS, zv_CODE_UTF8},  {FromEUC, zv_CODE_UTF8},   {FromUTF16, zv_CODE_UTF8},
-    {FromJIS, zv_CODE_UTF16},  {FromSJIS, zv_CODE_UTF16}, {FromEUC, zv_CODE_UTF16},  {FromUTF8, zv_CODE_UTF16},
-    {FromJIS, zv_CODE_SJIS},   {FromEUC, zv_CODE_SJIS},   {FromUTF8, zv_CODE_SJIS},  {FromUTF16, zv_CODE_SJIS},
+    {FromJIS, zv_CODE_UTF8},  {FromSJIS, zv_CODE_UTF8},  {FromEUC, zv_CODE_UTF8},  {FromUTF16, zv_CODE_UTF8},
+    {FromJIS, zv_CODE_UTF16}, {FromSJIS, zv_CODE_UTF16}, {FromEUC, zv_CODE_UTF16}, {FromUTF8, zv_CODE_UTF16},
+    {FromJIS, zv_CODE_SJIS},  {FromEUC, zv_CODE_SJIS},   {FromUTF8, zv_CODE_SJIS}, {FromUTF16, zv_CODE_SJIS},
 };
 
 CodeConverter* buildPipeline(const SlotRecipe& r)
@@ -51,7 +58,7 @@ CodeConverter* buildPipeline(const SlotRecipe& r)
     cc->setEncoder(zv_CreateEncoder(r.to));
     return cc;
 }
-}  // namespace
+} // namespace
 
 zv_StringConverter::zv_StringConverter() : slots{}, buffer(nullptr), capacity(0) {}
 

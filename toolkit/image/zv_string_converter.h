@@ -16,10 +16,11 @@ class zv_UniStr;
 
 // The character code of a byte string.
 using zv_StringCode = int;
-enum : int {
-    zv_CODE_UTF16 = 0,  // 16-bit units, low byte first
+enum : int
+{
+    zv_CODE_UTF16 = 0, // 16-bit units, low byte first
     zv_CODE_UTF8 = 1,
-    zv_CODE_JIS = 2,    // ISO-2022-JP
+    zv_CODE_JIS = 2, // ISO-2022-JP
     zv_CODE_SJIS = 3,
     zv_CODE_EUC = 4
 };

@@ -14,24 +14,25 @@
 namespace {
 bool cacheMode = false;
 
-int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+int clampByte(int v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
 
 // A colour channel as a byte: trunc(c x 256), 255 at most.
-int channelByte(float c) { return clampByte(int(c * 256.0f)); }
-}  // namespace
+int channelByte(float c)
+{
+    return clampByte(int(c * 256.0f));
+}
+} // namespace
 
 // One character during a render.
 struct zv_TextImage::GlyphRecord
 {
-    FT_Face face;
-    int glyphIndex;
-    int code;
-    int fontSize;
-    int dpi;
-    int embolden;
+    zv_GlyphKey key; // face, glyph index, character code, font size, DPI, embolden
     int penX = 0;
     int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    const std::vector<unsigned char>* coverage = nullptr;  // null when the glyph failed
+    const std::vector<unsigned char>* coverage = nullptr; // null when the glyph failed
 };
 
 zv_TextImage::zv_TextImage()
@@ -51,11 +52,20 @@ void zv_TextImage::setMargin(int top, int bottom, int left, int right)
     rightMargin = right;
 }
 
-void zv_TextImage::setCacheMode(bool keep) { cacheMode = keep; }
+void zv_TextImage::setCacheMode(bool keep)
+{
+    cacheMode = keep;
+}
 
-bool zv_TextImage::getCacheMode() { return cacheMode; }
+bool zv_TextImage::getCacheMode()
+{
+    return cacheMode;
+}
 
-void zv_TextImage::clearCache() { zv_glyphCache.clear(); }
+void zv_TextImage::clearCache()
+{
+    zv_glyphCache.clear();
+}
 
 bool zv_TextImage::initFont(const std::string& fontFile)
 {
@@ -82,19 +92,19 @@ int zv_TextImage::LayoutGlyphs(std::vector<GlyphRecord>& glyphs)
     int pen = 0, top = 0, bottom = 0;
     for (GlyphRecord& g : glyphs) {
         g.penX = pen;
-        const zv_GlyphKey key{g.face, g.glyphIndex, g.code, g.fontSize, g.dpi, g.embolden};
+        const zv_GlyphKey& key = g.key;
         const zv_GlyphEntry* entry = zv_glyphCache.find(key);
         if (!entry) {
-            if (FT_Load_Glyph(g.face, FT_UInt(g.glyphIndex), FT_LOAD_NO_BITMAP) != 0) {
+            if (FT_Load_Glyph(key.face, FT_UInt(key.glyphIndex), FT_LOAD_NO_BITMAP) != 0) {
                 zv_PutError("zv_TextImage", "LayoutGlyphs", 1);
                 continue;
             }
-            FT_GlyphSlot slot = g.face->glyph;
+            FT_GlyphSlot slot = key.face->glyph;
             if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
                 zv_PutError("zv_TextImage", "LayoutGlyphs", 2);
                 continue;
             }
-            if (g.embolden != 1 && FT_Outline_Embolden(&slot->outline, g.embolden) != 0) {
+            if (key.embolden != 1 && FT_Outline_Embolden(&slot->outline, key.embolden) != 0) {
                 zv_PutError("zv_TextImage", "LayoutGlyphs", 3);
                 continue;
             }
@@ -112,8 +122,9 @@ int zv_TextImage::LayoutGlyphs(std::vector<GlyphRecord>& glyphs)
             e->yMax = int(box.yMax);
             FT_Bitmap none;
             FT_Bitmap_Init(&none);
-            zv_CopyCoverage(glyph->format == FT_GLYPH_FORMAT_BITMAP ? reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap
-                                                                    : none,
+            zv_CopyCoverage(glyph->format == FT_GLYPH_FORMAT_BITMAP
+                                ? reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap
+                                : none,
                             e->xMax - e->xMin, e->yMax - e->yMin, &e->coverage);
             FT_Done_Glyph(glyph);
             entry = e;
@@ -124,9 +135,9 @@ int zv_TextImage::LayoutGlyphs(std::vector<GlyphRecord>& glyphs)
         g.yMax = entry->yMax;
         g.coverage = &entry->coverage;
 
-        if (g.code == 32)
+        if (key.code == 32)
             pen += charGap + pixelSize / 2;
-        else if (g.code == 0x3000)
+        else if (key.code == 0x3000)
             pen += charGap + pixelSize;
         else
             pen += (g.xMax - g.xMin) + charGap;
@@ -253,12 +264,9 @@ bool zv_TextImage::loadUniStr(const zv_UniStr* newText)
         for (int i = 0; i < line.getLength(); ++i) {
             const int code = line.getCode(i);
             GlyphRecord g;
-            g.face = face;
-            g.glyphIndex = code == 0 ? 0 : int(FT_Get_Char_Index(face, FT_ULong(code)));
-            g.code = code;
-            g.fontSize = fontSize;
-            g.dpi = resolution;
-            g.embolden = embolden;
+            g.key = {face,       code == 0 ? 0 : int(FT_Get_Char_Index(face, FT_ULong(code))),
+                     code,       fontSize,
+                     resolution, embolden};
             glyphs.push_back(g);
             charLines.push_back(n);
         }

@@ -38,7 +38,9 @@ class zv_UniStr : public zv_BaseObject
 {
 public:
     zv_UniStr() : zv_BaseObject(zv_OT_UniStr) {}
-    zv_UniStr(const zv_UniStr& other) : zv_BaseObject(zv_OT_UniStr), codes(other.codes), cursor(other.cursor) {}
+    zv_UniStr(const zv_UniStr& other) : zv_BaseObject(zv_OT_UniStr), codes(other.codes), cursor(other.cursor)
+    {
+    }
     zv_UniStr& operator=(const zv_UniStr& other)
     {
         codes = other.codes;

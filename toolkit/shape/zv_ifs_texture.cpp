@@ -103,28 +103,28 @@ int zv_IFSTexture::smoothDuplicateNormals()
     return static_cast<int>(duplicates.size());
 }
 
-bool zv_IFSTexture::readMQOFile(std::string fileName, std::string objectName, int materialID, bool uvSplit)
+bool zv_IFSTexture::readMQO(const std::string* fileName, const char* text, const std::string& objectName,
+                            int materialID, bool uvSplit)
 {
     zv_MQOParser* parser = new zv_MQOParser();
     parser->setIFSTexture(this);
     parser->setUVSplitMode(uvSplit);
-    const bool result = parser->readMQOFile(fileName, objectName, materialID, 1);
+    const bool result = fileName ? parser->readMQOFile(*fileName, objectName, materialID, 1)
+                                 : parser->readMQOData(text, objectName, materialID, 1);
     delete parser;
     if (result && normalSmoothing)
         smoothDuplicateNormals();
     return result;
 }
 
+bool zv_IFSTexture::readMQOFile(std::string fileName, std::string objectName, int materialID, bool uvSplit)
+{
+    return readMQO(&fileName, nullptr, objectName, materialID, uvSplit);
+}
+
 bool zv_IFSTexture::readMQOData(const char* text, std::string objectName, int materialID, bool uvSplit)
 {
-    zv_MQOParser* parser = new zv_MQOParser();
-    parser->setIFSTexture(this);
-    parser->setUVSplitMode(uvSplit);
-    const bool result = parser->readMQOData(text, objectName, materialID, 1);
-    delete parser;
-    if (result && normalSmoothing)
-        smoothDuplicateNormals();
-    return result;
+    return readMQO(nullptr, text, objectName, materialID, uvSplit);
 }
 
 bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int materialID)

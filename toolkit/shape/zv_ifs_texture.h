@@ -71,6 +71,10 @@ public:
     std::vector<std::vector<int>>* getDuplicateLists() { return &duplicates; }
 
 private:
+    // Runs the Metasequoia reader on the file (text null) or the document (fileName null).
+    bool readMQO(const std::string* fileName, const char* text, const std::string& objectName, int materialID,
+                 bool uvSplit);
+
     zv_IndexFaceSet* set;
     std::vector<zv_TexCoord> coords;
     std::vector<std::vector<int>> duplicates;

@@ -17,7 +17,8 @@ long long arrayIndex(int number, int base, size_t size)
 } // namespace
 
 zv_IndexFaceSet::zv_IndexFaceSet()
-    : zv_ParserData(zv_OT_Shape), modified(true), faceMaterialsUsed(false), animation(nullptr),
+    : zv_ParserData(zv_OT_Shape), modified(true), vertexNormalsPending(false), faceMaterialsUsed(false),
+      animation(nullptr),
       vertexCount(-1), faceCount(-1), faceType(0), sharing(false), animationOwner(nullptr)
 {
     setObjectType(zv_OT_IndexFaceSet);
@@ -50,12 +51,16 @@ bool zv_IndexFaceSet::allocate(int nFaces, int nCorners, int nVertices)
     if (nFaces > INT_MAX / nCorners)
         return false;
     positions.clear();
+    // A new mesh is its own rest pose: the next posing takes it, even at the same vertex
+    // count, instead of deforming the old mesh's rest pose.
+    restPositions.clear();
     vertexNormals.clear();
     faceNormals.clear();
     indices.clear();
     edges.clear();
     vertexFaces.clear();
     vertexNormalFlags.clear();
+    vertexNormalsPending = false;
     faceFlags.clear();
     movedVertices.clear();
     faceMaterialIDs.clear();
@@ -307,6 +312,7 @@ void zv_IndexFaceSet::computeFaceNormal(int face)
         const int c = getCornerCount();
         for (int k = 0; k < c; k++)
             vertexNormalFlags[indices[face * c + k]] = 1;
+        vertexNormalsPending = true;
     }
 }
 
@@ -366,6 +372,7 @@ void zv_IndexFaceSet::computeAllVertexNormals()
         vertexNormals[i] = sums[i];
     }
     vertexNormalFlags.assign(vertexCount, 0);
+    vertexNormalsPending = false;
 }
 
 void zv_IndexFaceSet::updateVertexNormals()
@@ -376,9 +383,11 @@ void zv_IndexFaceSet::updateVertexNormals()
         computeAllVertexNormals();
         return;
     }
-    if (!modified)
+    if (modified)
+        updateFaceNormals();
+    // A face-only pass may have cleared modified and left its corners flagged.
+    if (!vertexNormalsPending)
         return;
-    updateFaceNormals();
     if (vertexFaces.empty())
         buildVertexFaces();
     for (int i = 0; i < vertexCount; i++) {
@@ -391,6 +400,7 @@ void zv_IndexFaceSet::updateVertexNormals()
         vertexNormals[i] = sum;
         vertexNormalFlags[i] = 0;
     }
+    vertexNormalsPending = false;
 }
 
 void zv_IndexFaceSet::updateNormals()
@@ -405,4 +415,5 @@ void zv_IndexFaceSet::clearVertexNormalFlags()
 {
     for (char& flag : vertexNormalFlags)
         flag = 0;
+    vertexNormalsPending = false;
 }

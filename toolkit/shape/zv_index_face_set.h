@@ -68,7 +68,7 @@ public:
     bool readMQOData(const char* text, std::string objectName, int materialID, bool buildFlag, bool uvSplit,
                      bool paletteMode);
     // Gives the set an animation of its own (ending any sharing), reads mesh and skeleton,
-    // then poses the set at time -1 whatever the result.
+    // then poses the set at time -1; a failed read leaves the mesh unposed.
     bool readD3DXFile(std::string fileName, std::string meshName, bool buildFlag);
     bool readD3DXFile(std::string fileName, std::string meshName, int materialID, bool buildFlag);
     bool writeMQOFile(std::string fileName);
@@ -77,8 +77,8 @@ public:
 
     // The animation; a new one owned by the set is made when there is none.
     zv_D3DXAnimation* getAnimation();
-    // Poses every vertex from the rest pose (taken from the positions on first use and
-    // whenever the vertex count changed). Nothing without animation.
+    // Poses every vertex from the rest pose (taken from the positions on first use after a
+    // build and whenever the vertex count changed). Nothing without animation.
     void setAnimationTime(double t);
     // Gives the set an animation of its own when it has none or shares one, then hands it
     // the motion. The pose follows at the next setAnimationTime.
@@ -133,7 +133,8 @@ public:
     // Brings the face normals up to date: all of them the first time, afterwards only the
     // faces around vertices moved since the last pass.
     void updateFaceNormals();
-    // Brings the vertex normals (and first the face normals) up to date.
+    // Brings the vertex normals (and first the face normals) up to date, including vertices
+    // of faces that an earlier updateFaceNormals recomputed.
     void updateVertexNormals();
     // Face normals while there are none, otherwise vertex normals.
     void updateNormals();
@@ -224,6 +225,9 @@ private:
     std::vector<std::vector<int>> vertexFaces;
     bool modified;
     std::vector<char> vertexNormalFlags;
+    // Some vertex flag is 1: a face pass recomputed faces whose corners still wait for
+    // their vertex normals, even when modified is already cleared.
+    bool vertexNormalsPending;
     std::vector<char> faceFlags;
     std::vector<int> movedVertices;
     // Per vertex: 1 while it is listed in movedVertices (keeps the listing constant time).

@@ -263,6 +263,7 @@ void zv_IndexFaceSet::cloneShape(const zv_IndexFaceSet* source)
     vertexFaces = source->vertexFaces;
     modified = source->modified;
     vertexNormalFlags = source->vertexNormalFlags;
+    vertexNormalsPending = source->vertexNormalsPending;
     faceFlags = source->faceFlags;
     movedVertices = source->movedVertices;
     movedMarks = source->movedMarks;

@@ -18,7 +18,8 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Characters
 
-enum : unsigned char {
+enum : unsigned char
+{
     kSeparator = 1, // blank, tab, CR, LF, comma: end a word
     kDelimiter = 2, // ( ) [ ] { }: one-character words where delimiters are on
     kQuote = 4,     // "
@@ -78,8 +79,7 @@ class WordScanner
 {
 public:
     WordScanner(const char* begin, const char* end, bool delimiters)
-        : p(begin), end(end), stop(delimiters ? kSeparator | kDelimiter : kSeparator),
-          delimiters(delimiters)
+        : p(begin), end(end), stop(delimiters ? kSeparator | kDelimiter : kSeparator), delimiters(delimiters)
     {
     }
 
@@ -249,8 +249,7 @@ class zv_MQOParser::Document
 {
 public:
     Document(zv_MQOParser& parser, const std::string& objectName, int materialID)
-        : parser(parser), objectName(objectName), materialID(materialID),
-          node(parser.chunkTree->getRoot())
+        : parser(parser), objectName(objectName), materialID(materialID), node(parser.chunkTree->getRoot())
     {
     }
 
@@ -277,7 +276,14 @@ public:
     bool foundObject() const { return objectFound; }
 
 private:
-    enum Kind : unsigned char { Other, Material, Object, Vertex, Face };
+    enum Kind : unsigned char
+    {
+        Other,
+        Material,
+        Object,
+        Vertex,
+        Face
+    };
 
     bool line(const char* begin, const char* end)
     {
@@ -354,14 +360,15 @@ private:
             if (name == "vertex") {
                 kind = Vertex;
                 declaredVertices = count;
-                parser.vertices.reserve(parser.vertices.size() + std::min(static_cast<size_t>(count), rest / 6));
+                parser.vertices.reserve(parser.vertices.size() +
+                                        std::min(static_cast<size_t>(count), rest / 6));
             } else {
                 kind = Face;
-                const size_t triangles = 2 * std::min(static_cast<size_t>(count), rest / 10);
-                parser.triangles.reserve(parser.triangles.size() + 3 * triangles);
-                parser.triangleCoords.reserve(parser.triangleCoords.size() + 3 * triangles);
-                parser.triangleHasCoords.reserve(parser.triangleHasCoords.size() + triangles);
-                parser.materialIDs.reserve(parser.materialIDs.size() + triangles);
+                const size_t expected = 2 * std::min(static_cast<size_t>(count), rest / 10);
+                parser.triangles.reserve(parser.triangles.size() + 3 * expected);
+                parser.triangleCoords.reserve(parser.triangleCoords.size() + 3 * expected);
+                parser.triangleHasCoords.reserve(parser.triangleHasCoords.size() + expected);
+                parser.materialIDs.reserve(parser.materialIDs.size() + expected);
             }
         }
         kinds.push_back(kind);
@@ -472,7 +479,8 @@ private:
 
         addTriangle(corners[0], corners[1], corners[2], coords[0], coords[1], coords[2], material, haveUV);
         if (n == 4)
-            addTriangle(corners[0], corners[2], corners[3], coords[0], coords[2], coords[3], material, haveUV);
+            addTriangle(corners[0], corners[2], corners[3], coords[0], coords[2], coords[3], material,
+                        haveUV);
         return true;
     }
 

@@ -17,6 +17,16 @@ bool isCorner(int corner)
     return corner >= 0 && corner <= 2;
 }
 
+// A triangle a mesh setter may fill (the count can grow to it) and a corner; otherwise the
+// message is reported under the method with the code.
+bool checkTriangle(int tri, int corner, const char* method, int code, const char* message)
+{
+    if (tri >= 0 && tri < zv_MeshTexture::maxTriangles && isCorner(corner))
+        return true;
+    zv_PutError("zv_MeshTexture", method, code, message);
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -333,36 +343,33 @@ bool zv_MeshTexture::setTriNum(int n)
     return true;
 }
 
-bool zv_MeshTexture::setVertexPos(int tri, int corner, double x, double y, double z)
+size_t zv_MeshTexture::entry(int tri, int corner)
 {
-    if (tri < 0 || tri >= maxTriangles || !isCorner(corner)) {
-        zv_PutError("zv_MeshTexture", "setVertexPos", 1, "ID Error.");
-        return false;
-    }
     if (tri >= triNum)
         resizeTriangles(tri + 1);
-    positions[static_cast<size_t>(tri) * 3 + corner].set(x, y, z);
+    return static_cast<size_t>(tri) * 3 + static_cast<size_t>(corner);
+}
+
+bool zv_MeshTexture::setVertexPos(int tri, int corner, double x, double y, double z)
+{
+    if (!checkTriangle(tri, corner, "setVertexPos", 1, "ID Error."))
+        return false;
+    positions[entry(tri, corner)].set(x, y, z);
     return true;
 }
 
 bool zv_MeshTexture::setVertexPos(int tri, int corner, const zv_Vector& position)
 {
-    if (tri < 0 || tri >= maxTriangles || !isCorner(corner)) {
-        zv_PutError("zv_MeshTexture", "setVertexPos", 2, "ID Error.");
+    if (!checkTriangle(tri, corner, "setVertexPos", 2, "ID Error."))
         return false;
-    }
-    if (tri >= triNum)
-        resizeTriangles(tri + 1);
-    positions[static_cast<size_t>(tri) * 3 + corner] = position;
+    positions[entry(tri, corner)] = position;
     return true;
 }
 
 bool zv_MeshTexture::setTriPos(int tri, const std::vector<zv_Vector>* corners)
 {
-    if (tri < 0 || tri >= maxTriangles) {
-        zv_PutError("zv_MeshTexture", "setTriPos", 1, "ID Error.");
+    if (!checkTriangle(tri, 0, "setTriPos", 1, "ID Error."))
         return false;
-    }
     if (!corners || corners->size() != 3) {
         zv_PutError("zv_MeshTexture", "setTriPos", 2, "Vertex Number Error.");
         return false;
@@ -372,55 +379,41 @@ bool zv_MeshTexture::setTriPos(int tri, const std::vector<zv_Vector>* corners)
 
 bool zv_MeshTexture::setTriPos(int tri, const zv_Vector* corners)
 {
-    if (tri < 0 || tri >= maxTriangles || !corners) {
-        zv_PutError("zv_MeshTexture", "setTriPos", 3, "Triangle ID Error.");
+    if (!checkTriangle(corners ? tri : -1, 0, "setTriPos", 3, "Triangle ID Error."))
         return false;
-    }
-    if (tri >= triNum)
-        resizeTriangles(tri + 1);
     for (int k = 0; k < 3; ++k)
-        positions[static_cast<size_t>(tri) * 3 + k] = corners[k];
+        positions[entry(tri, k)] = corners[k];
     return true;
 }
 
 bool zv_MeshTexture::setTextureCoord(int tri, int corner, double s, double t)
 {
-    if (tri < 0 || tri >= maxTriangles || !isCorner(corner)) {
-        zv_PutError("zv_MeshTexture", "setTextureCoord", 1, "Triangle ID Error.");
+    if (!checkTriangle(tri, corner, "setTextureCoord", 1, "Triangle ID Error."))
         return false;
-    }
     if (!inCoordRange(s) || !inCoordRange(t)) {
         zv_PutError("zv_MeshTexture", "setTextureCoord", 2, "Texture Coord Error.");
         return false;
     }
-    if (tri >= triNum)
-        resizeTriangles(tri + 1);
-    coords[static_cast<size_t>(tri) * 3 + corner].set(s, t);
+    coords[entry(tri, corner)].set(s, t);
     return true;
 }
 
 bool zv_MeshTexture::setTextureCoord(int tri, int corner, const zv_TexCoord& coord)
 {
-    if (tri < 0 || tri >= maxTriangles || !isCorner(corner)) {
-        zv_PutError("zv_MeshTexture", "setTextureCoord", 3, "Triangle ID Error.");
+    if (!checkTriangle(tri, corner, "setTextureCoord", 3, "Triangle ID Error."))
         return false;
-    }
     if (!inCoordRange(coord.s) || !inCoordRange(coord.t)) {
         zv_PutError("zv_MeshTexture", "setTextureCoord", 4, "Texture Coord Error.");
         return false;
     }
-    if (tri >= triNum)
-        resizeTriangles(tri + 1);
-    coords[static_cast<size_t>(tri) * 3 + corner] = coord;
+    coords[entry(tri, corner)] = coord;
     return true;
 }
 
 bool zv_MeshTexture::setTriTextureCoord(int tri, const std::vector<zv_TexCoord>* triCoords)
 {
-    if (tri < 0 || tri >= maxTriangles) {
-        zv_PutError("zv_MeshTexture", "setTriTextureCoord", 1, "Triangle ID Error.");
+    if (!checkTriangle(tri, 0, "setTriTextureCoord", 1, "Triangle ID Error."))
         return false;
-    }
     if (!triCoords || triCoords->size() != 3) {
         zv_PutError("zv_MeshTexture", "setTriTextureCoord", 2, "Vertex Number Error.");
         return false;
@@ -430,14 +423,10 @@ bool zv_MeshTexture::setTriTextureCoord(int tri, const std::vector<zv_TexCoord>*
 
 bool zv_MeshTexture::setTriTextureCoord(int tri, const zv_TexCoord* triCoords)
 {
-    if (tri < 0 || tri >= maxTriangles || !triCoords) {
-        zv_PutError("zv_MeshTexture", "setTriTextureCoord", 3, "Triangle ID Error.");
+    if (!checkTriangle(triCoords ? tri : -1, 0, "setTriTextureCoord", 3, "Triangle ID Error."))
         return false;
-    }
-    if (tri >= triNum)
-        resizeTriangles(tri + 1);
     for (int k = 0; k < 3; ++k)
-        coords[static_cast<size_t>(tri) * 3 + k] = triCoords[k];
+        coords[entry(tri, k)] = triCoords[k];
     return true;
 }
 

@@ -211,6 +211,8 @@ public:
 
 private:
     void resizeTriangles(int n);
+    // Raises the count to cover tri; the index of the corner's entries.
+    size_t entry(int tri, int corner);
 
     int triNum;
     std::vector<zv_Vector> positions;
