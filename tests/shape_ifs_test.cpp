@@ -166,18 +166,18 @@ TEST_P(FaceNormal, MatchesExpected)
 
 INSTANTIATE_TEST_SUITE_P(
     IndexFaceSet, FaceNormal,
-    testing::Values(NormalCase{"TriangleCounterClockwise", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
-                    NormalCase{"TriangleReversed", {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 0, -1}},
-                    NormalCase{"TriangleInXPlane", {{0, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {1, 0, 0}},
-                    NormalCase{"ConvexQuad", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
-                    // Arrow head with its reflex corner at (0.5, 1): same direction as the convex one.
-                    NormalCase{"ConcaveQuad", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5, 1, 0}}, {0, 0, 1}},
-                    NormalCase{
-                        "ConcaveQuadReversed", {{0.5, 1, 0}, {0, 2, 0}, {2, 1, 0}, {0, 0, 0}}, {0, 0, -1}},
-                    NormalCase{"TriangleWithTwoEqualCorners", {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}}, {0, 0, 0}},
-                    // A quadrangle folded to a triangle faces as that triangle does.
-                    NormalCase{"QuadWithTwoEqualCorners", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
-                    NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
+    testing::Values(
+        NormalCase{"TriangleCounterClockwise", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
+        NormalCase{"TriangleReversed", {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}}, {0, 0, -1}},
+        NormalCase{"TriangleInXPlane", {{0, 0, 0}, {0, 2, 0}, {0, 0, 3}}, {1, 0, 0}},
+        NormalCase{"ConvexQuad", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+        // Arrow head with its reflex corner at (0.5, 1): same direction as the convex one.
+        NormalCase{"ConcaveQuad", {{0, 0, 0}, {2, 1, 0}, {0, 2, 0}, {0.5, 1, 0}}, {0, 0, 1}},
+        NormalCase{"ConcaveQuadReversed", {{0.5, 1, 0}, {0, 2, 0}, {2, 1, 0}, {0, 0, 0}}, {0, 0, -1}},
+        NormalCase{"TriangleWithTwoEqualCorners", {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}}, {0, 0, 0}},
+        // A quadrangle folded to a triangle faces as that triangle does.
+        NormalCase{"QuadWithTwoEqualCorners", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1}},
+        NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
     [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
 TEST(IndexFaceSet, UnusedVertexHasZeroNormal)

@@ -18,8 +18,7 @@ long long arrayIndex(int number, int base, size_t size)
 
 zv_IndexFaceSet::zv_IndexFaceSet()
     : zv_ParserData(zv_OT_Shape), modified(true), vertexNormalsPending(false), faceMaterialsUsed(false),
-      animation(nullptr),
-      vertexCount(-1), faceCount(-1), faceType(0), sharing(false), animationOwner(nullptr)
+      animation(nullptr), vertexCount(-1), faceCount(-1), faceType(0), sharing(false), animationOwner(nullptr)
 {
     setObjectType(zv_OT_IndexFaceSet);
     setPaletteObject(&palette);
