@@ -570,10 +570,10 @@ TEST(IFSTexture, MissingFilesFail)
     zv_MeshTexture mesh;
     EXPECT_FALSE(mesh.readMQOFile("/nonexistent-dir/none.mqo", "obj1", true));
     EXPECT_EQ(mesh.getTriNum(), 0);
-    // The DirectX front gives the set an animation and poses it even when the read fails.
+    // A failed DirectX read leaves the mesh where it was.
     EXPECT_FALSE(texture.readD3DXFile("/nonexistent-dir/none.x", "mesh", -1));
     EXPECT_EQ(texture.getIFS()->getFaceSize(), 2);
-    EXPECT_FALSE(texture.getIFS()->getRestPosArray().empty());
+    EXPECT_EQ(texture.getIFS()->getPosVec(2), zv_Vector(1, 1, 0));
 }
 
 } // namespace

@@ -132,7 +132,9 @@ bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int
     zv_D3DXParser* parser = new zv_D3DXParser();
     parser->setIFSTexture(this);
     const bool result = parser->readD3DXFile(fileName, meshName, materialID, true);
-    set->setAnimationTime(-1.0);
+    // Posing after a failed read would collapse the old mesh.
+    if (result)
+        set->setAnimationTime(-1.0);
     delete parser;
     return result;
 }

@@ -51,8 +51,8 @@ public:
     // stored. On success, with normal smoothing on, smooths the normals of split vertices.
     bool readMQOFile(std::string fileName, std::string objectName, int materialID, bool uvSplit);
     bool readMQOData(const char* text, std::string objectName, int materialID, bool uvSplit);
-    // Reads a DirectX mesh with its skeleton into the set, then poses it at time -1
-    // whatever the result.
+    // Reads a DirectX mesh with its skeleton into the set, then poses it at time -1;
+    // a failed read leaves the mesh unposed.
     bool readD3DXFile(std::string fileName, std::string meshName, int materialID);
     void setAnimationTime(double t);
     void setBVHMotion(zv_BVHMotion* motion);
