@@ -340,45 +340,57 @@ TEST_F(TextImageTest, ColourRamps)
 }
 
 // Shadow offset (3, -2): each box grows by 3 and 2; the shadow is drawn at
-// (3, 0) and the text at (0, 2) inside it.
+// (3, 0) and the text at (0, 2) inside it. Offset (-3, 2) mirrors both.
 TEST_F(TextImageTest, Shadow)
 {
     const RefGlyph g = ref('H');
-    zv_TextImage t;
-    ASSERT_TRUE(ready(t));
-    t.setShadowMode(true);
-    t.setShadowOffset(3, -2);
-    t.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
-    t.setShadowColor(1.0f, 0.0f, 0.0f, 1.0f);
-    t.setBackgroundColor(0.0f, 0.0f, 0.0f, 0.0f);
-    t.setAntiAlias(false);
-    zv_UniStr text = textOf({'H'});
-    ASSERT_TRUE(t.loadUniStr(&text));
-    // The line reaches from the glyph's top, or the baseline, down to its bottom or the baseline.
-    const int lineTop = std::max(g.top, 0), lineBottom = std::min(g.top - g.rows, 0), boxY = lineTop - g.top;
-    EXPECT_EQ(t.getWidth(), g.width + 3);
-    EXPECT_EQ(t.getHeight(), lineTop - lineBottom + 2);
+    const struct
+    {
+        int dx, dy;
+        int shadowX, shadowY, textX, textY;
+    } cases[] = {{3, -2, 3, 0, 0, 2}, {-3, 2, 0, 2, 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.dx << ", " << c.dy);
+        zv_TextImage t;
+        ASSERT_TRUE(ready(t));
+        t.setShadowMode(true);
+        t.setShadowOffset(c.dx, c.dy);
+        t.setTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+        t.setShadowColor(1.0f, 0.0f, 0.0f, 1.0f);
+        t.setBackgroundColor(0.0f, 0.0f, 0.0f, 0.0f);
+        t.setAntiAlias(false);
+        zv_UniStr text = textOf({'H'});
+        ASSERT_TRUE(t.loadUniStr(&text));
+        // The line reaches from the glyph's top, or the baseline, down to its bottom or the baseline.
+        const int lineTop = std::max(g.top, 0), lineBottom = std::min(g.top - g.rows, 0),
+                  boxY = lineTop - g.top;
+        EXPECT_EQ(t.getWidth(), g.width + 3);
+        EXPECT_EQ(t.getHeight(), lineTop - lineBottom + 2);
 
-    std::vector<std::vector<int>> want(size_t(t.getWidth() * t.getHeight()), std::vector<int>{0, 0, 0, 0});
-    auto put = [&](int x, int y, std::vector<int> c) { want[size_t(y * t.getWidth() + x)] = c; };
-    for (int y = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.at(x, y) > 128)
-                put(x + 3, boxY + y, {255, 0, 0, 255});
-    for (int y = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.at(x, y) > 128)
-                put(x, boxY + y + 2, {255, 255, 255, 255});
-    int mismatches = 0;
-    for (int y = 0; y < t.getHeight(); ++y)
-        for (int x = 0; x < t.getWidth(); ++x)
-            mismatches += rgba(t, x, y) != want[size_t(y * t.getWidth() + x)];
-    EXPECT_EQ(mismatches, 0);
+        std::vector<std::vector<int>> want(size_t(t.getWidth() * t.getHeight()),
+                                           std::vector<int>{0, 0, 0, 0});
+        auto put = [&](int x, int y, std::vector<int> colour) {
+            want[size_t(y * t.getWidth() + x)] = colour;
+        };
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.at(x, y) > 128)
+                    put(x + c.shadowX, boxY + y + c.shadowY, {255, 0, 0, 255});
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.at(x, y) > 128)
+                    put(x + c.textX, boxY + y + c.textY, {255, 255, 255, 255});
+        int mismatches = 0;
+        for (int y = 0; y < t.getHeight(); ++y)
+            for (int x = 0; x < t.getWidth(); ++x)
+                mismatches += rgba(t, x, y) != want[size_t(y * t.getWidth() + x)];
+        EXPECT_EQ(mismatches, 0);
 
-    // Two characters: the pen grows by the shadow's width after each.
-    zv_UniStr two = textOf({'H', 'H'});
-    ASSERT_TRUE(t.loadUniStr(&two));
-    EXPECT_EQ(t.getLineWidth(0), 2 * (g.width + 3));
+        // Two characters: the pen grows by the shadow's width after each.
+        zv_UniStr two = textOf({'H', 'H'});
+        ASSERT_TRUE(t.loadUniStr(&two));
+        EXPECT_EQ(t.getLineWidth(0), 2 * (g.width + 3));
+    }
 }
 
 TEST_F(TextImageTest, SendingOneCharacterAtATime)
@@ -489,6 +501,49 @@ TEST_F(TextImageTest, EmboldenedSmallText)
         for (int x = 0; x < bold.getWidth(); ++x)
             inkBold += bold.getR(x, y);
     EXPECT_GT(inkBold, inkPlain);
+}
+
+// A font without outlines (a BDF bitmap font): every glyph is reported by the
+// layout with code 2 and takes no width, and the per-character lists keep
+// every later character on its own line.
+TEST(TextImageBitmapFont, GlyphsWithoutOutlines)
+{
+    const char* bdf = "STARTFONT 2.1\n"
+                      "FONT -zv-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                      "SIZE 8 75 75\n"
+                      "FONTBOUNDINGBOX 8 8 0 0\n"
+                      "STARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\n"
+                      "CHARS 1\n"
+                      "STARTCHAR A\nENCODING 65\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 8 0 0\n"
+                      "BITMAP\nFF\nFF\nFF\nFF\nFF\nFF\nFF\nFF\nENDCHAR\n"
+                      "ENDFONT\n";
+    const std::string path = testing::TempDir() + "zv_text_bitmap.bdf";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs(bdf, f);
+    fclose(f);
+
+    zv_TextImage t;
+    if (!t.initFont(path))
+        GTEST_SKIP() << "FreeType cannot open BDF fonts here";
+    t.setEmptyLineHeight(5);
+    t.setMinLineWidth(4);
+    zv_UniStr text = textOf({'A', 'A', 10, 'A'});
+    bool ok = false;
+    const std::string reports = zv_test::captureReports([&] { ok = t.loadUniStr(&text); });
+    EXPECT_TRUE(ok);
+    const std::string one = "zv_TextImage::LayoutGlyphs -- ErrorCode 2\n\n";
+    EXPECT_EQ(reports, one + one + one);
+    EXPECT_EQ(t.getLineNum(), 2);
+    EXPECT_EQ(t.getAllCharNum(), 3);
+    EXPECT_EQ(t.getLineCharNum(0), 2);
+    EXPECT_EQ(t.getLineCharNum(1), 1);
+    EXPECT_EQ(t.getLineWidth(0), 0);
+    EXPECT_EQ(t.getLineHeight(1), 0);
+    EXPECT_EQ(t.getLineStartY(1), 5) << "lines without ink take the empty-line height";
+    EXPECT_EQ(t.getWidth(), 4);
+    EXPECT_EQ(t.getHeight(), 10);
+    EXPECT_EQ(rgba(t, 3, 9), (std::vector<int>{0, 0, 0, 255})) << "background only";
 }
 
 } // namespace

@@ -303,6 +303,23 @@ TEST(ConverterSets, UTF8AndShiftJIS)
     EXPECT_EQ(out, "\x82");
 }
 
+// The shared output buffer grows with the pipelines: a Shift-JIS slot built
+// first (2 bytes per input byte) must not keep a UTF-8 slot from writing 3.
+TEST(ConverterSets, BufferGrowsWithLaterSlots)
+{
+    zv_StringConverter sets;
+    const std::string jisA = "\x1B$B$\"\x1B(B";
+    std::string out;
+    sets.convert(8, jisA, &out);
+    EXPECT_EQ(out, "\x82\xA0");
+    out.clear();
+    sets.convert(0, jisA + "\x1B$B$\"", &out);
+    EXPECT_EQ(out, kA + kA);
+    out = "keep";
+    sets.convert(12, jisA, &out);
+    EXPECT_EQ(out, "keep") << "no slot 12";
+}
+
 TEST(ConverterSets, CreateEncoder)
 {
     std::unique_ptr<OqaKcvEncoder> e0(zv_CreateEncoder(zv_CODE_UTF16));
