@@ -743,6 +743,24 @@ TEST(MQOReader, ReadingAgainReplacesCoordinatesAndDuplicates)
     EXPECT_EQ(texture.getDuplicateLists()->size(), 3u);
 }
 
+TEST(MQOReader, IFSTextureWithoutSplitHasNoDuplicateLists)
+{
+    // Duplicate lists come only from the split: a read without it leaves none, not even
+    // those of an earlier split read, so moveVertex has nothing to move.
+    zv_Image image(64, 64);
+    zv_IFSTexture texture(&image);
+    ASSERT_TRUE(texture.readMQOData(cubeDocument().c_str(), "cube", -1, true));
+    ASSERT_EQ(texture.getDuplicateLists()->size(), 8u);
+    ASSERT_TRUE(texture.readMQOData(cubeDocument().c_str(), "cube", -1, false));
+    EXPECT_EQ(texture.getIFS()->getPosSize(), 8);
+    EXPECT_TRUE(texture.getDuplicateLists()->empty());
+    EXPECT_EQ(texture.smoothDuplicateNormals(), 0);
+    EXPECT_FALSE(texture.moveVertex(0, zv_Vector(7, 7, 7), 0));
+    EXPECT_EQ(texture.getIFS()->getPosVec(0), zv_Vector(0, 0, 0));
+    // Every vertex still has one coordinate.
+    EXPECT_EQ(texture.getTextureCoordArray()->size(), 8u);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Public sample models.
 
@@ -756,6 +774,7 @@ struct ObjectCounts
 {
     std::string name;
     int declaredVertices = 0;
+    int vertexLines = 0;
     int declaredFaces = 0;
     int faceLines = 0;
     bool hasOtherFaces = false; // faces of other than 3 or 4 corners
@@ -782,6 +801,7 @@ std::vector<ObjectCounts> scanObjects(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     std::string line;
     bool inFace = false;
+    bool inVertex = false;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -794,11 +814,15 @@ std::vector<ObjectCounts> scanObjects(const std::string& path)
             out.back().name = s.substr(8, s.rfind('"') - 8);
         } else if (!out.empty() && s.compare(0, 7, "vertex ") == 0) {
             out.back().declaredVertices = std::atoi(s.c_str() + 7);
+            inVertex = true;
         } else if (!out.empty() && s.compare(0, 5, "face ") == 0) {
             out.back().declaredFaces = std::atoi(s.c_str() + 5);
             inFace = true;
-        } else if (inFace && s[0] == '}') {
+        } else if ((inFace || inVertex) && s[0] == '}') {
             inFace = false;
+            inVertex = false;
+        } else if (inVertex) {
+            ++out.back().vertexLines;
         } else if (inFace) {
             ObjectCounts& o = out.back();
             ++o.faceLines;
@@ -852,8 +876,10 @@ TEST_P(LSBattleModel, EveryObjectReadsWithItsCounts)
     const std::string path = fixture(std::string("lsbattle/") + GetParam());
     const std::vector<ObjectCounts> objects = scanObjects(path);
     ASSERT_FALSE(objects.empty());
+    int read = 0;
     for (const ObjectCounts& o : objects) {
         SCOPED_TRACE(o.name);
+        EXPECT_EQ(o.vertexLines, o.declaredVertices);
         EXPECT_EQ(o.faceLines, o.declaredFaces);
         zv_IndexFaceSet whole;
         zv_IndexFaceSet split;
@@ -872,7 +898,12 @@ TEST_P(LSBattleModel, EveryObjectReadsWithItsCounts)
         EXPECT_LE(whole.getPosSize(), o.declaredVertices);
         EXPECT_EQ(split.getFaceSize(), o.triangles);
         EXPECT_EQ(split.getPosSize(), o.splitVertices());
+        zv_MeshTexture mesh;
+        ASSERT_TRUE(mesh.readMQOFile(path, o.name, true));
+        EXPECT_EQ(mesh.getTriNum(), o.triangles);
+        ++read;
     }
+    EXPECT_GT(read, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, LSBattleModel, testing::Values("Golem.mqo", "Phoenix.mqo"));

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,45 @@ TEST(Texture, ReadsPublicImagesIntoItsOwnImage)
     zv_TriTexture tri;
     ASSERT_TRUE(tri.readJPG(dir + "asi.jpg"));
     EXPECT_GT(tri.getImageSize()->h, 0);
+}
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(Texture, ReadsImagesFromMemoryWithinTheGivenLength)
+{
+    ZV_REQUIRE_FIXTURES();
+    struct Case
+    {
+        std::string path;
+        bool png;
+    };
+    const Case cases[] = {{zv_test::fixturesDir() + "/mqo/lsbattle/G.png", true},
+                          {zv_test::fixturesDir() + "/bmp/bmpsuite_via_pillow/g/rgb24.bmp", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<unsigned char> bytes = fileBytes(c.path);
+        ASSERT_GT(bytes.size(), 64u);
+        zv_Image fromFile;
+        ASSERT_TRUE(c.png ? fromFile.readPNG(c.path) : fromFile.readBMP(c.path));
+
+        zv_Image outside(8, 8);
+        zv_RectTexture rect(&outside);
+        ASSERT_TRUE(c.png ? rect.readPNGData(bytes.data(), bytes.size())
+                          : rect.readBMPData(bytes.data(), bytes.size()));
+        EXPECT_TRUE(rect.isOwnImage());
+        EXPECT_EQ(rect.getImageSize()->w, fromFile.getWidth());
+        EXPECT_EQ(rect.getImageSize()->h, fromFile.getHeight());
+
+        // The same bytes cut short are refused; the own image is still the one shown.
+        rect.setImage(&outside);
+        const size_t half = bytes.size() / 2;
+        EXPECT_FALSE(c.png ? rect.readPNGData(bytes.data(), half) : rect.readBMPData(bytes.data(), half));
+        EXPECT_TRUE(rect.isOwnImage());
+    }
 }
 
 TEST(Texture, InitClearsAttributesPaletteAndImage)

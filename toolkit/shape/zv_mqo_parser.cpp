@@ -779,11 +779,12 @@ bool zv_MQOParser::fillTargets(int buildFlag)
     if (ifsTexture) {
         std::vector<zv_TexCoord>* coords = ifsTexture->getTextureCoordArray();
         coords->clear();
+        // Duplicate lists come only from the split; a read without it leaves none behind.
         std::vector<std::vector<int>>* duplicates = ifsTexture->getDuplicateLists();
         if (uvSplit)
             *duplicates = copies;
         else
-            duplicates->assign(usedVertices.size(), std::vector<int>());
+            duplicates->clear();
         for (int t = 0; t < triangleCount; ++t) {
             if (!triangleHasCoords[static_cast<size_t>(t)])
                 continue;
