@@ -28,7 +28,7 @@ struct Row
     int no;
     double amb[3];
     double diff[3];
-    double spec[3];
+    double specular[3];
     double shin;
 };
 
@@ -81,12 +81,12 @@ void expectRow(const Row& row)
 {
     SCOPED_TRACE("predefined material " + std::to_string(row.no));
     const zv_Material& m = zv_PredefinedMaterials[row.no];
-    const double defAmb[3] = {0.3, 0.3, 0.3}, defSpec[3] = {0.2, 0.2, 0.2};
+    const double defAmb[3] = {0.3, 0.3, 0.3}, defSpecular[3] = {0.2, 0.2, 0.2};
     const double* amb = row.amb[0] < 0 ? defAmb : row.amb;
-    const double* spec = row.spec[0] < 0 ? defSpec : row.spec;
+    const double* specular = row.specular[0] < 0 ? defSpecular : row.specular;
     expectColor(*m.getAmbient(), float(amb[0]), float(amb[1]), float(amb[2]), 1.0f);
     expectColor(*m.getDiffuse(), float(row.diff[0]), float(row.diff[1]), float(row.diff[2]), 1.0f);
-    expectColor(*m.getSpecular(), float(spec[0]), float(spec[1]), float(spec[2]), 1.0f);
+    expectColor(*m.getSpecular(), float(specular[0]), float(specular[1]), float(specular[2]), 1.0f);
     expectColor(*m.getEmission(), 0.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(m.getAlpha(), 1.0f);
     EXPECT_EQ(m.getShininess(), float(row.shin < 0 ? 17.0 : row.shin));
