@@ -8,9 +8,9 @@
 #include <FL/Fl_Multi_Browser.H>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -62,7 +62,8 @@ TEST(BaseObject, TypeIsSetAndOverwritten)
 
 TEST_F(ErrorChannel, ReportTextsInModeFive)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         void (*report)();
         const char* expected;
@@ -77,11 +78,10 @@ TEST_F(ErrorChannel, ReportTextsInModeFive)
         {"printf", [] { zv_Printf("%d-%s-%.2f", 7, "x", 0.5); }, "7-x-0.50\n"},
         {"printf text is not a format", [] { zv_Printf("%s", "100% %d"); }, "100% %d\n"},
         {"long names cut to 63 characters",
-         [] {
-             zv_PutError(std::string(40, 'C'), std::string(40, 'M'), 3, "m");
-         },
+         [] { zv_PutError(std::string(40, 'C'), std::string(40, 'M'), 3, "m"); },
          // 40 + 2 + 21 = 63 characters of the head survive, the newline is lost.
-         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC::MMMMMMMMMMMMMMMMMMMMM" "m\n"},
+         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC::MMMMMMMMMMMMMMMMMMMMM"
+         "m\n"},
     };
     for (const Case& c : cases) {
         std::string out = zv_test::captureReports(c.report);

@@ -8,12 +8,8 @@
 
 namespace {
 
-void expectVec(const zv_Vector& v, const zv_Vector& e, double tol = 1e-12)
-{
-    EXPECT_NEAR(v.x, e.x, tol);
-    EXPECT_NEAR(v.y, e.y, tol);
-    EXPECT_NEAR(v.z, e.z, tol);
-}
+// Vector checks hold to this unless a check gives its own tolerance.
+const double kTol = 1e-12;
 
 // A plane of the world given by an origin and two orthonormal directions,
 // for placing 2D configurations in 3D.
@@ -162,14 +158,14 @@ TEST(Geometry, CalcCosine)
 
 TEST(Geometry, BasisCoordinates)
 {
-    expectVec(
+    ZV_EXPECT_VEC_NEAR(
         zv_GetBasisCoord(zv_Vector(1, 2, 3), zv_Vector(1, 0, 0), zv_Vector(0, 1, 0), zv_Vector(0, 0, 1)),
-        zv_Vector(1, 2, 3));
+        zv_Vector(1, 2, 3), kTol);
     zv_Vector a(1, 1, 0), b(0, 2, 1), c(-1, 0, 3);
     zv_Vector v = 2 * a - 1.5 * b + 0.25 * c;
-    expectVec(zv_GetBasisCoord(v, a, b, c), zv_Vector(2, -1.5, 0.25));
-    expectVec(zv_GetBasisCoord(zv_Vector(1, 2, 3), a, a, c), zv_Vector(0, 0, 0), 0);
-    expectVec(zv_GetBasisCoord(zv_Vector(1, 2, 3), a, b, a + b), zv_Vector(0, 0, 0), 0);
+    ZV_EXPECT_VEC_NEAR(zv_GetBasisCoord(v, a, b, c), zv_Vector(2, -1.5, 0.25), kTol);
+    ZV_EXPECT_VEC_NEAR(zv_GetBasisCoord(zv_Vector(1, 2, 3), a, a, c), zv_Vector(0, 0, 0), 0);
+    ZV_EXPECT_VEC_NEAR(zv_GetBasisCoord(zv_Vector(1, 2, 3), a, b, a + b), zv_Vector(0, 0, 0), 0);
 }
 
 TEST(Geometry, Clamp)
@@ -208,8 +204,8 @@ TEST(Geometry, SegmentSegmentDistance)
         EXPECT_NEAR(dist, c.dist, 1e-12) << c.what;
         EXPECT_NEAR(s, c.s, 1e-12) << c.what;
         EXPECT_NEAR(t, c.t, 1e-12) << c.what;
-        expectVec(c1, c.p1 + c.s * (c.q1 - c.p1));
-        expectVec(c2, c.p2 + c.t * (c.q2 - c.p2));
+        ZV_EXPECT_VEC_NEAR(c1, c.p1 + c.s * (c.q1 - c.p1), kTol);
+        ZV_EXPECT_VEC_NEAR(c2, c.p2 + c.t * (c.q2 - c.p2), kTol);
     }
 }
 
@@ -233,7 +229,7 @@ TEST(Geometry, ClosestPointOnSegment)
         zv_ClosestPointOnSegment(c.p, c.a, c.b, t, out);
         EXPECT_TRUE(std::isfinite(t));
         EXPECT_NEAR(t, c.t, 1e-12);
-        expectVec(out, c.out);
+        ZV_EXPECT_VEC_NEAR(out, c.out, kTol);
     }
 }
 
@@ -241,10 +237,10 @@ TEST(Plane, Default)
 {
     zv_Plane p;
     EXPECT_EQ(p.getObjectType(), 35);
-    expectVec(p.getBasePoint(), zv_Vector(0, 0, 0), 0);
-    expectVec(p.getUVector(), zv_Vector(1, 0, 0), 0);
-    expectVec(p.getVVector(), zv_Vector(0, 1, 0), 0);
-    expectVec(p.getNormal(), zv_Vector(0, 0, 1), 0);
+    ZV_EXPECT_VEC_NEAR(p.getBasePoint(), zv_Vector(0, 0, 0), 0);
+    ZV_EXPECT_VEC_NEAR(p.getUVector(), zv_Vector(1, 0, 0), 0);
+    ZV_EXPECT_VEC_NEAR(p.getVVector(), zv_Vector(0, 1, 0), 0);
+    ZV_EXPECT_VEC_NEAR(p.getNormal(), zv_Vector(0, 0, 1), 0);
     EXPECT_EQ(p.getDistance(), 0);
 }
 
@@ -261,9 +257,9 @@ TEST(Plane, SetPointAndNormal)
     for (const Case& c : cases) {
         zv_Plane p;
         ASSERT_TRUE(p.setPointAndNormal(zv_Vector(0, 0, 0), c.normal));
-        expectVec(p.getUVector(), c.u);
-        expectVec(p.getVVector(), c.v);
-        expectVec(p.getNormal(), c.n);
+        ZV_EXPECT_VEC_NEAR(p.getUVector(), c.u, kTol);
+        ZV_EXPECT_VEC_NEAR(p.getVVector(), c.v, kTol);
+        ZV_EXPECT_VEC_NEAR(p.getNormal(), c.n, kTol);
     }
     // Any other normal: an orthonormal right-handed frame around it.
     const zv_Vector normals[] = {zv_Vector(1, 2, 3), zv_Vector(0, -5, 0), zv_Vector(0.01, 0, -1),
@@ -272,18 +268,18 @@ TEST(Plane, SetPointAndNormal)
         zv_Plane p;
         ASSERT_TRUE(p.setPointAndNormal(zv_Vector(1, 2, 3), nrm));
         zv_Vector u = p.getUVector(), v = p.getVVector(), n = p.getNormal();
-        expectVec(n, nrm / nrm.dist());
+        ZV_EXPECT_VEC_NEAR(n, nrm / nrm.dist(), kTol);
         EXPECT_NEAR(u.dist(), 1, 1e-12);
         EXPECT_NEAR(v.dist(), 1, 1e-12);
         EXPECT_NEAR(u * v, 0, 1e-12);
-        expectVec(u ^ v, n);
-        expectVec(p.getBasePoint(), zv_Vector(1, 2, 3), 0);
+        ZV_EXPECT_VEC_NEAR(u ^ v, n, kTol);
+        ZV_EXPECT_VEC_NEAR(p.getBasePoint(), zv_Vector(1, 2, 3), 0);
     }
     zv_Plane p;
     p.setPointAndNormal(zv_Vector(1, 1, 1), zv_Vector(0, 1, 0));
     EXPECT_FALSE(p.setPointAndNormal(zv_Vector(5, 5, 5), zv_Vector(0, 0, 1e-7)));
-    expectVec(p.getBasePoint(), zv_Vector(1, 1, 1), 0);
-    expectVec(p.getNormal(), zv_Vector(0, 1, 0), 0);
+    ZV_EXPECT_VEC_NEAR(p.getBasePoint(), zv_Vector(1, 1, 1), 0);
+    ZV_EXPECT_VEC_NEAR(p.getNormal(), zv_Vector(0, 1, 0), 0);
 }
 
 TEST(Plane, SetThreePointsKeepsAUnitNormal)
@@ -291,28 +287,28 @@ TEST(Plane, SetThreePointsKeepsAUnitNormal)
     zv_Plane p;
     // U and V 45 degrees apart.
     ASSERT_TRUE(p.setThreePoints(zv_Vector(0, 0, 1), zv_Vector(2, 0, 1), zv_Vector(3, 3, 1)));
-    expectVec(p.getUVector(), zv_Vector(1, 0, 0));
-    expectVec(p.getVVector(), zv_Vector(std::sqrt(0.5), std::sqrt(0.5), 0));
-    expectVec(p.getNormal(), zv_Vector(0, 0, 1));
+    ZV_EXPECT_VEC_NEAR(p.getUVector(), zv_Vector(1, 0, 0), kTol);
+    ZV_EXPECT_VEC_NEAR(p.getVVector(), zv_Vector(std::sqrt(0.5), std::sqrt(0.5), 0), kTol);
+    ZV_EXPECT_VEC_NEAR(p.getNormal(), zv_Vector(0, 0, 1), kTol);
     EXPECT_NEAR(p.getDistance(zv_Vector(7, -3, 5)), 4, 1e-12);
     EXPECT_NEAR(p.getDistance(), 1, 1e-12);
     EXPECT_TRUE(p.isParallel(zv_Vector(1, 1, 0)));
     EXPECT_TRUE(p.isVertical(zv_Vector(0, 0, 2)));
 
     EXPECT_FALSE(p.setThreePoints(zv_Vector(0, 0, 0), zv_Vector(1, 1, 1), zv_Vector(3, 3, 3)));
-    expectVec(p.getBasePoint(), zv_Vector(0, 0, 1), 0);
+    ZV_EXPECT_VEC_NEAR(p.getBasePoint(), zv_Vector(0, 0, 1), 0);
 }
 
 TEST(Plane, SetPointAndVectors)
 {
     zv_Plane p;
     ASSERT_TRUE(p.setPointAndVectors(zv_Vector(1, 1, 1), zv_Vector(3, 0, 0), zv_Vector(1, 2, 0)));
-    expectVec(p.getUVector(), zv_Vector(1, 0, 0));
-    expectVec(p.getVVector(), zv_Vector(0, 1, 0));
-    expectVec(p.getNormal(), zv_Vector(0, 0, 1));
-    expectVec(p.getPoint(2, -1), zv_Vector(3, 0, 1));
+    ZV_EXPECT_VEC_NEAR(p.getUVector(), zv_Vector(1, 0, 0), kTol);
+    ZV_EXPECT_VEC_NEAR(p.getVVector(), zv_Vector(0, 1, 0), kTol);
+    ZV_EXPECT_VEC_NEAR(p.getNormal(), zv_Vector(0, 0, 1), kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPoint(2, -1), zv_Vector(3, 0, 1), kTol);
     EXPECT_FALSE(p.setPointAndVectors(zv_Vector(0, 0, 0), zv_Vector(1, 1, 0), zv_Vector(-2, -2, 0)));
-    expectVec(p.getBasePoint(), zv_Vector(1, 1, 1), 0);
+    ZV_EXPECT_VEC_NEAR(p.getBasePoint(), zv_Vector(1, 1, 1), 0);
 }
 
 TEST(Plane, DistancesFollowTheSetters)
@@ -350,7 +346,7 @@ TEST(Plane, CrossingsWithLines)
     zv_Vector q;
     double t;
     ASSERT_TRUE(p.getCrossPoint(zv_Vector(0, 0, 1), zv_Vector(0, 0, -1), q));
-    expectVec(q, zv_Vector(0, 0, 0));
+    ZV_EXPECT_VEC_NEAR(q, zv_Vector(0, 0, 0), kTol);
     ASSERT_TRUE(p.getCrossParam(zv_Vector(0, 0, 1), zv_Vector(0, 0, -1), t));
     EXPECT_NEAR(t, 0.5, 1e-12);
     EXPECT_FALSE(p.getCrossPoint(zv_Vector(0, 0, 1), zv_Vector(1, 0, 1), q));
@@ -359,7 +355,7 @@ TEST(Plane, CrossingsWithLines)
     ASSERT_TRUE(p.getCrossParam(zv_Vector(1, 1, 2), zv_Vector(2, 2, 1), t));
     EXPECT_NEAR(t, 2, 1e-12);
     ASSERT_TRUE(p.getCrossPoint(zv_Vector(1, 1, 2), zv_Vector(2, 2, 1), q));
-    expectVec(q, zv_Vector(3, 3, 0));
+    ZV_EXPECT_VEC_NEAR(q, zv_Vector(3, 3, 0), kTol);
 }
 
 TEST(Plane, CrossingWithPlaneCoordinates)
@@ -369,7 +365,7 @@ TEST(Plane, CrossingWithPlaneCoordinates)
     zv_Vector q;
     double t = 0, u = 0, v = 0;
     ASSERT_TRUE(p.getCrossPointUV(zv_Vector(3, 5, 2), zv_Vector(3, 5, 0), q, t, u, v));
-    expectVec(q, zv_Vector(3, 5, 1));
+    ZV_EXPECT_VEC_NEAR(q, zv_Vector(3, 5, 1), kTol);
     EXPECT_NEAR(t, 0.5, 1e-12);
     EXPECT_NEAR(u, 2, 1e-12);
     EXPECT_NEAR(v, 4, 1e-12);
@@ -379,8 +375,8 @@ TEST(Plane, CrossingWithPlaneCoordinates)
     ASSERT_TRUE(tilted.setPointAndNormal(zv_Vector(1, -2, 0.5), zv_Vector(1, 2, 3)));
     zv_Vector p1(4, 4, 4), p2(-1, 0, -3);
     ASSERT_TRUE(tilted.getCrossPointUV(p1, p2, q, t, u, v));
-    expectVec(tilted.getPoint(u, v), q);
-    expectVec(q, (1 - t) * p1 + t * p2);
+    ZV_EXPECT_VEC_NEAR(tilted.getPoint(u, v), q, kTol);
+    ZV_EXPECT_VEC_NEAR(q, (1 - t) * p1 + t * p2, kTol);
     EXPECT_NEAR(tilted.getDistance(q), 0, 1e-12);
     double u2 = 0, v2 = 0;
     ASSERT_TRUE(tilted.getCrossUV(p1, p2, u2, v2));
@@ -417,11 +413,11 @@ TEST(Plane, CrossingUVWithSkewedAxes)
         zv_Vector q;
         double t = 0, u = 0, v = 0;
         ASSERT_TRUE(p.getCrossPointUV(c.a, c.b, q, t, u, v)) << c.what;
-        expectVec(q, c.q);
+        ZV_EXPECT_VEC_NEAR(q, c.q, kTol);
         EXPECT_NEAR(t, c.t, 1e-12) << c.what;
         EXPECT_NEAR(u, c.u, 1e-12) << c.what;
         EXPECT_NEAR(v, c.v, 1e-12) << c.what;
-        expectVec(p.getPoint(u, v), c.q);
+        ZV_EXPECT_VEC_NEAR(p.getPoint(u, v), c.q, kTol);
 
         double u2 = 0, v2 = 0, t2 = 0;
         ASSERT_TRUE(p.getCrossUV(c.a, c.b, u2, v2)) << c.what;
@@ -431,7 +427,7 @@ TEST(Plane, CrossingUVWithSkewedAxes)
         EXPECT_NEAR(t2, c.t, 1e-12) << c.what;
         zv_Vector q2;
         ASSERT_TRUE(p.getCrossPoint(c.a, c.b, q2)) << c.what;
-        expectVec(q2, c.q);
+        ZV_EXPECT_VEC_NEAR(q2, c.q, kTol);
     }
 }
 

@@ -12,7 +12,7 @@ namespace {
 // The text the channel writes in mode 5 for one located report.
 std::string report(const std::string& method, int code, const std::string& message)
 {
-    return "zv_History::" + method + " -- ErrorCode " + std::to_string(code) + "\n" + message + "\n";
+    return zv_test::reportText("zv_History", method, code, message);
 }
 
 const std::string openError = "Command Open Error.";

@@ -11,14 +11,10 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+// Vector checks hold to this unless a check gives its own tolerance.
+const double kTol = 1e-12;
 
-void expectVec(const zv_Vector& v, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
+const double kPi = 3.14159265358979323846;
 
 // M (x, y, z, 1) without the w row.
 zv_Vector apply(const zv_OrthoMatrix& m, const zv_Vector& p)
@@ -104,7 +100,7 @@ TEST(OrthoMatrix, AxisRotationsTurnKnownVectors)
         m[0][3] = 9; // replaced, not kept
         m.makeRotation(kPi / 2, c.axis);
         zv_Vector r = apply(m, c.in);
-        expectVec(r, c.out.x, c.out.y, c.out.z);
+        ZV_EXPECT_VEC_NEAR(r, c.out.x, c.out.y, c.out.z, kTol);
     }
     zv_OrthoMatrix m;
     m.makeRotation(kPi / 2, 5);
@@ -117,9 +113,9 @@ TEST(OrthoMatrix, Translation)
     a.makeTranslation(1, 2, 3);
     b.makeTranslation(zv_Vector(1, 2, 3));
     EXPECT_TRUE(a == b);
-    expectVec(apply(a, zv_Vector(1, 1, 1)), 2, 3, 4);
+    ZV_EXPECT_VEC_NEAR(apply(a, zv_Vector(1, 1, 1)), 2, 3, 4, kTol);
     zv_HVector dir(zv_Vector(1, 1, 1), 0);
-    expectVec(a * dir, 1, 1, 1); // directions are not moved
+    ZV_EXPECT_VEC_NEAR(a * dir, 1, 1, 1, kTol); // directions are not moved
 }
 
 TEST(OrthoMatrix, ProductAppliesRightFactorFirst)
@@ -129,9 +125,9 @@ TEST(OrthoMatrix, ProductAppliesRightFactorFirst)
     r.makeRotation(kPi / 2, zv_AxisZ);
     zv_OrthoMatrix tr = t * r;
     static_assert(std::is_same<decltype(t * r), zv_OrthoMatrix>::value, "ortho x ortho stays ortho");
-    expectVec(apply(tr, zv_Vector(1, 0, 0)), 1, 3, 3);
+    ZV_EXPECT_VEC_NEAR(apply(tr, zv_Vector(1, 0, 0)), 1, 3, 3, kTol);
     zv_OrthoMatrix rt = r * t;
-    expectVec(apply(rt, zv_Vector(1, 0, 0)), -2, 2, 3);
+    ZV_EXPECT_VEC_NEAR(apply(rt, zv_Vector(1, 0, 0)), -2, 2, 3, kTol);
     zv_OrthoMatrix acc(t);
     acc *= r;
     EXPECT_TRUE(acc == tr);
@@ -144,7 +140,7 @@ TEST(OrthoMatrix, RigidInverse)
     r.makeRotation(kPi / 2, zv_AxisZ);
     zv_OrthoMatrix m = t * r; // rotate by 90 degrees about Z, then translate
     zv_OrthoMatrix inv = m.getInverse();
-    expectVec(apply(inv, zv_Vector(1, 2, 3)), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(apply(inv, zv_Vector(1, 2, 3)), 0, 0, 0, kTol);
     expectIdentity(m * inv);
     expectIdentity(inv * m);
     EXPECT_FALSE(m == inv) << "getInverse leaves the matrix alone";
@@ -189,17 +185,17 @@ TEST(OrthoMatrix, AngleRotationTurnsForwardAndUp)
         EXPECT_TRUE(m == n);
         EXPECT_EQ(m[1][3], 0);
         zv_Vector fwd = apply(m, zv_Vector(0, 0, -1));
-        expectVec(fwd, std::sin(h) * std::cos(p), std::sin(p), -std::cos(h) * std::cos(p));
+        ZV_EXPECT_VEC_NEAR(fwd, std::sin(h) * std::cos(p), std::sin(p), -std::cos(h) * std::cos(p), kTol);
         zv_Vector up = apply(m, zv_Vector(0, 1, 0));
-        expectVec(up, std::sin(b) * std::cos(h) - std::cos(b) * std::sin(p) * std::sin(h),
-                  std::cos(b) * std::cos(p),
-                  std::sin(b) * std::sin(h) + std::cos(b) * std::sin(p) * std::cos(h));
+        ZV_EXPECT_VEC_NEAR(up, std::sin(b) * std::cos(h) - std::cos(b) * std::sin(p) * std::sin(h),
+                           std::cos(b) * std::cos(p),
+                           std::sin(b) * std::sin(h) + std::cos(b) * std::sin(p) * std::cos(h), kTol);
     }
     zv_OrthoMatrix m;
     m.makeAngleRotation(kPi / 2, 0, 0);
-    expectVec(apply(m, zv_Vector(0, 0, -1)), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(apply(m, zv_Vector(0, 0, -1)), 1, 0, 0, kTol);
     m.makeAngleRotation(0, kPi / 2, 0);
-    expectVec(apply(m, zv_Vector(0, 0, -1)), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(apply(m, zv_Vector(0, 0, -1)), 0, 1, 0, kTol);
 }
 
 TEST(Matrix, ConstructAndCopyBothKinds)
@@ -274,7 +270,7 @@ TEST(Matrix, ScalingAndItsInverse)
     s.makeScaling(2, 4, 8);
     v.makeScaling(zv_Vector(2, 4, 8));
     EXPECT_TRUE(s == v);
-    expectVec(apply(s, zv_Vector(1, 1, 1)), 2, 4, 8);
+    ZV_EXPECT_VEC_NEAR(apply(s, zv_Vector(1, 1, 1)), 2, 4, 8, kTol);
     EXPECT_TRUE(s.inverse());
     zv_Matrix expected;
     expected.makeScaling(0.5, 0.25, 0.125);
@@ -342,7 +338,7 @@ TEST(MatrixVector, HomogeneousProductAllFourComponents)
     zv_Matrix m = fromRows({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
     zv_HVector v(zv_Vector(1, -1, 2), 0.5);
     zv_HVector r = m * v;
-    expectVec(r, 1 - 2 + 6 + 2, 5 - 6 + 14 + 4, 9 - 10 + 22 + 6);
+    ZV_EXPECT_VEC_NEAR(r, 1 - 2 + 6 + 2, 5 - 6 + 14 + 4, 9 - 10 + 22 + 6, kTol);
     EXPECT_DOUBLE_EQ(r.w, 13 - 14 + 30 + 8);
     zv_HVector ro = static_cast<const zv_OrthoMatrix&>(m) * v;
     EXPECT_TRUE(ro == r);
@@ -362,10 +358,10 @@ TEST(MatrixVector, VectorProductIgnoresRowThree)
     m[3][0] = 7;
     zv_Vector v(1, 1, 1);
     v *= m;
-    expectVec(v, 2, 3, 4, 0);
+    ZV_EXPECT_VEC_NEAR(v, 2, 3, 4, 0);
     zv_Vector w(1, 1, 1);
     w *= static_cast<const zv_OrthoMatrix&>(m);
-    expectVec(w, 2, 3, 4, 0);
+    ZV_EXPECT_VEC_NEAR(w, 2, 3, 4, 0);
 }
 
 TEST(MatrixPrint, ReportTexts)

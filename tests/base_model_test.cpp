@@ -14,14 +14,6 @@ namespace {
 const double pi = M_PI;
 const double tol = 1e-9;
 
-#define EXPECT_VEC(v, ex, ey, ez)                                                                            \
-    do {                                                                                                     \
-        zv_Vector v_ = (v);                                                                                  \
-        EXPECT_NEAR(v_.x, (ex), tol);                                                                        \
-        EXPECT_NEAR(v_.y, (ey), tol);                                                                        \
-        EXPECT_NEAR(v_.z, (ez), tol);                                                                        \
-    } while (0)
-
 // The first models of the run: made before main, linked by a test and left
 // linked, so they are destroyed at exit while "modelTree" still exists.
 zv_Model staticParent;
@@ -36,15 +28,6 @@ zv_Vector unit(zv_Vector v)
 {
     v.normalize();
     return v;
-}
-
-// R(h, p, b) v = Ry(-h) Rx(p) Rz(-b) v, written out with the rotations'
-// own sines and cosines.
-zv_Vector turn(const zv_Angle& a, const zv_Vector& v)
-{
-    double x = std::cos(-a.b) * v.x - std::sin(-a.b) * v.y, y = std::sin(-a.b) * v.x + std::cos(-a.b) * v.y;
-    double y2 = std::cos(a.p) * y - std::sin(a.p) * v.z, z2 = std::sin(a.p) * y + std::cos(a.p) * v.z;
-    return zv_Vector(std::cos(-a.h) * x + std::sin(-a.h) * z2, y2, -std::sin(-a.h) * x + std::cos(-a.h) * z2);
 }
 
 // P <- Q <- R, linked without keeping world places.
@@ -200,7 +183,7 @@ TEST(Model, WorldPlacementComposesTheChain)
     c.p.glMoveTo(1, 2, 3);
     c.q.glMoveTo(0, 1, 0);
     c.r.glMoveTo(0, 0, 5);
-    EXPECT_VEC(c.r.getWorldPosition(), 1, 3, 8);
+    ZV_EXPECT_VEC_NEAR(c.r.getWorldPosition(), 1, 3, 8, tol);
     EXPECT_EQ(c.r.getWorldPosition().w, 1);
 
     // P at (1, 0, 0) looks along +x with scale 2; Q one unit ahead of P and
@@ -211,10 +194,10 @@ TEST(Model, WorldPlacementComposesTheChain)
     c.q.glMoveTo(0, 0, -1);
     c.q.glAngle(pi / 2, 0, 0);
     c.r.glMoveTo(0, 0, -1);
-    EXPECT_VEC(c.q.getWorldPosition(), 3, 0, 0);
-    EXPECT_VEC(c.r.getWorldPosition(), 3, 0, 2);
-    EXPECT_VEC(c.q.getWorldVec(), 0, 0, 2); // scaled by P
-    EXPECT_VEC(c.q.getWorldUpvec(), 0, 2, 0);
+    ZV_EXPECT_VEC_NEAR(c.q.getWorldPosition(), 3, 0, 0, tol);
+    ZV_EXPECT_VEC_NEAR(c.r.getWorldPosition(), 3, 0, 2, tol);
+    ZV_EXPECT_VEC_NEAR(c.q.getWorldVec(), 0, 0, 2, tol); // scaled by P
+    ZV_EXPECT_VEC_NEAR(c.q.getWorldUpvec(), 0, 2, 0, tol);
     zv_Angle wa = c.q.getWorldAngle();
     EXPECT_NEAR(std::cos(wa.h), -1, tol);
     EXPECT_NEAR(wa.p, 0, tol);
@@ -222,12 +205,12 @@ TEST(Model, WorldPlacementComposesTheChain)
     EXPECT_EQ(c.p.getWorldAngle().h, pi / 2);
 
     zv_Matrix w = c.r.getWorldMatrix();
-    EXPECT_VEC((w * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 3, 0, 2);
+    ZV_EXPECT_VEC_NEAR((w * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 3, 0, 2, tol);
     EXPECT_TRUE(c.r.getWorldInvMatrix() * w == zv_Matrix());
 
     // Without scale: P's forward unit is 1, so Q sits at (2, 0, 0), R at (2, 0, 1).
     zv_OrthoMatrix o = c.r.getWorldOrthoMatrix();
-    EXPECT_VEC((o * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 2, 0, 1);
+    ZV_EXPECT_VEC_NEAR((o * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 2, 0, 1, tol);
     EXPECT_TRUE(c.r.getWorldInvOrthoMatrix() * o == zv_OrthoMatrix());
 }
 
@@ -245,19 +228,19 @@ TEST(Model, CycleIsRefusedBeforeAnythingChanges)
     EXPECT_FALSE(c.p.setParent(&c.r, true));
     EXPECT_FALSE(c.p.setParent(&c.p, true));
     EXPECT_EQ(c.p.getParent(), nullptr);
-    EXPECT_VEC(c.p.getPosition(), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(c.p.getPosition(), 1, 0, 0, tol);
 
     // Q has a parent: a refused link must not detach it or rewrite its
     // placement for keepGlobal.
     EXPECT_FALSE(c.q.setParent(&c.r, true));
     EXPECT_FALSE(c.q.addChild(&c.p, true));
     EXPECT_EQ(c.q.getParent(), &c.p);
-    EXPECT_VEC(c.q.getPosition(), 0, 0, -1);
+    ZV_EXPECT_VEC_NEAR(c.q.getPosition(), 0, 0, -1, tol);
     EXPECT_NEAR(c.q.getAngle().h, 0.4, tol);
     EXPECT_EQ(nodeOf(c.q)->getParent(), nodeOf(c.p));
     EXPECT_EQ(nodeOf(c.r)->getParent(), nodeOf(c.q));
     EXPECT_EQ(nodeOf(c.p)->getParent(), modelTree.getRoot());
-    EXPECT_VEC(c.r.getWorldPosition(), 2, 2, 0);
+    ZV_EXPECT_VEC_NEAR(c.r.getWorldPosition(), 2, 2, 0, tol);
 }
 
 TEST(Model, KeepGlobalReparentingKeepsTheWorldPlace)
@@ -274,10 +257,10 @@ TEST(Model, KeepGlobalReparentingKeepsTheWorldPlace)
     EXPECT_TRUE(c.q.setParent(nullptr, true));
     EXPECT_EQ(c.q.getParent(), nullptr);
     EXPECT_EQ(nodeOf(c.q)->getParent(), modelTree.getRoot());
-    EXPECT_VEC(c.q.getPosition(), pos.x, pos.y, pos.z);
-    EXPECT_VEC(c.q.getVec(), dir.x, dir.y, dir.z);
-    EXPECT_VEC(c.q.getUpvec(), up.x, up.y, up.z);
-    EXPECT_VEC(c.r.getWorldPosition(), rPos.x, rPos.y, rPos.z);
+    ZV_EXPECT_VEC_NEAR(c.q.getPosition(), pos.x, pos.y, pos.z, tol);
+    ZV_EXPECT_VEC_NEAR(c.q.getVec(), dir.x, dir.y, dir.z, tol);
+    ZV_EXPECT_VEC_NEAR(c.q.getUpvec(), up.x, up.y, up.z, tol);
+    ZV_EXPECT_VEC_NEAR(c.r.getWorldPosition(), rPos.x, rPos.y, rPos.z, tol);
 
     // Under another turned and scaled parent.
     zv_Model s;
@@ -286,21 +269,21 @@ TEST(Model, KeepGlobalReparentingKeepsTheWorldPlace)
     s.setScale(1.5);
     EXPECT_TRUE(c.q.setParent(&s, true));
     EXPECT_EQ(nodeOf(c.q)->getParent(), nodeOf(s));
-    EXPECT_VEC(c.q.getWorldPosition(), pos.x, pos.y, pos.z);
-    EXPECT_VEC(unit(c.q.getWorldVec()), dir.x, dir.y, dir.z);
-    EXPECT_VEC(unit(c.q.getWorldUpvec()), up.x, up.y, up.z);
+    ZV_EXPECT_VEC_NEAR(c.q.getWorldPosition(), pos.x, pos.y, pos.z, tol);
+    ZV_EXPECT_VEC_NEAR(unit(c.q.getWorldVec()), dir.x, dir.y, dir.z, tol);
+    ZV_EXPECT_VEC_NEAR(unit(c.q.getWorldUpvec()), up.x, up.y, up.z, tol);
 
     // Back under P, keeping the world place again.
     EXPECT_TRUE(c.p.addChild(&c.q, true));
     EXPECT_EQ(c.q.getParent(), &c.p);
-    EXPECT_VEC(c.q.getWorldPosition(), pos.x, pos.y, pos.z);
-    EXPECT_VEC(unit(c.q.getWorldVec()), dir.x, dir.y, dir.z);
-    EXPECT_VEC(c.q.getPosition(), 0, 0, -2);
+    ZV_EXPECT_VEC_NEAR(c.q.getWorldPosition(), pos.x, pos.y, pos.z, tol);
+    ZV_EXPECT_VEC_NEAR(unit(c.q.getWorldVec()), dir.x, dir.y, dir.z, tol);
+    ZV_EXPECT_VEC_NEAR(c.q.getPosition(), 0, 0, -2, tol);
 
     // Without keepGlobal the local placement stays and the world one moves.
     c.q.removeParent(false);
-    EXPECT_VEC(c.q.getPosition(), 0, 0, -2);
-    EXPECT_VEC(c.q.getWorldPosition(), 0, 0, -2);
+    ZV_EXPECT_VEC_NEAR(c.q.getPosition(), 0, 0, -2, tol);
+    ZV_EXPECT_VEC_NEAR(c.q.getWorldPosition(), 0, 0, -2, tol);
 }
 
 // The world angle of a child of a turned and scaled parent, set on a fresh
@@ -326,14 +309,14 @@ TEST(Model, WorldAngleGivesTheWorldAxes)
         p.setScale(1.5);
         q.glMoveTo(0, 1, -1);
         q.glAngle(c.child);
-        zv_Vector dir = turn(c.parent, turn(c.child, zv_Vector(0, 0, -1)));
-        zv_Vector up = turn(c.parent, turn(c.child, zv_Vector(0, 1, 0)));
+        zv_Vector dir = zv_test::turn(c.parent, zv_test::turn(c.child, zv_Vector(0, 0, -1)));
+        zv_Vector up = zv_test::turn(c.parent, zv_test::turn(c.child, zv_Vector(0, 1, 0)));
 
         zv_MatrixAdmin probe;
         probe.glAngle(q.getWorldAngle());
-        EXPECT_VEC(probe.getVec(), dir.x, dir.y, dir.z);
-        EXPECT_VEC(probe.getUpvec(), up.x, up.y, up.z);
-        EXPECT_VEC(q.getWorldVec(), 1.5 * dir.x, 1.5 * dir.y, 1.5 * dir.z);
+        ZV_EXPECT_VEC_NEAR(probe.getVec(), dir.x, dir.y, dir.z, tol);
+        ZV_EXPECT_VEC_NEAR(probe.getUpvec(), up.x, up.y, up.z, tol);
+        ZV_EXPECT_VEC_NEAR(q.getWorldVec(), 1.5 * dir.x, 1.5 * dir.y, 1.5 * dir.z, tol);
     }
 }
 
@@ -355,13 +338,13 @@ TEST(Model, RemovingAllChildren)
         EXPECT_EQ(nodeOf(a)->getParent(), modelTree.getRoot());
         EXPECT_EQ(nodeOf(b)->getParent(), modelTree.getRoot());
         if (keepGlobal) {
-            EXPECT_VEC(a.getPosition(), 12, 0, 0);
-            EXPECT_VEC(a.getVec(), 1, 0, 0);
-            EXPECT_VEC(b.getPosition(), 10, 0, 1);
+            ZV_EXPECT_VEC_NEAR(a.getPosition(), 12, 0, 0, tol);
+            ZV_EXPECT_VEC_NEAR(a.getVec(), 1, 0, 0, tol);
+            ZV_EXPECT_VEC_NEAR(b.getPosition(), 10, 0, 1, tol);
         } else {
-            EXPECT_VEC(a.getPosition(), 0, 0, -2);
-            EXPECT_VEC(a.getVec(), 0, 0, -1);
-            EXPECT_VEC(b.getPosition(), 1, 0, 0);
+            ZV_EXPECT_VEC_NEAR(a.getPosition(), 0, 0, -2, tol);
+            ZV_EXPECT_VEC_NEAR(a.getVec(), 0, 0, -1, tol);
+            ZV_EXPECT_VEC_NEAR(b.getPosition(), 1, 0, 0, tol);
         }
     }
 }
@@ -414,25 +397,25 @@ TEST(Model, SnapshotsRestoreAndInterpolate)
     for (double t : {0.0, 1.5, -0.5, 1e-9}) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(m.restoreSnapshot(t));
-        EXPECT_VEC(m.getPosition(), 2, 0, 0);
-        EXPECT_VEC(m.getVec(), 1, 0, 0);
+        ZV_EXPECT_VEC_NEAR(m.getPosition(), 2, 0, 0, tol);
+        ZV_EXPECT_VEC_NEAR(m.getVec(), 1, 0, 0, tol);
     }
     EXPECT_TRUE(m.restoreSnapshot(1));
-    EXPECT_VEC(m.getPosition(), 2, 0, 0);
-    EXPECT_VEC(m.getVec(), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(m.getPosition(), 2, 0, 0, tol);
+    ZV_EXPECT_VEC_NEAR(m.getVec(), 1, 0, 0, tol);
 
     // Halfway: half the move and half the turn about the vertical.
     EXPECT_TRUE(m.restoreSnapshot(0.5));
     const double r = std::sqrt(0.5);
-    EXPECT_VEC(m.getPosition(), 1, 0, 0);
-    EXPECT_VEC(m.getVec(), r, 0, -r);
-    EXPECT_VEC(m.getUpvec(), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(m.getPosition(), 1, 0, 0, tol);
+    ZV_EXPECT_VEC_NEAR(m.getVec(), r, 0, -r, tol);
+    ZV_EXPECT_VEC_NEAR(m.getUpvec(), 0, 1, 0, tol);
     EXPECT_NEAR(m.getAngle().h, pi / 4, tol);
     EXPECT_NEAR(m.getBaseMatrix()[0][3], 1, tol);
 
     EXPECT_TRUE(m.restoreSnapshot());
-    EXPECT_VEC(m.getPosition(), 0, 0, 0);
-    EXPECT_VEC(m.getVec(), 0, 0, -1);
+    ZV_EXPECT_VEC_NEAR(m.getPosition(), 0, 0, 0, tol);
+    ZV_EXPECT_VEC_NEAR(m.getVec(), 0, 0, -1, tol);
     EXPECT_TRUE(m.restoreSnapshot()); // the snapshot stays
 }
 
@@ -457,12 +440,13 @@ TEST(Model, SnapshotInterpolatesTheTurn)
         m.takeSnapshot();
         m.glAngle(c.to);
         ASSERT_TRUE(m.restoreSnapshot(c.t));
-        zv_Vector dir = turn(c.expected, zv_Vector(0, 0, -1)), up = turn(c.expected, zv_Vector(0, 1, 0));
-        EXPECT_VEC(m.getVec(), dir.x, dir.y, dir.z);
-        EXPECT_VEC(m.getUpvec(), up.x, up.y, up.z);
+        zv_Vector dir = zv_test::turn(c.expected, zv_Vector(0, 0, -1)),
+                  up = zv_test::turn(c.expected, zv_Vector(0, 1, 0));
+        ZV_EXPECT_VEC_NEAR(m.getVec(), dir.x, dir.y, dir.z, tol);
+        ZV_EXPECT_VEC_NEAR(m.getUpvec(), up.x, up.y, up.z, tol);
         zv_MatrixAdmin probe;
         probe.glAngle(m.getAngle());
-        EXPECT_VEC(probe.getVec(), dir.x, dir.y, dir.z);
+        ZV_EXPECT_VEC_NEAR(probe.getVec(), dir.x, dir.y, dir.z, tol);
     }
 }
 
@@ -478,11 +462,11 @@ TEST(Model, DestroyingAMiddleModelLeavesItsChildAtTheTop)
         p.glMoveTo(10, 0, 0);
         q.glMoveTo(0, 1, 0);
         r.glMoveTo(0, 0, 5);
-        EXPECT_VEC(r.getWorldPosition(), 10, 1, 5);
+        ZV_EXPECT_VEC_NEAR(r.getWorldPosition(), 10, 1, 5, tol);
     }
     EXPECT_EQ(modelTree.findNode("m" + std::to_string(qid)), nullptr);
     EXPECT_EQ(r.getParent(), nullptr);
     EXPECT_EQ(nodeOf(r)->getParent(), modelTree.getRoot());
-    EXPECT_VEC(r.getWorldPosition(), 0, 0, 5);
+    ZV_EXPECT_VEC_NEAR(r.getWorldPosition(), 0, 0, 5, tol);
     EXPECT_EQ(p.getNextChild(nullptr), nullptr);
 }

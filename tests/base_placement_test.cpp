@@ -22,23 +22,6 @@ public:
     using zv_MatrixAdmin::VectorToHeadPitch;
 };
 
-// R(h, p, b) v = Ry(-h) Rx(p) Rz(-b) v, written out with the rotations'
-// own sines and cosines.
-zv_Vector turn(double h, double p, double b, const zv_Vector& v)
-{
-    double x = std::cos(-b) * v.x - std::sin(-b) * v.y, y = std::sin(-b) * v.x + std::cos(-b) * v.y, z = v.z;
-    double y2 = std::cos(p) * y - std::sin(p) * z, z2 = std::sin(p) * y + std::cos(p) * z;
-    return zv_Vector(std::cos(-h) * x + std::sin(-h) * z2, y2, -std::sin(-h) * x + std::cos(-h) * z2);
-}
-
-#define EXPECT_VEC(v, ex, ey, ez)                                                                            \
-    do {                                                                                                     \
-        zv_Vector v_ = (v);                                                                                  \
-        EXPECT_NEAR(v_.x, (ex), tol);                                                                        \
-        EXPECT_NEAR(v_.y, (ey), tol);                                                                        \
-        EXPECT_NEAR(v_.z, (ez), tol);                                                                        \
-    } while (0)
-
 zv_Vector applyPoint(const zv_OrthoMatrix& m, const zv_Vector& p)
 {
     return (m * zv_HVector(p, 1)).getV();
@@ -55,15 +38,14 @@ void expectMatrixMatches(const zv_MatrixAdmin& a)
 {
     zv_OrthoMatrix b = a.getBaseMatrix();
     zv_Vector p = a.getPosition(), d = a.getVec();
-    EXPECT_VEC(applyPoint(b, zv_Vector(0, 0, 0)), p.x, p.y, p.z);
-    EXPECT_VEC(applyDir(b, zv_Vector(0, 0, -1)), d.x, d.y, d.z);
+    ZV_EXPECT_VEC_NEAR(applyPoint(b, zv_Vector(0, 0, 0)), p.x, p.y, p.z, tol);
+    ZV_EXPECT_VEC_NEAR(applyDir(b, zv_Vector(0, 0, -1)), d.x, d.y, d.z, tol);
     EXPECT_NEAR(d.dist(), 1.0, tol);
 }
 
 std::string report(const char* method, int code, const char* message)
 {
-    return std::string("zv_MatrixAdmin::") + method + " -- ErrorCode " + std::to_string(code) + "\n" +
-           message + "\n";
+    return zv_test::reportText("zv_MatrixAdmin", method, code, message);
 }
 
 // Everything a caller can read of a placement, for "nothing changed" checks.
@@ -92,9 +74,9 @@ TEST(Placement, NewObjectIsAtRest)
 {
     zv_MatrixAdmin a(zv_OT_Model);
     EXPECT_EQ(a.getObjectType(), 2);
-    EXPECT_VEC(a.getPosition(), 0, 0, 0);
-    EXPECT_VEC(a.getVec(), 0, 0, -1);
-    EXPECT_VEC(a.getUpvec(), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(a.getPosition(), 0, 0, 0, tol);
+    ZV_EXPECT_VEC_NEAR(a.getVec(), 0, 0, -1, tol);
+    ZV_EXPECT_VEC_NEAR(a.getUpvec(), 0, 1, 0, tol);
     zv_Angle g = a.getAngle();
     EXPECT_EQ(g.h, 0);
     EXPECT_EQ(g.p, 0);
@@ -129,9 +111,9 @@ TEST(Placement, GlAngleTurnsTheRestAxes)
         zv_MatrixAdmin a;
         a.glMoveTo(1, 2, 3);
         EXPECT_TRUE(a.glAngle(c.h, c.p, c.b));
-        EXPECT_VEC(a.getVec(), c.dir.x, c.dir.y, c.dir.z);
-        EXPECT_VEC(a.getUpvec(), c.up.x, c.up.y, c.up.z);
-        EXPECT_VEC(applyDir(a.getBaseMatrix(), zv_Vector(0, 1, 0)), c.up.x, c.up.y, c.up.z);
+        ZV_EXPECT_VEC_NEAR(a.getVec(), c.dir.x, c.dir.y, c.dir.z, tol);
+        ZV_EXPECT_VEC_NEAR(a.getUpvec(), c.up.x, c.up.y, c.up.z, tol);
+        ZV_EXPECT_VEC_NEAR(applyDir(a.getBaseMatrix(), zv_Vector(0, 1, 0)), c.up.x, c.up.y, c.up.z, tol);
         expectMatrixMatches(a);
         // Stored verbatim.
         EXPECT_EQ(a.getAngle().h, c.h);
@@ -168,7 +150,7 @@ TEST(Placement, TranslationsInParentAndOwnAxes)
         a.glAngle(c.angle);
         ASSERT_TRUE(a.setScale(c.scale));
         EXPECT_TRUE(a.loTranslate(c.move));
-        EXPECT_VEC(a.getPosition(), 1 + c.expected.x, 1 + c.expected.y, 1 + c.expected.z);
+        ZV_EXPECT_VEC_NEAR(a.getPosition(), 1 + c.expected.x, 1 + c.expected.y, 1 + c.expected.z, tol);
         expectMatrixMatches(a);
         // The angle is untouched by moves.
         EXPECT_EQ(a.getAngle().h, c.angle.h);
@@ -179,9 +161,9 @@ TEST(Placement, TranslationsInParentAndOwnAxes)
     EXPECT_TRUE(g.glMoveTo(1, 2, 3));
     EXPECT_TRUE(g.glTranslate(zv_Vector(1, 0, -1)));
     EXPECT_TRUE(g.glTranslate(0, 1, 0));
-    EXPECT_VEC(g.getPosition(), 2, 3, 2);
+    ZV_EXPECT_VEC_NEAR(g.getPosition(), 2, 3, 2, tol);
     EXPECT_TRUE(g.loTranslate(0, 0, -1));
-    EXPECT_VEC(g.getPosition(), 3, 3, 2);
+    ZV_EXPECT_VEC_NEAR(g.getPosition(), 3, 3, 2, tol);
     expectMatrixMatches(g);
 }
 
@@ -190,22 +172,22 @@ TEST(Placement, LoAngleTurnsInOwnFrameAndAccumulates)
     zv_MatrixAdmin a;
     EXPECT_TRUE(a.loAngle(pi / 4, 0, 0));
     EXPECT_TRUE(a.loAngle(zv_Angle(pi / 4, 0, 0)));
-    EXPECT_VEC(a.getVec(), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(a.getVec(), 1, 0, 0, tol);
     EXPECT_NEAR(a.getAngle().h, pi / 2, tol);
 
     // Looking along +x, a pitch of pi/2 in the own frame looks up; the up
     // vector turns to the object's back, which is -x.
     EXPECT_TRUE(a.loAngle(0, pi / 2, 0));
-    EXPECT_VEC(a.getVec(), 0, 1, 0);
-    EXPECT_VEC(a.getUpvec(), -1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(a.getVec(), 0, 1, 0, tol);
+    ZV_EXPECT_VEC_NEAR(a.getUpvec(), -1, 0, 0, tol);
     expectMatrixMatches(a);
 
     // A bank in the own frame rolls the up vector toward the own +x.
     zv_MatrixAdmin b;
     b.glAngle(pi / 2, 0, 0);
     b.loAngle(0, 0, pi / 2);
-    EXPECT_VEC(b.getVec(), 1, 0, 0);
-    EXPECT_VEC(b.getUpvec(), 0, 0, 1);
+    ZV_EXPECT_VEC_NEAR(b.getVec(), 1, 0, 0, tol);
+    ZV_EXPECT_VEC_NEAR(b.getUpvec(), 0, 0, 1, tol);
 }
 
 TEST(Placement, DirectionAndUpVector)
@@ -213,8 +195,8 @@ TEST(Placement, DirectionAndUpVector)
     zv_MatrixAdmin a;
     // Straight up with the up vector unchanged: bank 0, stored up kept.
     EXPECT_TRUE(a.glVec(0, 2, 0));
-    EXPECT_VEC(a.getVec(), 0, 1, 0);
-    EXPECT_VEC(a.getUpvec(), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(a.getVec(), 0, 1, 0, tol);
+    ZV_EXPECT_VEC_NEAR(a.getUpvec(), 0, 1, 0, tol);
     EXPECT_NEAR(a.getAngle().b, 0, tol);
     EXPECT_NEAR(a.getAngle().p, pi / 2, tol);
     expectMatrixMatches(a);
@@ -226,26 +208,26 @@ TEST(Placement, DirectionAndUpVector)
         EXPECT_TRUE(b.glVec(d));
         zv_Vector n = d;
         n.normalize();
-        EXPECT_VEC(b.getVec(), n.x, n.y, n.z);
+        ZV_EXPECT_VEC_NEAR(b.getVec(), n.x, n.y, n.z, tol);
         expectMatrixMatches(b);
         zv_MatrixAdmin c;
         c.glAngle(b.getAngle());
-        EXPECT_VEC(c.getVec(), n.x, n.y, n.z);
+        ZV_EXPECT_VEC_NEAR(c.getVec(), n.x, n.y, n.z, tol);
     }
 
     // Tilting the up vector 45 degrees toward +x is a bank of pi/4.
     zv_MatrixAdmin u;
     EXPECT_TRUE(u.glUpvec(1, 1, 0));
     const double r = std::sqrt(0.5);
-    EXPECT_VEC(u.getUpvec(), r, r, 0);
+    ZV_EXPECT_VEC_NEAR(u.getUpvec(), r, r, 0, tol);
     EXPECT_NEAR(u.getAngle().b, pi / 4, tol);
 
     // The own x axis, turned to parent orientation, becomes the up vector.
     zv_MatrixAdmin l;
     l.glAngle(pi / 2, 0, 0);
     EXPECT_TRUE(l.loUpvec(1, 0, 0));
-    EXPECT_VEC(l.getUpvec(), 0, 0, 1);
-    EXPECT_VEC(l.getVec(), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(l.getUpvec(), 0, 0, 1, tol);
+    ZV_EXPECT_VEC_NEAR(l.getVec(), 1, 0, 0, tol);
     EXPECT_NEAR(l.getAngle().b, pi / 2, tol);
 }
 
@@ -266,7 +248,7 @@ TEST(Placement, UpVectorParallelLimit)
             EXPECT_EQ(out, "");
         } else {
             EXPECT_EQ(out, report("glUpvec", 2, "Up Vector Parallel Error."));
-            EXPECT_VEC(a.getUpvec(), 0, 1, 0);
+            ZV_EXPECT_VEC_NEAR(a.getUpvec(), 0, 1, 0, tol);
         }
     }
 }
@@ -276,7 +258,7 @@ TEST(Placement, FocusTurnsTowardAPoint)
     zv_MatrixAdmin a;
     a.glMoveTo(1, 1, 1);
     EXPECT_TRUE(a.glFocus(4, 1, 1));
-    EXPECT_VEC(a.getVec(), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(a.getVec(), 1, 0, 0, tol);
     expectMatrixMatches(a);
 
     // Straight above: heading gone, pitch pi/2, bank kept.
@@ -287,15 +269,15 @@ TEST(Placement, FocusTurnsTowardAPoint)
     EXPECT_NEAR(b.getAngle().h, 0, tol);
     EXPECT_NEAR(b.getAngle().p, pi / 2, tol);
     EXPECT_NEAR(b.getAngle().b, 0.3, tol);
-    EXPECT_VEC(b.getVec(), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(b.getVec(), 0, 1, 0, tol);
 
     // A point to the object's right, relative to its own origin.
     zv_MatrixAdmin c;
     c.glMoveTo(10, 0, 0);
     c.glAngle(pi / 2, 0, 0);
     EXPECT_TRUE(c.loFocus(1, 0, 0));
-    EXPECT_VEC(c.getVec(), 0, 0, 1);
-    EXPECT_VEC(c.getPosition(), 10, 0, 0);
+    ZV_EXPECT_VEC_NEAR(c.getVec(), 0, 0, 1, tol);
+    ZV_EXPECT_VEC_NEAR(c.getPosition(), 10, 0, 0, tol);
 }
 
 // A vertical direction carries the turn about the vertical in the bank.
@@ -342,7 +324,7 @@ TEST(Placement, Scales)
     EXPECT_TRUE(a.setScale(-2));
     EXPECT_EQ(a.getScale(), -2);
     EXPECT_TRUE(a.getScaleMode());
-    EXPECT_VEC(applyDir(a.getMatrix(), zv_Vector(1, 0, 0)), -2, 0, 0);
+    ZV_EXPECT_VEC_NEAR(applyDir(a.getMatrix(), zv_Vector(1, 0, 0)), -2, 0, 0, tol);
 
     EXPECT_TRUE(a.setScale(2));
     EXPECT_TRUE(a.setScale(1, 3, 0.5));
@@ -351,10 +333,10 @@ TEST(Placement, Scales)
     EXPECT_EQ(a.getScale(1), 3);
     EXPECT_EQ(a.getScale(2), 0.5);
     zv_Matrix m = a.getMatrix();
-    EXPECT_VEC(applyPoint(m, zv_Vector(1, 1, 1)), 1 + 2, 2 + 6, 3 + 1);
+    ZV_EXPECT_VEC_NEAR(applyPoint(m, zv_Vector(1, 1, 1)), 1 + 2, 2 + 6, 3 + 1, tol);
     EXPECT_TRUE(a.getInvMatrix() * m == zv_Matrix());
     // The base matrix holds no scale.
-    EXPECT_VEC(applyDir(a.getBaseMatrix(), zv_Vector(1, 1, 1)), 1, 1, 1);
+    ZV_EXPECT_VEC_NEAR(applyDir(a.getBaseMatrix(), zv_Vector(1, 1, 1)), 1, 1, 1, tol);
 
     EXPECT_TRUE(a.prdScale(3));
     EXPECT_EQ(a.getScale(), 6);
@@ -441,9 +423,9 @@ TEST(Placement, RotationsAboutLines)
         a.glMoveTo(1, 0, 0);
         std::string out = zv_test::captureReports([&] { EXPECT_TRUE(c.op(a)); });
         EXPECT_EQ(out, "");
-        EXPECT_VEC(a.getPosition(), c.pos.x, c.pos.y, c.pos.z);
-        EXPECT_VEC(a.getVec(), c.dir.x, c.dir.y, c.dir.z);
-        EXPECT_VEC(a.getUpvec(), c.up.x, c.up.y, c.up.z);
+        ZV_EXPECT_VEC_NEAR(a.getPosition(), c.pos.x, c.pos.y, c.pos.z, tol);
+        ZV_EXPECT_VEC_NEAR(a.getVec(), c.dir.x, c.dir.y, c.dir.z, tol);
+        ZV_EXPECT_VEC_NEAR(a.getUpvec(), c.up.x, c.up.y, c.up.z, tol);
         expectMatrixMatches(a);
     }
 }
@@ -511,9 +493,9 @@ TEST(Placement, OwnFrameRotations)
         a.setScale(2);
         std::string out = zv_test::captureReports([&] { EXPECT_TRUE(c.op(a)); });
         EXPECT_EQ(out, "");
-        EXPECT_VEC(a.getPosition(), c.pos.x, c.pos.y, c.pos.z);
-        EXPECT_VEC(a.getVec(), c.dir.x, c.dir.y, c.dir.z);
-        EXPECT_VEC(a.getUpvec(), c.up.x, c.up.y, c.up.z);
+        ZV_EXPECT_VEC_NEAR(a.getPosition(), c.pos.x, c.pos.y, c.pos.z, tol);
+        ZV_EXPECT_VEC_NEAR(a.getVec(), c.dir.x, c.dir.y, c.dir.z, tol);
+        ZV_EXPECT_VEC_NEAR(a.getUpvec(), c.up.x, c.up.y, c.up.z, tol);
         EXPECT_EQ(a.getScale(), 2);
         expectMatrixMatches(a);
     }
@@ -530,8 +512,8 @@ TEST(Placement, AnglesFromVectors)
         SCOPED_TRACE(testing::Message() << t.h << " " << t.p << " " << t.b);
         zv_Angle a(9, 9, 9);
         // Lengths do not matter.
-        Probe::VectorToAngle(a, turn(t.h, t.p, t.b, zv_Vector(0, 0, -1)) * 2,
-                             turn(t.h, t.p, t.b, zv_Vector(0, 1, 0)) * 3);
+        Probe::VectorToAngle(a, zv_test::turn(t.h, t.p, t.b, zv_Vector(0, 0, -1)) * 2,
+                             zv_test::turn(t.h, t.p, t.b, zv_Vector(0, 1, 0)) * 3);
         EXPECT_NEAR(a.h, t.h, tol);
         EXPECT_NEAR(a.p, t.p, tol);
         EXPECT_NEAR(a.b, t.b, tol);
@@ -582,12 +564,12 @@ TEST(Placement, InverseBaseMatrixIsRigid)
     a.setScale(1, 3, 0.5);
     zv_OrthoMatrix inv = a.getInvBaseMatrix();
     EXPECT_TRUE(inv * a.getBaseMatrix() == zv_OrthoMatrix());
-    EXPECT_VEC(applyPoint(inv, zv_Vector(1, -2, 3)), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(applyPoint(inv, zv_Vector(1, -2, 3)), 0, 0, 0, tol);
     zv_Vector d = a.getVec();
-    EXPECT_VEC(applyDir(inv, d), 0, 0, -1);
+    ZV_EXPECT_VEC_NEAR(applyDir(inv, d), 0, 0, -1, tol);
     EXPECT_TRUE(a.getInvMatrix() * a.getMatrix() == zv_Matrix());
     zv_Vector scaled = applyPoint(a.getBaseMatrix(), zv_Vector(2.5, 7.5, 1.25));
-    EXPECT_VEC(applyPoint(a.getInvMatrix(), scaled), 1, 1, 1);
+    ZV_EXPECT_VEC_NEAR(applyPoint(a.getInvMatrix(), scaled), 1, 1, 1, tol);
 }
 
 // Every refusal: its exact report, false, and nothing changed.

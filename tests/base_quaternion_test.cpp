@@ -8,14 +8,10 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+// Vector checks hold to this unless a check gives its own tolerance.
+const double kTol = 1e-12;
 
-void expectVec(const zv_Vector& v, const zv_Vector& e, double tol = 1e-12)
-{
-    EXPECT_NEAR(v.x, e.x, tol);
-    EXPECT_NEAR(v.y, e.y, tol);
-    EXPECT_NEAR(v.z, e.z, tol);
-}
+const double kPi = 3.14159265358979323846;
 
 void expectQuat(const zv_Quaternion& q, double s, double x, double y, double z, double tol = 1e-12)
 {
@@ -97,12 +93,12 @@ TEST(Quaternion, SetRotateMatchesRodrigues)
         q.setRotate(c.theta, c.axis);
         EXPECT_NEAR(q.norm(), 1, 1e-14);
         for (const zv_Vector& p : probes)
-            expectVec(q * p, rodrigues(p, c.axis, c.theta));
+            ZV_EXPECT_VEC_NEAR(q * p, rodrigues(p, c.axis, c.theta), kTol);
         zv_Quaternion q2;
         q2.setRotate(c.theta, c.axis.x, c.axis.y, c.axis.z);
         EXPECT_TRUE(q2 == q);
     }
-    expectVec(rotation(kPi / 2, 0, 0, 2) * zv_Vector(1, 0, 0), zv_Vector(0, 1, 0));
+    ZV_EXPECT_VEC_NEAR(rotation(kPi / 2, 0, 0, 2) * zv_Vector(1, 0, 0), zv_Vector(0, 1, 0), kTol);
 }
 
 TEST(Quaternion, SetRotateIgnoresZeroAxis)
@@ -126,12 +122,12 @@ TEST(Quaternion, SetAngleTurnsForwardAndUp)
         qa.setAngle(zv_Angle(a[0], a[1], a[2]));
         EXPECT_TRUE(q == qa);
         EXPECT_NEAR(q.norm(), 1, 1e-14);
-        expectVec(q * zv_Vector(0, 0, -1), eulerForward(a[0], a[1]));
-        expectVec(q * zv_Vector(0, 1, 0), eulerUp(a[0], a[1], a[2]));
+        ZV_EXPECT_VEC_NEAR(q * zv_Vector(0, 0, -1), eulerForward(a[0], a[1]), kTol);
+        ZV_EXPECT_VEC_NEAR(q * zv_Vector(0, 1, 0), eulerUp(a[0], a[1], a[2]), kTol);
     }
     zv_Quaternion q;
     q.setAngle(0, 0.3, 0);
-    expectVec(q * zv_Vector(0, 0, -1), zv_Vector(0, std::sin(0.3), -std::cos(0.3)));
+    ZV_EXPECT_VEC_NEAR(q * zv_Vector(0, 0, -1), zv_Vector(0, std::sin(0.3), -std::cos(0.3)), kTol);
 }
 
 TEST(Quaternion, GetAngleRoundTrip)
@@ -160,7 +156,7 @@ TEST(Quaternion, GetAngleRoundTrip)
         zv_Quaternion back;
         back.setAngle(r);
         for (const zv_Vector& p : probes)
-            expectVec(back * p, q * p, 1e-7);
+            ZV_EXPECT_VEC_NEAR(back * p, q * p, 1e-7);
     }
     // A non-unit quaternion gives the angles of its rotation.
     zv_Quaternion q;
@@ -180,7 +176,7 @@ TEST(Quaternion, GetMatrixTurnsLikeTheQuaternion)
         for (const zv_Vector& p : probes) {
             zv_Vector v(p);
             v *= m;
-            expectVec(v, rodrigues(p, zv_Vector(a[1], a[2], a[3]), a[0]), 1e-9);
+            ZV_EXPECT_VEC_NEAR(v, rodrigues(p, zv_Vector(a[1], a[2], a[3]), a[0]), 1e-9);
         }
     }
 }
@@ -269,7 +265,7 @@ TEST(Quaternion, ConjugateAndInverse)
     EXPECT_TRUE(w == c);
     // Undoing a rotation.
     zv_Quaternion r = rotation(1.1, 1, 2, 2);
-    expectVec(r.getInverse() * (r * zv_Vector(0.3, 0.4, 0.5)), zv_Vector(0.3, 0.4, 0.5));
+    ZV_EXPECT_VEC_NEAR(r.getInverse() * (r * zv_Vector(0.3, 0.4, 0.5)), zv_Vector(0.3, 0.4, 0.5), kTol);
 
     zv_Quaternion zero(0, 1e-7, 0, 0);
     EXPECT_FALSE(zero.inverse());
@@ -282,7 +278,7 @@ TEST(Quaternion, ProductComposesRotations)
     zv_Quaternion a = rotation(0.7, 1, 0, 0), b = rotation(-1.3, 0.2, 1, 0.4);
     zv_Quaternion ab = a * b;
     for (const zv_Vector& p : probes)
-        expectVec(ab * p, a * (b * p));
+        ZV_EXPECT_VEC_NEAR(ab * p, a * (b * p), kTol);
     zv_Quaternion acc(a);
     acc *= b;
     EXPECT_TRUE(acc == ab);
@@ -326,7 +322,7 @@ TEST(Interpolation, LerpNormalisesTheBlend)
     // The normalised sum of two unit rotations is the half-way rotation.
     zv_Quaternion mid = zv_LerpQuaternion(id, y90, 0.5);
     for (const zv_Vector& p : probes)
-        expectVec(mid * p, rodrigues(p, zv_Vector(0, 1, 0), kPi / 4));
+        ZV_EXPECT_VEC_NEAR(mid * p, rodrigues(p, zv_Vector(0, 1, 0), kPi / 4), kTol);
     zv_Quaternion end = zv_QuaternionLerp(id * 3.0, y90, 0.0);
     expectQuat(end, 1, 0, 0, 0);
     EXPECT_TRUE(zv_QuaternionLerp(id, y90, 0.3) == zv_LerpQuaternion(id, y90, 0.3));
@@ -394,7 +390,7 @@ TEST(Interpolation, SlerpFollowsTheArcAtConstantSpeed)
         EXPECT_TRUE(zv_QuaternionSlerp(q1, q2, c.t) == r);
         // At t the rotation is q1 followed by t times the turn.
         for (const zv_Vector& p : probes)
-            expectVec(r * p, rodrigues(q1 * p, c.axis, c.t * c.theta), 1e-9);
+            ZV_EXPECT_VEC_NEAR(r * p, rodrigues(q1 * p, c.axis, c.t * c.theta), 1e-9);
         EXPECT_NEAR(r.norm(), 1, 1e-12);
     }
 }
@@ -422,7 +418,7 @@ TEST(Interpolation, SlerpEdgeCases)
     expectQuat(e, -far.s, -far.v.x, -far.v.y, -far.v.z);
     zv_Quaternion m = zv_SlerpQuaternion(id, far, 0.5);
     for (const zv_Vector& p : probes)
-        expectVec(m * p, rodrigues(p, zv_Vector(0, 0, 1), 0.25));
+        ZV_EXPECT_VEC_NEAR(m * p, rodrigues(p, zv_Vector(0, 0, 1), 0.25), kTol);
 }
 
 // Normalised copies of q and k q can have a dot product of 1 + 1 ulp; the
@@ -457,7 +453,7 @@ TEST(Interpolation, SlerpFallbackKeepsARotation)
         zv_Quaternion r = zv_SlerpQuaternion(q, q * -2.0, 1.0 / 3.0);
         EXPECT_NEAR(r.norm(), 1, 1e-12);
         for (const zv_Vector& p : probes)
-            expectVec(r * p, q * p);
+            ZV_EXPECT_VEC_NEAR(r * p, q * p, kTol);
     }
 }
 

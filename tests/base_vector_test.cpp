@@ -9,12 +9,8 @@
 
 namespace {
 
-void expectVec(const zv_Vector& v, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(v.x, x, tol);
-    EXPECT_NEAR(v.y, y, tol);
-    EXPECT_NEAR(v.z, z, tol);
-}
+// Vector checks hold to this unless a check gives its own tolerance.
+const double kTol = 1e-12;
 
 TEST(CompareDouble, ToleranceAndSign)
 {
@@ -32,15 +28,15 @@ TEST(CompareDouble, ToleranceAndSign)
 TEST(Vector, ConstructAndSet)
 {
     zv_Vector d;
-    expectVec(d, 0, 0, 0, 0);
-    expectVec(zv_Vector(1), 1, 0, 0, 0);
-    expectVec(zv_Vector(1, 2), 1, 2, 0, 0);
+    ZV_EXPECT_VEC_NEAR(d, 0, 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1), 1, 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 2), 1, 2, 0, 0);
     zv_Vector v(1, 2, 3);
-    expectVec(zv_Vector(v), 1, 2, 3, 0);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(v), 1, 2, 3, 0);
     v.set(4, 5, 6);
-    expectVec(v, 4, 5, 6, 0);
+    ZV_EXPECT_VEC_NEAR(v, 4, 5, 6, 0);
     v.init();
-    expectVec(v, 0, 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(v, 0, 0, 0, 0);
     // A lone double does not turn into a vector behind the caller's back.
     static_assert(!std::is_convertible<double, zv_Vector>::value, "no implicit vector from a double");
 }
@@ -111,27 +107,27 @@ TEST(Vector, FreeOperators)
 {
     zv_Vector a(1, 2, 3), b(4, -5, 6);
     EXPECT_DOUBLE_EQ(a * b, 4 - 10 + 18);
-    expectVec(zv_Vector(1, 0, 0) ^ zv_Vector(0, 1, 0), 0, 0, 1);
-    expectVec(zv_Vector(0, 1, 0) ^ zv_Vector(0, 0, 1), 1, 0, 0);
-    expectVec(a ^ b, 2 * 6 - 3 * -5, 3 * 4 - 1 * 6, 1 * -5 - 2 * 4);
-    expectVec(a + b, 5, -3, 9);
-    expectVec(a - b, -3, 7, -3);
-    expectVec(a * 2, 2, 4, 6);
-    expectVec(2 * a, 2, 4, 6);
-    expectVec(a / 2, 0.5, 1, 1.5);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 0, 0) ^ zv_Vector(0, 1, 0), 0, 0, 1, kTol);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(0, 1, 0) ^ zv_Vector(0, 0, 1), 1, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(a ^ b, 2 * 6 - 3 * -5, 3 * 4 - 1 * 6, 1 * -5 - 2 * 4, kTol);
+    ZV_EXPECT_VEC_NEAR(a + b, 5, -3, 9, kTol);
+    ZV_EXPECT_VEC_NEAR(a - b, -3, 7, -3, kTol);
+    ZV_EXPECT_VEC_NEAR(a * 2, 2, 4, 6, kTol);
+    ZV_EXPECT_VEC_NEAR(2 * a, 2, 4, 6, kTol);
+    ZV_EXPECT_VEC_NEAR(a / 2, 0.5, 1, 1.5, kTol);
 }
 
 TEST(Vector, CompoundOperators)
 {
     zv_Vector v(1, 2, 3);
     v += zv_Vector(1, 1, 1);
-    expectVec(v, 2, 3, 4);
+    ZV_EXPECT_VEC_NEAR(v, 2, 3, 4, kTol);
     v -= zv_Vector(2, 2, 2);
-    expectVec(v, 0, 1, 2);
+    ZV_EXPECT_VEC_NEAR(v, 0, 1, 2, kTol);
     v *= 3;
-    expectVec(v, 0, 3, 6);
+    ZV_EXPECT_VEC_NEAR(v, 0, 3, 6, kTol);
     v /= 2;
-    expectVec(v, 0, 1.5, 3);
+    ZV_EXPECT_VEC_NEAR(v, 0, 1.5, 3, kTol);
 }
 
 TEST(Vector, UnaryMinusResultsAreIndependent)
@@ -140,8 +136,8 @@ TEST(Vector, UnaryMinusResultsAreIndependent)
     const zv_Vector& r1 = -u;
     const zv_Vector& r2 = -w;
     // Each negation is its own value: the second does not overwrite the first.
-    expectVec(r1, -1, -2, -3);
-    expectVec(r2, 4, -5, -6);
+    ZV_EXPECT_VEC_NEAR(r1, -1, -2, -3, kTol);
+    ZV_EXPECT_VEC_NEAR(r2, 4, -5, -6, kTol);
 }
 
 TEST(Vector, LengthProjectionAndPerpendicular)
@@ -149,12 +145,12 @@ TEST(Vector, LengthProjectionAndPerpendicular)
     zv_Vector v(2, 3, 6);
     EXPECT_DOUBLE_EQ(v.dist2(), 49);
     EXPECT_DOUBLE_EQ(v.dist(), 7);
-    expectVec(zv_Vector(1, 2, 3).proj(zv_Vector(0, 0, 2)), 0, 0, 3);
-    expectVec(zv_Vector(1, 2, 3).perp(zv_Vector(0, 0, 2)), 1, 2, 0);
-    expectVec(zv_Vector(1, 1, 0).proj(zv_Vector(1, -1, 0)), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 2, 3).proj(zv_Vector(0, 0, 2)), 0, 0, 3, kTol);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 2, 3).perp(zv_Vector(0, 0, 2)), 1, 2, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 1, 0).proj(zv_Vector(1, -1, 0)), 0, 0, 0, kTol);
     // b . b = 1e-10 is below 1e-8: no projection.
-    expectVec(zv_Vector(1, 2, 3).proj(zv_Vector(0, 0, 1e-5)), 0, 0, 0, 0);
-    expectVec(zv_Vector(1, 2, 3).perp(zv_Vector(0, 0, 1e-5)), 1, 2, 3, 0);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 2, 3).proj(zv_Vector(0, 0, 1e-5)), 0, 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(zv_Vector(1, 2, 3).perp(zv_Vector(0, 0, 1e-5)), 1, 2, 3, 0);
 }
 
 TEST(HVector, ConstructSetAndAssign)
@@ -163,7 +159,7 @@ TEST(HVector, ConstructSetAndAssign)
     EXPECT_EQ(h.x, 0);
     EXPECT_EQ(h.w, 1);
     zv_HVector d(zv_Vector(1, 2, 3), 0);
-    expectVec(d, 1, 2, 3);
+    ZV_EXPECT_VEC_NEAR(d, 1, 2, 3, kTol);
     EXPECT_EQ(d.getw(), 0);
     zv_HVector c(d);
     EXPECT_EQ(c.w, 0);
@@ -171,7 +167,7 @@ TEST(HVector, ConstructSetAndAssign)
     h = d;
     EXPECT_EQ(h.w, 0) << "assigning a homogeneous vector copies w";
     h = zv_Vector(7, 8, 9);
-    expectVec(h, 7, 8, 9);
+    ZV_EXPECT_VEC_NEAR(h, 7, 8, 9, kTol);
     EXPECT_EQ(h.w, 1) << "assigning a plain vector makes a position";
 
     h.set(1, 2, 3, 0.5);
@@ -188,7 +184,7 @@ TEST(HVector, ConstructSetAndAssign)
     EXPECT_EQ(h.w, 1);
     h.setw(3);
     EXPECT_EQ(h.getw(), 3);
-    expectVec(h.getV(), 2, 2, 2);
+    ZV_EXPECT_VEC_NEAR(h.getV(), 2, 2, 2, kTol);
 }
 
 TEST(HVector, VirtualSetAndInitThroughBase)
@@ -199,7 +195,7 @@ TEST(HVector, VirtualSetAndInitThroughBase)
     EXPECT_EQ(h.w, 1);
     h.w = 0;
     base.init();
-    expectVec(h, 0, 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(h, 0, 0, 0, 0);
     EXPECT_EQ(h.w, 1);
 }
 
@@ -236,7 +232,7 @@ TEST(FVector, NarrowsAndWidens)
     EXPECT_EQ(back.x, double(0.1f));
     zv_Vector w;
     w = g;
-    expectVec(w, 1, 2, 3, 0);
+    ZV_EXPECT_VEC_NEAR(w, 1, 2, 3, 0);
 }
 
 TEST(VectorPrint, ReportTexts)

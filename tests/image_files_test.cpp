@@ -57,11 +57,7 @@ Bytes readFile(const std::string& path)
 
 void writeFile(const std::string& path, const Bytes& data)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    if (!data.empty())
-        fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
+    ASSERT_TRUE(zv_test::writeFile(path, std::string(data.begin(), data.end())));
 }
 
 uint32_t le32(const Bytes& b, size_t at)

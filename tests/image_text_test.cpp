@@ -176,10 +176,7 @@ TEST_F(TextImageTest, FontErrors)
 TEST_F(TextImageTest, LoadStrFileAnswersWithTheRender)
 {
     const std::string path = testing::TempDir() + "zv_text_file.txt";
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("A\r\n\x82\xA0\r\n", f);
-    fclose(f);
+    ASSERT_TRUE(zv_test::writeFile(path, "A\r\n\x82\xA0\r\n"));
 
     zv_TextImage t;
     bool ok = true;
@@ -518,10 +515,7 @@ TEST(TextImageBitmapFont, GlyphsWithoutOutlines)
                       "BITMAP\nFF\nFF\nFF\nFF\nFF\nFF\nFF\nFF\nENDCHAR\n"
                       "ENDFONT\n";
     const std::string path = testing::TempDir() + "zv_text_bitmap.bdf";
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs(bdf, f);
-    fclose(f);
+    ASSERT_TRUE(zv_test::writeFile(path, bdf));
 
     zv_TextImage t;
     if (!t.initFont(path))

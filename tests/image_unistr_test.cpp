@@ -34,12 +34,7 @@ zv_UniStr strOf(const std::vector<int>& codes)
 std::string tempFile(const std::string& name, const std::string& bytes)
 {
     const std::string path = testing::TempDir() + "zv_unistr_" + name;
-    FILE* f = fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    EXPECT_TRUE(zv_test::writeFile(path, bytes));
     return path;
 }
 

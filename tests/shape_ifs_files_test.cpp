@@ -2,6 +2,7 @@
 
 #include "zv_d3dx_animation.h"
 #include "zv_index_face_set.h"
+#include "zv_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -132,10 +133,7 @@ const char* const kTwoMaterialDoc = "Metasequoia Document\r\n"
 TEST(IndexFaceSetFiles, MetasequoiaFrontsPassTheMaterialSelector)
 {
     const std::string path = testing::TempDir() + "/shape_ifs_files_two_materials.mqo";
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs(kTwoMaterialDoc, f);
-    fclose(f);
+    ASSERT_TRUE(zv_test::writeFile(path, kTwoMaterialDoc));
 
     struct Case
     {

@@ -1,6 +1,7 @@
 // Index face set: builds, edges, normals, refusals and incremental normal updates.
 
 #include "zv_index_face_set.h"
+#include "zv_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+// Vector checks hold to this unless a check gives its own tolerance.
+const double kTol = 1e-6;
 
 using Faces = std::vector<std::vector<int>>;
 
@@ -40,13 +44,6 @@ Mesh grid(int n)
 bool build(zv_IndexFaceSet& set, const Mesh& m, const std::vector<int>* ids = nullptr)
 {
     return set.buildFromFaceData(&m.positions, &m.faces, ids, 1);
-}
-
-void expectVec(const zv_Vector& got, double x, double y, double z, double tol = 1e-6)
-{
-    EXPECT_NEAR(got.x, x, tol);
-    EXPECT_NEAR(got.y, y, tol);
-    EXPECT_NEAR(got.z, z, tol);
 }
 
 // Everything an observer can see of a mesh, for "unchanged" checks.
@@ -89,7 +86,7 @@ TEST(IndexFaceSet, NewSetAnswersAsEmpty)
     EXPECT_EQ(set.getFaceType(), 0);
     EXPECT_EQ(set.getFaceData(0, 0), -1);
     EXPECT_TRUE(set.getFaceData(0).empty());
-    expectVec(set.getPosVec(0), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(set.getPosVec(0), 0, 0, 0, kTol);
     EXPECT_TRUE(set.isModified());
     EXPECT_FALSE(set.isFaceMaterialUsed());
     EXPECT_FALSE(set.setPosVec(0, zv_Vector(1, 1, 1), 0));
@@ -119,9 +116,9 @@ TEST(IndexFaceSet, BuildFromOneBasedFaceLists)
     ASSERT_EQ(set.getFaceNormalArray().size(), 2u);
     ASSERT_EQ(set.getVertexNormalArray().size(), 4u);
     for (int f = 0; f < 2; f++)
-        expectVec(set.getFaceNormal(f, 0), 0, 0, 1);
+        ZV_EXPECT_VEC_NEAR(set.getFaceNormal(f, 0), 0, 0, 1, kTol);
     for (int v = 0; v < 4; v++)
-        expectVec(set.getVertexNormal(v, 0), 0, 0, 1);
+        ZV_EXPECT_VEC_NEAR(set.getVertexNormal(v, 0), 0, 0, 1, kTol);
     EXPECT_FALSE(set.isModified());
     EXPECT_FALSE(set.isFaceMaterialUsed());
     EXPECT_EQ(set.getFaceMaterialID(0), -1);
@@ -159,9 +156,10 @@ TEST_P(FaceNormal, MatchesExpected)
     Faces faces = {face};
     zv_IndexFaceSet set;
     ASSERT_TRUE(set.buildFromFaceData(&c.corners, &faces, nullptr, 1));
-    expectVec(set.getFaceNormal(0, 0), c.normal.x, c.normal.y, c.normal.z);
+    ZV_EXPECT_VEC_NEAR(set.getFaceNormal(0, 0), c.normal.x, c.normal.y, c.normal.z, kTol);
     for (size_t v = 0; v < c.corners.size(); v++)
-        expectVec(set.getVertexNormal(static_cast<int>(v), 0), c.normal.x, c.normal.y, c.normal.z);
+        ZV_EXPECT_VEC_NEAR(set.getVertexNormal(static_cast<int>(v), 0), c.normal.x, c.normal.y, c.normal.z,
+                           kTol);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,13 +184,13 @@ TEST(IndexFaceSet, UnusedVertexHasZeroNormal)
     m.positions.push_back(zv_Vector(5, 5, 5));
     zv_IndexFaceSet set;
     ASSERT_TRUE(build(set, m));
-    expectVec(set.getVertexNormal(4, 0), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(set.getVertexNormal(4, 0), 0, 0, 0, kTol);
     // A vertex shared by a +z and a -x face gets the normalised sum.
     Mesh bent{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{1, 2, 3}, {1, 3, 4}}};
     ASSERT_TRUE(build(set, bent));
     const double s = 1 / std::sqrt(2.0);
-    expectVec(set.getVertexNormal(0, 0), -s, 0, s);
-    expectVec(set.getVertexNormal(1, 0), 0, 0, 1);
+    ZV_EXPECT_VEC_NEAR(set.getVertexNormal(0, 0), -s, 0, s, kTol);
+    ZV_EXPECT_VEC_NEAR(set.getVertexNormal(1, 0), 0, 0, 1, kTol);
 }
 
 struct RefusedBuild
@@ -322,11 +320,11 @@ TEST(IndexFaceSet, BuildFromArraysLeavesNormalsToTheUpdates)
     set.updateNormals(); // face normals only
     ASSERT_EQ(set.getFaceNormalArray().size(), 1u);
     EXPECT_TRUE(set.getVertexNormalArray().empty());
-    expectVec(set.getFaceNormal(1, 1), 0, 0, 1);
+    ZV_EXPECT_VEC_NEAR(set.getFaceNormal(1, 1), 0, 0, 1, kTol);
 
     set.updateNormals(); // now the vertex normals
     ASSERT_EQ(set.getVertexNormalArray().size(), 4u);
-    expectVec(set.getVertexNormal(4, 1), 0, 0, 1);
+    ZV_EXPECT_VEC_NEAR(set.getVertexNormal(4, 1), 0, 0, 1, kTol);
 }
 
 TEST(IndexFaceSet, SetPosVecTakesABase)
@@ -334,17 +332,17 @@ TEST(IndexFaceSet, SetPosVecTakesABase)
     zv_IndexFaceSet set;
     ASSERT_TRUE(build(set, twoTriangles()));
     EXPECT_TRUE(set.setPosVec(1, zv_Vector(7, 8, 9), 1));
-    expectVec(set.getPosVec(0), 7, 8, 9);
+    ZV_EXPECT_VEC_NEAR(set.getPosVec(0), 7, 8, 9, kTol);
     EXPECT_TRUE(set.setPosVec(3, 1.5, 2.5, 3.5, 0));
-    expectVec(set.getPosVec(3), 1.5, 2.5, 3.5);
+    ZV_EXPECT_VEC_NEAR(set.getPosVec(3), 1.5, 2.5, 3.5, kTol);
     const double xyz[3] = {-1, -2, -3};
     EXPECT_TRUE(set.setPosVec(4, xyz, 1));
-    expectVec(set.getPosVec(3), -1, -2, -3);
+    ZV_EXPECT_VEC_NEAR(set.getPosVec(3), -1, -2, -3, kTol);
     EXPECT_FALSE(set.setPosVec(4, zv_Vector(1, 1, 1), 0));
     EXPECT_FALSE(set.setPosVec(0, zv_Vector(1, 1, 1), 1));
     EXPECT_FALSE(set.setPosVec(0, static_cast<const double*>(nullptr), 0));
-    expectVec(set.getPosVec(4), 0, 0, 0);
-    expectVec(set.getPosVec(-1), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(set.getPosVec(4), 0, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(set.getPosVec(-1), 0, 0, 0, kTol);
     EXPECT_TRUE(set.isModified());
     EXPECT_EQ(set.getMovedVertices(), (std::vector<int>{0, 3}));
 }
@@ -354,16 +352,16 @@ TEST(IndexFaceSet, NormalAccessorsStoreWithoutFlags)
     zv_IndexFaceSet set;
     ASSERT_TRUE(build(set, twoTriangles()));
     EXPECT_TRUE(set.setFaceNormal(2, zv_Vector(1, 0, 0), 1));
-    expectVec(set.getFaceNormal(1, 0), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(set.getFaceNormal(1, 0), 1, 0, 0, kTol);
     EXPECT_FALSE(set.setFaceNormal(2, zv_Vector(1, 0, 0), 0));
-    expectVec(set.getFaceNormal(2, 0), 0, 0, 0);
+    ZV_EXPECT_VEC_NEAR(set.getFaceNormal(2, 0), 0, 0, 0, kTol);
     EXPECT_TRUE(set.setVertexNormal(0, zv_Vector(0, 1, 0), 0));
-    expectVec(set.getVertexNormal(1, 1), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(set.getVertexNormal(1, 1), 0, 1, 0, kTol);
     EXPECT_FALSE(set.setVertexNormal(0, zv_Vector(0, 1, 0), 1));
     // Nothing moved, so an update keeps the stored values.
     set.updateVertexNormals();
-    expectVec(set.getFaceNormal(1, 0), 1, 0, 0);
-    expectVec(set.getVertexNormal(0, 0), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(set.getFaceNormal(1, 0), 1, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(set.getVertexNormal(0, 0), 0, 1, 0, kTol);
 }
 
 // Moving one vertex recomputes exactly the faces listed for it, straight after the build
@@ -433,7 +431,7 @@ TEST(IndexFaceSet, VertexNormalUpdateTouchesOnlyCornersOfRecomputedFaces)
         const bool corner = std::abs(i - 3) <= 1 && std::abs(j - 3) <= 1;
         if (corner) {
             zv_Vector got = set.getVertexNormal(v, 0), want = fresh.getVertexNormal(v, 0);
-            expectVec(got, want.x, want.y, want.z);
+            ZV_EXPECT_VEC_NEAR(got, want.x, want.y, want.z, kTol);
         } else {
             EXPECT_EQ(set.getVertexNormal(v, 0), marker) << "vertex " << v;
         }
@@ -459,11 +457,11 @@ TEST(IndexFaceSet, VertexNormalsAfterFaceOnlyUpdateSeeTheMovedVertex)
     ASSERT_TRUE(build(fresh, m));
     for (int f = 0; f < 4; f++) {
         zv_Vector want = fresh.getFaceNormal(f, 0);
-        expectVec(set.getFaceNormal(f, 0), want.x, want.y, want.z);
+        ZV_EXPECT_VEC_NEAR(set.getFaceNormal(f, 0), want.x, want.y, want.z, kTol);
     }
     for (int v = 0; v < 9; v++) {
         zv_Vector want = fresh.getVertexNormal(v, 0);
-        expectVec(set.getVertexNormal(v, 0), want.x, want.y, want.z);
+        ZV_EXPECT_VEC_NEAR(set.getVertexNormal(v, 0), want.x, want.y, want.z, kTol);
     }
 }
 
@@ -488,7 +486,7 @@ TEST(IndexFaceSet, VertexNormalsFollowAMoveAfterAFaceOnlyPass)
     ASSERT_TRUE(build(fresh, m));
     for (int v = 0; v < set.getPosSize(); v++) {
         zv_Vector want = fresh.getVertexNormal(v, 0);
-        expectVec(set.getVertexNormal(v, 0), want.x, want.y, want.z);
+        ZV_EXPECT_VEC_NEAR(set.getVertexNormal(v, 0), want.x, want.y, want.z, kTol);
     }
 
     // Nothing is pending any more: a further pass keeps what is stored.

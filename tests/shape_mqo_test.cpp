@@ -42,8 +42,7 @@ public:
                 c = '_';
         }
         path = testing::TempDir() + "zv_mqo_" + name + "_" + std::to_string(counter++) + ".mqo";
-        std::ofstream out(path, std::ios::binary);
-        out << text;
+        EXPECT_TRUE(zv_test::writeFile(path, text));
     }
     ~TempFile() { std::remove(path.c_str()); }
     const std::string& name() const { return path; }

@@ -12,14 +12,10 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+// Vector checks hold to this unless a check gives its own tolerance.
+const double kTol = 1e-6;
 
-void expectVec(const zv_Vector& got, double x, double y, double z, double tol = 1e-6)
-{
-    EXPECT_NEAR(got.x, x, tol);
-    EXPECT_NEAR(got.y, y, tol);
-    EXPECT_NEAR(got.z, z, tol);
-}
+const double kPi = 3.14159265358979323846;
 
 zv_Vector centroid(const zv_IndexFaceSet& s, int face)
 {
@@ -100,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Primitives, SphereLayout)
 {
     zv_Sphere one(1, 1.0);
-    expectVec(one.getPosVec(0), 0, 1, 0);
-    expectVec(one.getPosVec(1), 1, 0, 0);
-    expectVec(one.getPosVec(2), 0, 0, 1);
-    expectVec(one.getPosVec(3), -1, 0, 0);
-    expectVec(one.getPosVec(5), 0, -1, 0);
+    ZV_EXPECT_VEC_NEAR(one.getPosVec(0), 0, 1, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(one.getPosVec(1), 1, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(one.getPosVec(2), 0, 0, 1, kTol);
+    ZV_EXPECT_VEC_NEAR(one.getPosVec(3), -1, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(one.getPosVec(5), 0, -1, 0, kTol);
     // North cap first: pole, next ring vertex, ring vertex.
     EXPECT_EQ(one.getFaceData(0), (std::vector<int>{0, 2, 1}));
     EXPECT_EQ(one.getFaceData(4), (std::vector<int>{5, 1, 2}));
@@ -114,9 +110,9 @@ TEST(Primitives, SphereLayout)
         EXPECT_NEAR(four.getPosVec(v).dist(), 2.5, 1e-5) << "vertex " << v;
     // Ring 0 lies at theta = pi / 8; its vertex 4 (phi = pi / 2) is on the +z side.
     const double rho = 2.5 * std::sin(kPi / 8), y = 2.5 * std::cos(kPi / 8);
-    expectVec(four.getPosVec(1), rho, y, 0);
-    expectVec(four.getPosVec(5), 0, y, rho);
-    expectVec(four.getPosVec(113), 0, -2.5, 0);
+    ZV_EXPECT_VEC_NEAR(four.getPosVec(1), rho, y, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(four.getPosVec(5), 0, y, rho, kTol);
+    ZV_EXPECT_VEC_NEAR(four.getPosVec(113), 0, -2.5, 0, kTol);
 
     // The application builds its sphere on a plain set.
     zv_IndexFaceSet plain;
@@ -137,17 +133,17 @@ TEST(Primitives, SphereSetters)
     s.setRadius(2.0);
     EXPECT_EQ(s.getIndexArray(), faces);
     for (int v = 0; v < s.getPosSize(); v++)
-        expectVec(s.getPosVec(v), 2 * before[v].x, 2 * before[v].y, 2 * before[v].z);
+        ZV_EXPECT_VEC_NEAR(s.getPosVec(v), 2 * before[v].x, 2 * before[v].y, 2 * before[v].z, kTol);
     expectOutwardNormals(s, zv_Vector(0, 0, 0));
 
     s.setScale(0.5);
     for (int v = 0; v < s.getPosSize(); v++)
-        expectVec(s.getPosVec(v), before[v].x, before[v].y, before[v].z);
+        ZV_EXPECT_VEC_NEAR(s.getPosVec(v), before[v].x, before[v].y, before[v].z, kTol);
 
     s.setDivide(3); // keeps the radius of vertex 0
     EXPECT_EQ(s.getPosSize(), 4 * 3 * 5 + 2);
     EXPECT_EQ(s.getFaceSize(), 8 * 3 * 5);
-    expectVec(s.getPosVec(0), 0, 1, 0);
+    ZV_EXPECT_VEC_NEAR(s.getPosVec(0), 0, 1, 0, kTol);
     s.setDivide(0);
     EXPECT_EQ(s.getPosSize(), 62);
 }
@@ -182,28 +178,28 @@ TEST(Primitives, DivisionBelowOneBuildsNothing)
 TEST(Primitives, PrismLayoutAndSetters)
 {
     zv_Prism p(4, 1.0, 2.0, 3.0);
-    expectVec(p.getPosVec(0), 0, 0, 0);
-    expectVec(p.getPosVec(1), 2, 0, 0);
-    expectVec(p.getPosVec(2), 0, 2, 0);
-    expectVec(p.getPosVec(5), 0, 0, -3);
-    expectVec(p.getPosVec(6), 1, 0, -3);
-    expectVec(p.getPosVec(7), 0, 1, -3);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(0), 0, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(1), 2, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(2), 0, 2, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(5), 0, 0, -3, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(6), 1, 0, -3, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(7), 0, 1, -3, kTol);
 
     p.setTopRadius(0.5);
-    expectVec(p.getPosVec(7), 0, 0.5, -3);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(7), 0, 0.5, -3, kTol);
     p.setBottomRadius(4.0);
-    expectVec(p.getPosVec(3), -4, 0, 0);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(3), -4, 0, 0, kTol);
     p.setHeight(1.0);
-    expectVec(p.getPosVec(5), 0, 0, -1);
-    expectVec(p.getPosVec(8), -0.5, 0, -1);
-    expectVec(p.getPosVec(2), 0, 4, 0);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(5), 0, 0, -1, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(8), -0.5, 0, -1, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(2), 0, 4, 0, kTol);
     expectOutwardNormals(p, zv_Vector(0, 0, -0.5));
 
     p.setDivide(6); // rebuilt with the current radii and height
     EXPECT_EQ(p.getPosSize(), 14);
     EXPECT_EQ(p.getFaceSize(), 24);
-    expectVec(p.getPosVec(1), 4, 0, 0);
-    expectVec(p.getPosVec(8), 0.5, 0, -1);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(1), 4, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(p.getPosVec(8), 0.5, 0, -1, kTol);
 
     zv_Prism two(2, 1.0, 1.0, 1.0);
     ASSERT_EQ(two.getPosSize(), 6);
@@ -214,28 +210,28 @@ TEST(Primitives, PrismLayoutAndSetters)
 TEST(Primitives, BlockLayoutAndSetters)
 {
     zv_Block b(2, 4, 6);
-    expectVec(b.getPosVec(0), 1, 2, 3);
-    expectVec(b.getPosVec(5), -1, 2, -3);
-    expectVec(b.getPosVec(7), -1, -2, -3);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(0), 1, 2, 3, kTol);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(5), -1, 2, -3, kTol);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(7), -1, -2, -3, kTol);
     EXPECT_EQ(b.getFaceData(0), (std::vector<int>{0, 1, 3, 2}));
     EXPECT_EQ(b.getFaceData(5), (std::vector<int>{2, 3, 7, 6}));
     b.updateFaceNormals();
-    expectVec(b.getFaceNormal(0, 0), 0, 0, 1);
-    expectVec(b.getFaceNormal(1, 0), 0, 0, -1);
+    ZV_EXPECT_VEC_NEAR(b.getFaceNormal(0, 0), 0, 0, 1, kTol);
+    ZV_EXPECT_VEC_NEAR(b.getFaceNormal(1, 0), 0, 0, -1, kTol);
 
     b.setSize(10, 1);
-    expectVec(b.getPosVec(0), 1, 5, 3);
-    expectVec(b.getPosVec(7), -1, -5, -3);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(0), 1, 5, 3, kTol);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(7), -1, -5, -3, kTol);
     b.setSize(99, 3); // no such axis
-    expectVec(b.getPosVec(0), 1, 5, 3);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(0), 1, 5, 3, kTol);
     b.setSize(4, 6, 8);
-    expectVec(b.getPosVec(6), 2, -3, -4);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(6), 2, -3, -4, kTol);
     b.setScale(0.5);
-    expectVec(b.getPosVec(0), 1, 1.5, 2);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(0), 1, 1.5, 2, kTol);
     b.setScale(3, 0);
-    expectVec(b.getPosVec(1), -3, 1.5, 2);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(1), -3, 1.5, 2, kTol);
     b.setScale(1, 2, 3);
-    expectVec(b.getPosVec(0), 3, 3, 6);
+    ZV_EXPECT_VEC_NEAR(b.getPosVec(0), 3, 3, 6, kTol);
     expectOutwardNormals(b, zv_Vector(0, 0, 0));
 
     // A set that is not an 8-vertex, 6-face mesh is left alone.
@@ -243,30 +239,30 @@ TEST(Primitives, BlockLayoutAndSetters)
     ASSERT_EQ(notABlock.getPosSize(), 8);
     notABlock.setBlockSize(5, 5, 5);
     notABlock.setBlockScale(2, 0);
-    expectVec(notABlock.getPosVec(0), 0, 0, 0);
-    expectVec(notABlock.getPosVec(2), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(notABlock.getPosVec(0), 0, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(notABlock.getPosVec(2), 1, 0, 0, kTol);
 }
 
 TEST(Primitives, ConeLayoutAndSetters)
 {
     zv_Cone c(8, 1.0, 2.0);
-    expectVec(c.getPosVec(0), 0, 0, 0);
-    expectVec(c.getPosVec(1), 0, 0, -2);
-    expectVec(c.getPosVec(2), 1, 0, 0);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(0), 0, 0, 0, kTol);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(1), 0, 0, -2, kTol);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(2), 1, 0, 0, kTol);
     const double s = std::sqrt(0.5);
-    expectVec(c.getPosVec(3), s, s, 0);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(3), s, s, 0, kTol);
 
     c.setRadius(3.0);
-    expectVec(c.getPosVec(4), 0, 3, 0);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(4), 0, 3, 0, kTol);
     c.setHeight(5.0);
-    expectVec(c.getPosVec(1), 0, 0, -5);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(1), 0, 0, -5, kTol);
     expectOutwardNormals(c, zv_Vector(0, 0, -1));
 
     c.setDivide(4);
     EXPECT_EQ(c.getPosSize(), 6);
     EXPECT_EQ(c.getFaceSize(), 8);
-    expectVec(c.getPosVec(1), 0, 0, -5);
-    expectVec(c.getPosVec(3), 0, 3, 0);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(1), 0, 0, -5, kTol);
+    ZV_EXPECT_VEC_NEAR(c.getPosVec(3), 0, 3, 0, kTol);
 }
 
 TEST(Primitives, DiscSetters)
@@ -274,15 +270,15 @@ TEST(Primitives, DiscSetters)
     zv_IndexFaceSet d;
     d.makeCircle(1, 2.0);
     ASSERT_EQ(d.getPosSize(), 5);
-    expectVec(d.getPosVec(2), 0, 2, 0);
+    ZV_EXPECT_VEC_NEAR(d.getPosVec(2), 0, 2, 0, kTol);
     d.setCircleRadius(3.0);
-    expectVec(d.getPosVec(3), -3, 0, 0);
+    ZV_EXPECT_VEC_NEAR(d.getPosVec(3), -3, 0, 0, kTol);
     d.setCircleScale(2.0);
-    expectVec(d.getPosVec(4), 0, -6, 0);
+    ZV_EXPECT_VEC_NEAR(d.getPosVec(4), 0, -6, 0, kTol);
     d.setCircleDivide(2);
     EXPECT_EQ(d.getPosSize(), 9);
     EXPECT_EQ(d.getFaceSize(), 8);
-    expectVec(d.getPosVec(2), 6 * std::cos(kPi / 4), 6 * std::sin(kPi / 4), 0);
+    ZV_EXPECT_VEC_NEAR(d.getPosVec(2), 6 * std::cos(kPi / 4), 6 * std::sin(kPi / 4), 0, kTol);
 }
 
 // The radius setters scale by the new radius over the current one: at radius 0 they
@@ -294,7 +290,7 @@ TEST(Primitives, RadiusSettersRefuseRadiusZero)
     std::string out = zv_test::captureReports([&] { sphere.setRadius(1.0); });
     EXPECT_EQ(out, "zv_IndexFaceSet::setSphereRadius -- ErrorCode 1\nRadius Value Error.\n");
     for (int v = 0; v < sphere.getPosSize(); v++)
-        expectVec(sphere.getPosVec(v), 0, 0, 0);
+        ZV_EXPECT_VEC_NEAR(sphere.getPosVec(v), 0, 0, 0, kTol);
     EXPECT_TRUE(sphere.getMovedVertices().empty());
 
     zv_IndexFaceSet disc;
@@ -302,13 +298,13 @@ TEST(Primitives, RadiusSettersRefuseRadiusZero)
     out = zv_test::captureReports([&] { disc.setCircleRadius(2.0); });
     EXPECT_EQ(out, "zv_IndexFaceSet::setCircleRadius -- ErrorCode 1\nRadius Value Error.\n");
     for (int v = 0; v < disc.getPosSize(); v++)
-        expectVec(disc.getPosVec(v), 0, 0, 0);
+        ZV_EXPECT_VEC_NEAR(disc.getPosVec(v), 0, 0, 0, kTol);
 
     // A rebuild with a real radius makes the setters usable again.
     sphere.makeSphere(2, 1.0);
     out = zv_test::captureReports([&] { sphere.setRadius(3.0); });
     EXPECT_EQ(out, "");
-    expectVec(sphere.getPosVec(0), 0, 3, 0);
+    ZV_EXPECT_VEC_NEAR(sphere.getPosVec(0), 0, 3, 0, kTol);
 }
 
 } // namespace

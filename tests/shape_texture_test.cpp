@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string report(const std::string& cls, const std::string& method, int code, const std::string& message)
-{
-    return cls + "::" + method + " -- ErrorCode " + std::to_string(code) + "\n" + message + "\n";
-}
-
 // Runs fn and expects exactly one report, or none for an empty expectation.
 void expectReport(const std::function<void()>& fn, const std::string& expected)
 {
@@ -219,9 +214,9 @@ TEST(RectTexture, CoordinateRangeAndReports)
     expectReport([&] { EXPECT_TRUE(rect.setTextureCoord(-1e-8, 0.25, 1.000000005, 1.00000001)); }, "");
     EXPECT_EQ(rect.getTextureCoord(0), zv_TexCoord(-1e-8, 0.25));
     expectReport([&] { EXPECT_FALSE(rect.setTextureCoord(0, 0, 1.5, 1)); },
-                 report("zv_RectTexture", "setTextureCoord", 1, "Texture Coord Error."));
+                 zv_test::reportText("zv_RectTexture", "setTextureCoord", 1, "Texture Coord Error."));
     expectReport([&] { EXPECT_FALSE(rect.setTextureCoord(zv_TexCoord(0, -0.1), zv_TexCoord(1, 1))); },
-                 report("zv_RectTexture", "setTextureCoord", 2, "Texture Coord Error."));
+                 zv_test::reportText("zv_RectTexture", "setTextureCoord", 2, "Texture Coord Error."));
     EXPECT_EQ(rect.getTextureCoord(0), zv_TexCoord(-1e-8, 0.25));
     EXPECT_EQ(rect.getTextureCoord(1), zv_TexCoord(1.000000005, 1.00000001));
     EXPECT_TRUE(rect.setTextureCoord(zv_TexCoord(0.1, 0.2), zv_TexCoord(0.3, 0.4)));
@@ -229,7 +224,7 @@ TEST(RectTexture, CoordinateRangeAndReports)
     // "ID Error" without a full stop.
     zv_TexCoord bad(9, 9);
     expectReport([&] { bad = rect.getTextureCoord(2); },
-                 report("zv_RectTexture", "getTextureCoord", 1, "ID Error"));
+                 zv_test::reportText("zv_RectTexture", "getTextureCoord", 1, "ID Error"));
     EXPECT_EQ(bad, zv_TexCoord(0, 0));
 }
 
@@ -256,32 +251,32 @@ TEST_P(TriTextureReports, ChecksIdThenRange)
     EXPECT_EQ(result, GetParam().result);
 }
 
-const std::string kTriID1 = report("zv_TriTexture", "setTextureCoord", 1, "ID Error.");
+const std::string kTriID1 = zv_test::reportText("zv_TriTexture", "setTextureCoord", 1, "ID Error.");
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, TriTextureReports,
     testing::Values(
         ReportCase{"PosDoubles", [](zv_TriTexture& t) { return t.setVertexPos(3, 1, 2, 3); }, false,
-                   report("zv_TriTexture", "setVertexPos", 1, "ID Error.")},
+                   zv_test::reportText("zv_TriTexture", "setVertexPos", 1, "ID Error.")},
         ReportCase{"PosVector", [](zv_TriTexture& t) { return t.setVertexPos(-1, zv_Vector(1, 2, 3)); },
-                   false, report("zv_TriTexture", "setVertexPos", 2, "ID Error.")},
+                   false, zv_test::reportText("zv_TriTexture", "setVertexPos", 2, "ID Error.")},
         ReportCase{"PosGood", [](zv_TriTexture& t) { return t.setVertexPos(2, 1, 2, 3); }, true, ""},
         ReportCase{"CoordIdFirst", [](zv_TriTexture& t) { return t.setTextureCoord(3, 5.0, 5.0); }, false,
                    kTriID1},
         ReportCase{"CoordRange", [](zv_TriTexture& t) { return t.setTextureCoord(0, 0.5, 1.1); }, false,
-                   report("zv_TriTexture", "setTextureCoord", 2, "Texture Coord Error.")},
+                   zv_test::reportText("zv_TriTexture", "setTextureCoord", 2, "Texture Coord Error.")},
         ReportCase{"TexCoordIdFirst",
                    [](zv_TriTexture& t) { return t.setTextureCoord(-1, zv_TexCoord(5, 5)); }, false,
-                   report("zv_TriTexture", "setTextureCoord", 3, "ID Error.")},
+                   zv_test::reportText("zv_TriTexture", "setTextureCoord", 3, "ID Error.")},
         ReportCase{"TexCoordRange",
                    [](zv_TriTexture& t) { return t.setTextureCoord(1, zv_TexCoord(-0.5, 0)); }, false,
-                   report("zv_TriTexture", "setTextureCoord", 4, "Texture Coord Error.")},
+                   zv_test::reportText("zv_TriTexture", "setTextureCoord", 4, "Texture Coord Error.")},
         ReportCase{"CoordGood", [](zv_TriTexture& t) { return t.setTextureCoord(1, 1.00000001, 0); }, true,
                    ""},
         ReportCase{"GetPos", [](zv_TriTexture& t) { return t.getVertexPos(3) == zv_Vector(0, 0, 0); }, true,
-                   report("zv_TriTexture", "getVertexPos", 1, "ID Error.")},
+                   zv_test::reportText("zv_TriTexture", "getVertexPos", 1, "ID Error.")},
         ReportCase{"GetCoord", [](zv_TriTexture& t) { return t.getTextureCoord(-2) == zv_TexCoord(0, 0); },
-                   true, report("zv_TriTexture", "getTextureCoord", 1, "ID Error.")}),
+                   true, zv_test::reportText("zv_TriTexture", "getTextureCoord", 1, "ID Error.")}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST(TriTexture, CornersAndCoordinates)
@@ -380,7 +375,7 @@ const zv_TexCoord kThreeCoords[3];
 
 std::string meshReport(const std::string& method, int code, const std::string& message)
 {
-    return report("zv_MeshTexture", method, code, message);
+    return zv_test::reportText("zv_MeshTexture", method, code, message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -509,9 +504,9 @@ TEST(IFSTexture, GetTextureCoordReportsMissingFaces)
     expectReport([&] { EXPECT_EQ(texture.getTextureCoord(0, 0), zv_TexCoord(0, 0)); }, "");
     buildSquare(texture);
     expectReport([&] { EXPECT_EQ(texture.getTextureCoord(9999, 0), zv_TexCoord(0, 0)); },
-                 report("zv_IFSTexture", "getTextureCoord", 1, "Face ID Error."));
+                 zv_test::reportText("zv_IFSTexture", "getTextureCoord", 1, "Face ID Error."));
     expectReport([&] { EXPECT_EQ(texture.getTextureCoord(0, 3), zv_TexCoord(0, 0)); },
-                 report("zv_IFSTexture", "getTextureCoord", 1, "Face ID Error."));
+                 zv_test::reportText("zv_IFSTexture", "getTextureCoord", 1, "Face ID Error."));
 }
 
 TEST(IFSTexture, MoveVertexNeedsDuplicateLists)

@@ -101,7 +101,8 @@ void zv_ErrorQueue::queue(zv_ErrorRecord* record)
         showNext();
 }
 
-void zv_ErrorQueue::put(const std::string& cls, const std::string& method, int code, const std::string& message)
+void zv_ErrorQueue::put(const std::string& cls, const std::string& method, int code,
+                        const std::string& message)
 {
     if (mode == 0)
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Object-type numbers given by the toolkit's constructors.
-enum zv_ObjectType {
+enum zv_ObjectType
+{
     zv_OT_Default = 0,
     zv_OT_Model = 2,
     zv_OT_DisplayList = 3,
