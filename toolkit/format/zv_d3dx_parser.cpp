@@ -1,7 +1,5 @@
 #include "zv_d3dx_parser.h"
 
-#include "zv_ifs_texture.h"
-#include "zv_index_face_set.h"
 #include "zv_parser_data.h"
 
 zv_D3DXParser::zv_D3DXParser() : animation(nullptr), texture(nullptr) {}
@@ -11,16 +9,6 @@ zv_D3DXParser::~zv_D3DXParser() = default;
 void zv_D3DXParser::setAnimation(zv_D3DXAnimation* animation)
 {
     this->animation = animation;
-}
-
-void zv_D3DXParser::setIFSTexture(zv_IFSTexture* texture)
-{
-    this->texture = texture;
-    if (!texture || !texture->getIFS())
-        return;
-    zv_IndexFaceSet* set = texture->getIFS();
-    setMeshData(set);
-    animation = set->getAnimation();
 }
 
 bool zv_D3DXParser::readD3DXFile(std::string fileName, std::string meshName, int materialSelector,

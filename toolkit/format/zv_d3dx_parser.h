@@ -19,7 +19,8 @@ public:
     // The animation that receives the frames, weights and keys of the next read; not owned.
     void setAnimation(zv_D3DXAnimation* animation);
     // Makes the texture's index face set the target and that set's animation (made on
-    // first use) the one to fill. A null texture binds nothing.
+    // first use) the one to fill. A null texture binds nothing. Defined with the texture
+    // shapes, which this reader does not know.
     void setIFSTexture(zv_IFSTexture* texture);
 
     // Reads the named mesh through clearData and buildFromFaceData (no material IDs,

@@ -127,6 +127,16 @@ bool zv_IFSTexture::readMQOData(const char* text, std::string objectName, int ma
     return readMQO(nullptr, text, objectName, materialID, uvSplit);
 }
 
+void zv_D3DXParser::setIFSTexture(zv_IFSTexture* texture)
+{
+    this->texture = texture;
+    if (!texture || !texture->getIFS())
+        return;
+    zv_IndexFaceSet* set = texture->getIFS();
+    setMeshData(set);
+    animation = set->getAnimation();
+}
+
 bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int materialID)
 {
     zv_D3DXParser* parser = new zv_D3DXParser();
