@@ -381,6 +381,11 @@ CodeChar* Oqa_UCStoJIS::convert(CodeChar* r)
         r->kind = OqaKind_JIS0208;
         return r;
     }
+    if (Oqa_UCStoJIS0212(c, &jis)) {
+        r->code = jis;
+        r->kind = OqaKind_JIS0212;
+        return r;
+    }
     if (mode & Vendor) {
         if (Oqa_UCStoNEC(r) || Oqa_UCStoNECIBM(r)) {
             r->code = Oqa_SJIStoJIS(r->code);
@@ -394,11 +399,6 @@ CodeChar* Oqa_UCStoJIS::convert(CodeChar* r)
             r->kind = OqaKind_Apple;
             return r;
         }
-    }
-    if (Oqa_UCStoJIS0212(c, &jis)) {
-        r->code = jis;
-        r->kind = OqaKind_JIS0212;
-        return r;
     }
     r->code = 0x2126;
     return invalid(r);

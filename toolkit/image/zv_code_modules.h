@@ -100,10 +100,10 @@ public:
 };
 
 // Unicode to JIS: ASCII (kind 1), U+00A5 and U+203E as JIS X 0201 Roman
-// (kind 2), half-width katakana (kind 3), JIS X 0208 (kind 4), then with mode
-// bit 1 the NEC row 13 and the NEC-selected IBM rows in JIS form (kinds 5, 6),
-// with mode bit 2 the Apple extensions in JIS form (kind 8), and JIS X 0212
-// (kind 9). What none of them holds becomes invalid with the code 0x2126.
+// (kind 2), half-width katakana (kind 3), JIS X 0208 (kind 4), JIS X 0212
+// (kind 9), then with mode bit 1 the NEC row 13 and the NEC-selected IBM rows
+// in JIS form (kinds 5, 6) and with mode bit 2 the Apple extensions in JIS form
+// (kind 8). What none of them holds becomes invalid with the code 0x2126.
 class Oqa_UCStoJIS : public OqaConvModule
 {
 public:
