@@ -81,8 +81,12 @@ TEST(Model, DefaultsAndDrawingProperties)
     m.setLineWidth(0);
     m.setLineWidth(1e-8);
     m.setPointSize(-2);
+    m.setLineWidth(HUGE_VAL);
+    m.setPointSize(std::nan(""));
+    m.setBoundRadius(HUGE_VAL);
     EXPECT_EQ(m.getLineWidth(), 1);
     EXPECT_EQ(m.getPointSize(), 1);
+    EXPECT_EQ(m.getBoundRadius(), 0);
     m.setLineWidth(2.5);
     m.setPointSize(4);
     EXPECT_EQ(m.getLineWidth(), 2.5);
@@ -394,7 +398,7 @@ TEST(Model, SnapshotsRestoreAndInterpolate)
     m.takeSnapshot();
     m.glTranslate(2, 0, 0);
     m.glAngle(pi / 2, 0, 0);
-    for (double t : {0.0, 1.5, -0.5, 1e-9}) {
+    for (double t : {0.0, 1.5, -0.5, 1e-9, std::nan("")}) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(m.restoreSnapshot(t));
         ZV_EXPECT_VEC_NEAR(m.getPosition(), 2, 0, 0, tol);
