@@ -69,6 +69,23 @@ struct State
     }
 };
 
+// Runs op on a placed, turned and scaled object: op fails, reports text and
+// changes nothing.
+void expectRefused(const std::function<bool(zv_MatrixAdmin&)>& op, const std::string& text)
+{
+    zv_MatrixAdmin a;
+    a.glMoveTo(1, 2, 3);
+    a.glAngle(0.3, 0.2, 0.1);
+    a.setScale(2);
+    a.setScale(1, 3, 1);
+    State before(a);
+    zv_OrthoMatrix base = a.getBaseMatrix();
+    std::string out = zv_test::captureReports([&] { EXPECT_FALSE(op(a)); });
+    EXPECT_EQ(out, text);
+    EXPECT_TRUE(State(a) == before);
+    EXPECT_TRUE(a.getBaseMatrix() == base);
+}
+
 } // namespace
 
 TEST(Placement, NewObjectIsAtRest)
@@ -625,17 +642,7 @@ TEST(Placement, RefusalsReportAndChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        zv_MatrixAdmin a;
-        a.glMoveTo(1, 2, 3);
-        a.glAngle(0.3, 0.2, 0.1);
-        a.setScale(2);
-        a.setScale(1, 3, 1);
-        State before(a);
-        zv_OrthoMatrix base = a.getBaseMatrix();
-        std::string out = zv_test::captureReports([&] { EXPECT_FALSE(c.op(a)); });
-        EXPECT_EQ(out, c.text);
-        EXPECT_TRUE(State(a) == before);
-        EXPECT_TRUE(a.getBaseMatrix() == base);
+        expectRefused(c.op, c.text);
     }
 }
 
@@ -715,17 +722,8 @@ TEST(Placement, NonFiniteInputIsRefused)
     for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(bad));
-            zv_MatrixAdmin a;
-            a.glMoveTo(1, 2, 3);
-            a.glAngle(0.3, 0.2, 0.1);
-            a.setScale(2);
-            a.setScale(1, 3, 1);
-            State before(a);
-            zv_OrthoMatrix base = a.getBaseMatrix();
-            std::string out = zv_test::captureReports([&] { EXPECT_FALSE(c.op(a, bad)); });
-            EXPECT_EQ(out, report(c.method, c.code, c.message));
-            EXPECT_TRUE(State(a) == before);
-            EXPECT_TRUE(a.getBaseMatrix() == base);
+            expectRefused([&](zv_MatrixAdmin& a) { return c.op(a, bad); },
+                          report(c.method, c.code, c.message));
         }
     }
 
