@@ -32,7 +32,7 @@ int64_t exactCell(double v)
 
 } // namespace
 
-size_t zv_SortedPointSet::CellHash::operator()(const CellKey& k) const
+size_t zv_SortedPointSet::hashOf(const CellKey& k)
 {
     uint64_t h = 0x9E3779B97F4A7C15ull;
     for (int64_t c : k.c) {
@@ -40,6 +40,26 @@ size_t zv_SortedPointSet::CellHash::operator()(const CellKey& k) const
         h *= 0xBF58476D1CE4E5B9ull;
     }
     return static_cast<size_t>(h ^ (h >> 31));
+}
+
+zv_SortedPointSet::Slot& zv_SortedPointSet::slotOf(const CellKey& key)
+{
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots[i];
+        if (slot.first == 0 || slot.key == key)
+            return slot;
+    }
+}
+
+void zv_SortedPointSet::grow()
+{
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{{{0, 0, 0}}, 0});
+    for (const Slot& slot : old)
+        if (slot.first != 0)
+            slotOf(slot.key) = slot;
 }
 
 zv_SortedPointSet::zv_SortedPointSet() = default;
@@ -59,7 +79,8 @@ void zv_SortedPointSet::clear()
 {
     points.clear();
     nextInCell.clear();
-    cells.clear();
+    slots.clear();
+    usedSlots = 0;
 }
 
 zv_Vector zv_SortedPointSet::getPoint(int id) const
@@ -92,15 +113,24 @@ int zv_SortedPointSet::findOrAdd(const zv_Vector& point)
                 own.c[a] = lo[a] = hi[a] = exactCell(v[a]);
             }
         }
+        if (slots.empty())
+            grow();
+        // A repeated point, the common case, is found in its own cell: an exactly equal
+        // stored point is also the earliest within the tolerance (a later one would have
+        // merged into the earlier).
+        const int ownFirst = slotOf(own).first;
+        for (int id = ownFirst; id != 0; id = nextInCell[id - 1]) {
+            const zv_Vector& q = points[id - 1];
+            if (q.x == point.x && q.y == point.y && q.z == point.z)
+                return id;
+        }
         int best = 0;
         CellKey key;
         for (key.c[0] = lo[0]; key.c[0] <= hi[0]; key.c[0]++)
             for (key.c[1] = lo[1]; key.c[1] <= hi[1]; key.c[1]++)
                 for (key.c[2] = lo[2]; key.c[2] <= hi[2]; key.c[2]++) {
-                    auto it = cells.find(key);
-                    if (it == cells.end())
-                        continue;
-                    for (int id = it->second; id != 0; id = nextInCell[id - 1]) {
+                    const int first = key == own ? ownFirst : slotOf(key).first;
+                    for (int id = first; id != 0; id = nextInCell[id - 1]) {
                         if ((best == 0 || id < best) && compare(point, points[id - 1]) == 0)
                             best = id;
                     }
@@ -113,11 +143,16 @@ int zv_SortedPointSet::findOrAdd(const zv_Vector& point)
     nextInCell.push_back(0);
     const int id = size();
     if (finite) {
-        auto inserted = cells.emplace(own, id);
-        if (!inserted.second) {
-            nextInCell[id - 1] = inserted.first->second;
-            inserted.first->second = id;
+        // Kept at most half full so that probes stay short.
+        if (2 * (usedSlots + 1) > slots.size())
+            grow();
+        Slot& slot = slotOf(own);
+        if (slot.first == 0) {
+            slot.key = own;
+            usedSlots++;
         }
+        nextInCell[id - 1] = slot.first;
+        slot.first = id;
     }
     return id;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "zv_vector.h"
@@ -43,12 +42,18 @@ private:
         int64_t c[3];
         bool operator==(const CellKey& o) const { return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2]; }
     };
-    struct CellHash
+    struct Slot
     {
-        size_t operator()(const CellKey& k) const;
+        CellKey key;
+        int first; // the latest ID of the cell; 0 for an empty slot
     };
+    static size_t hashOf(const CellKey& k);
+    // The slot of key: its own, or the empty slot where it would go.
+    Slot& slotOf(const CellKey& key);
+    void grow();
 
-    std::vector<zv_Vector> points;                    // by ID - 1
-    std::vector<int> nextInCell;                      // by ID - 1: the next ID of the same cell, 0 at the end
-    std::unordered_map<CellKey, int, CellHash> cells; // cell -> first ID
+    std::vector<zv_Vector> points; // by ID - 1
+    std::vector<int> nextInCell;   // by ID - 1: the next ID of the same cell, 0 at the end
+    std::vector<Slot> slots;       // open addressing over cells, a power of two long
+    size_t usedSlots = 0;
 };
