@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zv_test {
@@ -56,10 +57,11 @@ public:
     int buildFlag = -1;
 };
 
-// A file in the test's temporary folder holding text.
+// A file in the test's temporary folder holding text; the name carries the process ID, since
+// CTest runs the cases of one program side by side.
 inline std::string tempFile(const std::string& name, const std::string& text)
 {
-    const std::string path = testing::TempDir() + "zv_format_" + name;
+    const std::string path = testing::TempDir() + "zv_format_" + std::to_string(getpid()) + "_" + name;
     EXPECT_TRUE(writeFile(path, text));
     return path;
 }
