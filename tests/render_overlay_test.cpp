@@ -488,3 +488,37 @@ TEST_F(OverlayScreenTest, OverlayMatrixIsThePlacementChainWithoutCamera)
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
 }
+
+TEST_F(OverlayScreenTest, SnapshotModesOfAKnownScene)
+{
+    scene.setBackgroundColor(0.2f, 0.4f, 0.6f);
+    zv_PixelSurface s;
+    s.setRect(300, 200, 50, 40);
+    s.fillColor(1, 1, 0, 1);
+    scene.addOverlayModel(&s);
+    std::vector<int> modes{zv_SnapBack, zv_SnapScreen};
+    const char* driver = getenv("GALLIUM_DRIVER");
+    if (driver && std::string(driver) == "softpipe")
+        modes.push_back(zv_SnapFront); // the only driver here whose front buffer reads back
+    for (int mode : modes) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        std::string path = testing::TempDir() + "zv_known_scene.bmp";
+        ASSERT_TRUE(view->snapImage(path, zv_SnapBMP, mode));
+        FILE* f = fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        fseek(f, 0, SEEK_END);
+        EXPECT_EQ(ftell(f), 1419318L);
+        fclose(f);
+        zv_Image img;
+        ASSERT_TRUE(img.readBMP(path));
+        remove(path.c_str());
+        ASSERT_EQ(img.getWidth(), 704);
+        ASSERT_EQ(img.getHeight(), 672);
+        EXPECT_EQ(rgba(&img, 0, 0), (std::vector<int>{51, 102, 153, 255}));
+        EXPECT_EQ(rgba(&img, 703, 671), (std::vector<int>{51, 102, 153, 255}));
+        EXPECT_EQ(rgba(&img, 300, 200), (std::vector<int>{255, 255, 0, 255}));
+        EXPECT_EQ(rgba(&img, 349, 239), (std::vector<int>{255, 255, 0, 255}));
+        EXPECT_EQ(rgba(&img, 350, 239), (std::vector<int>{51, 102, 153, 255}));
+        EXPECT_EQ(rgba(&img, 349, 240), (std::vector<int>{51, 102, 153, 255}));
+    }
+}
