@@ -16,8 +16,7 @@ bool zv_IsSolidType(int t)
     return t == zv_OT_Polygon || t == zv_OT_Polyline || t == zv_OT_Closedline || t == zv_OT_Solid;
 }
 
-namespace
-{
+namespace {
 void colorOf(const zv_Color* c, float out[4])
 {
     out[0] = c->getR();
@@ -30,8 +29,7 @@ void colorOf(const zv_Color* c, float out[4])
 void sendMaterial(const zv_Material& material, bool lit)
 {
     float v[4];
-    if (lit)
-    {
+    if (lit) {
         colorOf(material.getAmbient(), v);
         glMaterialfv(GL_FRONT, GL_AMBIENT, v);
         colorOf(material.getDiffuse(), v);
@@ -41,9 +39,7 @@ void sendMaterial(const zv_Material& material, bool lit)
         colorOf(material.getEmission(), v);
         glMaterialfv(GL_FRONT, GL_EMISSION, v);
         glMaterialf(GL_FRONT, GL_SHININESS, material.getShininess());
-    }
-    else
-    {
+    } else {
         colorOf(material.getAmbient(), v);
         glColor4fv(v);
     }
@@ -88,38 +84,30 @@ void ApplyModelMaterial(zv_Model* model, bool lit, bool useModelMaterial)
 
 void zv_FaceDraw::DrawFaceObj(zv_Model* model, bool lit, int drawMode, bool pickMode)
 {
-    if ((drawMode & zv_DrawBothFaces) && (drawMode & zv_DrawFaces))
-    {
+    if ((drawMode & zv_DrawBothFaces) && (drawMode & zv_DrawFaces)) {
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    }
-    else if ((drawMode & zv_DrawBackFaces) && (drawMode & zv_DrawFaces))
-    {
+    } else if ((drawMode & zv_DrawBackFaces) && (drawMode & zv_DrawFaces)) {
         glCullFace(GL_FRONT);
         glEnable(GL_CULL_FACE);
         glPolygonMode(GL_BACK, GL_FILL);
-    }
-    else
-    {
+    } else {
         glCullFace(GL_BACK);
         glEnable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT, GL_FILL);
     }
 
-    if (pickMode)
-    {
+    if (pickMode) {
         DrawPickFace(model);
         return;
     }
     const int modelMode = model->getMaterialMode();
     const int shapeMode = model->getShape()->getMaterialMode();
     bool useModelMaterial;
-    if (modelMode == 2 && shapeMode == 2)
-    {
+    if (modelMode == 2 && shapeMode == 2) {
         DrawPaletteFace(model, lit);
         return;
-    }
-    else if (modelMode == 1)
+    } else if (modelMode == 1)
         useModelMaterial = true;
     else if (modelMode == 2 && shapeMode == 1)
         useModelMaterial = false;
@@ -183,8 +171,7 @@ void zv_FaceDraw::DrawFlatIFSFace(zv_Model* model, bool lit, bool useModelMateri
     if (normals.size() < size_t(faces))
         return;
     glBegin(batchMode(set));
-    for (int f = 0; f < faces; f++)
-    {
+    for (int f = 0; f < faces; f++) {
         glNormal3fv(&normals[f].x);
         for (int c = 0; c < corners; c++)
             glVertex3fv(&pos[idx[f * corners + c]].x);
@@ -207,8 +194,7 @@ void zv_FaceDraw::DrawSmoothIFSFace(zv_Model* model, bool lit, bool useModelMate
     const int faces = set->getFaceSize();
     if (normals.size() < pos.size())
         return;
-    if (arrayMode)
-    {
+    if (arrayMode) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -218,8 +204,7 @@ void zv_FaceDraw::DrawSmoothIFSFace(zv_Model* model, bool lit, bool useModelMate
         return;
     }
     glBegin(batchMode(set));
-    for (int i = 0; i < corners * faces; i++)
-    {
+    for (int i = 0; i < corners * faces; i++) {
         glNormal3fv(&normals[idx[i]].x);
         glVertex3fv(&pos[idx[i]].x);
     }
@@ -254,15 +239,12 @@ void zv_FaceDraw::DrawPaletteIFSFace(zv_Model* model, bool lit)
     if (!perFace)
         sendMaterial(inherited, lit);
     int previous = -2;
-    for (int f = 0; f < faces; f++)
-    {
-        if (perFace)
-        {
+    for (int f = 0; f < faces; f++) {
+        if (perFace) {
             int id = f < int(ids.size()) ? ids[f] : -1;
             if (id < 0 || id >= paletteSize)
                 id = -1;
-            if (id != previous)
-            {
+            if (id != previous) {
                 sendMaterial(id < 0 ? inherited : palette[id], lit);
                 previous = id;
             }
@@ -288,11 +270,9 @@ void zv_FaceDraw::DrawPickIFSFace(zv_Model* model)
     const int faces = set->getFaceSize();
     if (pickCuller)
         pickCuller->outcodes(&pos[0].x, static_cast<int>(pos.size()), codes);
-    for (int f = 0; f < faces; f++)
-    {
+    for (int f = 0; f < faces; f++) {
         const int* face = &idx[f * corners];
-        if (pickCuller)
-        {
+        if (pickCuller) {
             unsigned int all = 0xff;
             for (int c = 0; c < corners; c++)
                 all &= codes[face[c]];

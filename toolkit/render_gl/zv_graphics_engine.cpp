@@ -10,8 +10,7 @@
 #include "zv_light.h"
 #include "zv_pick_data.h"
 
-namespace
-{
+namespace {
 int engineCounter = 0;
 
 constexpr double radToDeg = 180.0 / 3.141592653589793;
@@ -165,22 +164,18 @@ void zv_GraphicsEngine::setProjection(const zv_Projection* projection)
 {
     if (!projection)
         return;
-    switch (projection->getMode())
-    {
-    case 1:
-    {
+    switch (projection->getMode()) {
+    case 1: {
         const auto* p = static_cast<const zv_Perspective*>(projection);
         gluPerspective(p->getFovy() * radToDeg, aspect(), p->getNear(), p->getFar());
         break;
     }
-    case 2:
-    {
+    case 2: {
         const auto* p = static_cast<const zv_Frustum*>(projection);
         glFrustum(p->getLeft(), p->getRight(), p->getBottom(), p->getTop(), p->getNear(), p->getFar());
         break;
     }
-    case 3:
-    {
+    case 3: {
         const auto* p = static_cast<const zv_Ortho*>(projection);
         glOrtho(p->getLeft(), p->getRight(), p->getBottom(), p->getTop(), p->getNear(), p->getFar());
         break;
@@ -197,8 +192,7 @@ void zv_GraphicsEngine::setDefaultProjection()
 
 void zv_GraphicsEngine::applyCamera(const zv_Model* camera)
 {
-    for (const zv_Model* m = camera; m; m = m->getParent())
-    {
+    for (const zv_Model* m = camera; m; m = m->getParent()) {
         const zv_Angle a = m->getAngle();
         const zv_Vector p = m->getPosition();
         glRotated(a.b * radToDeg, 0, 0, 1);
@@ -226,8 +220,7 @@ void zv_GraphicsEngine::applyModelMatrix(const zv_Model* model)
     glRotated(-a.h * radToDeg, 0, 1, 0);
     glRotated(a.p * radToDeg, 1, 0, 0);
     glRotated(-a.b * radToDeg, 0, 0, 1);
-    if (model->getScaleMode())
-    {
+    if (model->getScaleMode()) {
         const double s = model->getScale();
         glScaled(model->getScale(zv_AxisX) * s, model->getScale(zv_AxisY) * s, model->getScale(zv_AxisZ) * s);
     }
@@ -235,32 +228,26 @@ void zv_GraphicsEngine::applyModelMatrix(const zv_Model* model)
 
 void zv_GraphicsEngine::prepareScene(bool doSetupView)
 {
-    if (!scene)
-    {
+    if (!scene) {
         glClearColor(0, 0, 0, 1);
         return;
     }
     zv_Scene* sc = scene->getObjectType() == zv_OT_Scene ? static_cast<zv_Scene*>(scene) : nullptr;
     bool fogDue = false;
-    if (scene->getID() == lastSceneID && scene->getProjectionChangeCount() == lastChangeCount)
-    {
+    if (scene->getID() == lastSceneID && scene->getProjectionChangeCount() == lastChangeCount) {
         if (sc)
             fogDue = sc->getFog()->checkChanged();
-    }
-    else
-    {
+    } else {
         lastSceneID = scene->getID();
         lastChangeCount = scene->getProjectionChangeCount();
         if (doSetupView)
             setupView();
-        if (sc)
-        {
+        if (sc) {
             sc->getFog()->checkChanged();
             fogDue = true;
         }
     }
-    if (sc)
-    {
+    if (sc) {
         if (sc->getBlendMode())
             glEnable(GL_BLEND);
         else
@@ -269,8 +256,7 @@ void zv_GraphicsEngine::prepareScene(bool doSetupView)
             setFog(sc);
         const zv_Color bg = sc->getBackgroundColor();
         glClearColor(bg.getR(), bg.getG(), bg.getB(), 1);
-    }
-    else
+    } else
         glClearColor(0, 0, 0, 1);
 }
 
@@ -279,14 +265,12 @@ void zv_GraphicsEngine::setFog(zv_Scene* sc)
     if (!sc)
         return;
     const zv_Fog* fog = sc->getFog();
-    if (fog->getMode() == 3)
-    {
+    if (fog->getMode() == 3) {
         glDisable(GL_FOG);
         return;
     }
     glEnable(GL_FOG);
-    switch (fog->getMode())
-    {
+    switch (fog->getMode()) {
     case 0:
         glFogi(GL_FOG_MODE, GL_LINEAR);
         break;
@@ -299,8 +283,7 @@ void zv_GraphicsEngine::setFog(zv_Scene* sc)
     default:
         break;
     }
-    switch (fog->getQuality())
-    {
+    switch (fog->getQuality()) {
     case 0:
         glHint(GL_FOG_HINT, GL_FASTEST);
         break;
@@ -328,8 +311,7 @@ bool zv_GraphicsEngine::setupLights()
     if (!scene || scene->getLightList()->empty())
         return false;
     int slot = 0;
-    for (zv_Model* model : *scene->getLightList())
-    {
+    for (zv_Model* model : *scene->getLightList()) {
         if (slot >= 8)
             break;
         const GLenum light = GL_LIGHT0 + slot++;
@@ -344,14 +326,11 @@ bool zv_GraphicsEngine::setupLights()
                              : -1;
         // OpenGL applies the spot factor to every light: only spots keep a cone.
         glLightf(light, GL_SPOT_CUTOFF, 180.0f);
-        if (type == zv_PARALLEL_LIGHT)
-        {
+        if (type == zv_PARALLEL_LIGHT) {
             const zv_HVector d = model->getWorldVec();
             const float pos[4] = {float(-d.x), float(-d.y), float(-d.z), 0.0f};
             glLightfv(light, GL_POSITION, pos);
-        }
-        else if (type == zv_POINT_LIGHT || type == zv_SPOT_LIGHT)
-        {
+        } else if (type == zv_POINT_LIGHT || type == zv_SPOT_LIGHT) {
             const auto* l = static_cast<const zv_Light*>(shape);
             const zv_HVector p = model->getWorldPosition();
             const float pos[4] = {float(p.x), float(p.y), float(p.z), 1.0f};
@@ -359,8 +338,7 @@ bool zv_GraphicsEngine::setupLights()
             glLightf(light, GL_LINEAR_ATTENUATION, float(l->getAttenuation(0)));
             glLightf(light, GL_QUADRATIC_ATTENUATION, float(l->getAttenuation(1)));
             glLightf(light, GL_CONSTANT_ATTENUATION, float(l->getAttenuation(2)));
-            if (type == zv_SPOT_LIGHT)
-            {
+            if (type == zv_SPOT_LIGHT) {
                 const zv_HVector d = model->getWorldVec();
                 const float dir[3] = {float(d.x), float(d.y), float(d.z)};
                 glLightfv(light, GL_SPOT_DIRECTION, dir);
@@ -383,8 +361,7 @@ void zv_GraphicsEngine::drawModelList(bool pickMode)
     textureDraw->clearBoundTexture();
     for (zv_Model* model : *scene->getModelList())
         drawModel(model, lightsOn, pickMode);
-    if (!scene->getOverlayList()->empty())
-    {
+    if (!scene->getOverlayList()->empty()) {
         glDisable(GL_DEPTH_TEST);
         for (zv_Model* model : *scene->getOverlayList())
             drawModel(model, lightsOn, pickMode);
@@ -402,10 +379,8 @@ void zv_GraphicsEngine::drawModelListStereo(bool pickMode, bool overlayMode)
     textureDraw->clearBoundTexture();
     for (zv_Model* model : *scene->getModelList())
         drawModel(model, lightsOn, pickMode);
-    if (!scene->getOverlayList()->empty())
-    {
-        if (overlayMode)
-        {
+    if (!scene->getOverlayList()->empty()) {
+        if (overlayMode) {
             setupView();
             applySceneCamera();
         }
@@ -426,8 +401,7 @@ void zv_GraphicsEngine::setCullers(const zv_PickCuller* culler)
 
 void zv_GraphicsEngine::drawModel(zv_Model* model, bool lightsOn, bool pickMode)
 {
-    if (pickMode)
-    {
+    if (pickMode) {
         if (!model->getPickMode())
             return;
         glLoadName(static_cast<GLuint>(pickTable.size()));
@@ -439,22 +413,18 @@ void zv_GraphicsEngine::drawModel(zv_Model* model, bool lightsOn, bool pickMode)
     glPushMatrix();
     applyModelMatrix(model);
     model->preDraw();
-    if (pickMode)
-    {
+    if (pickMode) {
         // Elements outside the pick volume make no hits: leave them out.
         pickCuller.loadFromGL();
         setCullers(&pickCuller);
     }
-    if (isTextureType(shape->getObjectType()))
-    {
-        if (!textureOn)
-        {
+    if (isTextureType(shape->getObjectType())) {
+        if (!textureOn) {
             glEnable(GL_TEXTURE_2D);
             textureOn = true;
         }
         textureDraw->DrawTextureObj(model, lightsOn, pickMode);
-    }
-    else
+    } else
         drawShape(model, lightsOn, pickMode);
     if (pickMode)
         setCullers(nullptr);
@@ -467,8 +437,7 @@ void zv_GraphicsEngine::drawShape(zv_Model* model, bool lightsOn, bool pickMode)
     const int drawMode = model->getDrawMode();
     if (drawMode == 0)
         return;
-    if (textureOn)
-    {
+    if (textureOn) {
         glDisable(GL_TEXTURE_2D);
         textureOn = false;
     }
@@ -486,8 +455,7 @@ void zv_GraphicsEngine::drawShape(zv_Model* model, bool lightsOn, bool pickMode)
 
 void zv_GraphicsEngine::drawScene(bool pickMode)
 {
-    if (sizeChanged || engineCounter > 2)
-    {
+    if (sizeChanged || engineCounter > 2) {
         setupView();
         sizeChanged = false;
     }
@@ -528,8 +496,7 @@ void zv_GraphicsEngine::drawStereo(bool overlayMode)
     if (sizeChanged || engineCounter > 2)
         sizeChanged = false;
     prepareScene(false);
-    for (int eye = 0; eye < 2; eye++)
-    {
+    for (int eye = 0; eye < 2; eye++) {
         glDrawBuffer(eye == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setupStereoView(eye);
@@ -575,19 +542,16 @@ void zv_GraphicsEngine::pick(zv_PickData* pickData, int size, int x, int y)
     // model's pick-table index, then the element's name). An overflowed
     // buffer (-1) gives no hits; records without an element are skipped.
     size_t at = 0;
-    for (GLint h = 0; h < hits; h++)
-    {
+    for (GLint h = 0; h < hits; h++) {
         if (at + 3 > size_t(selectBufferSize))
             break;
         const size_t names = selectBuffer[at];
         if (at + 3 + names > size_t(selectBufferSize))
             break;
-        if (names >= 2)
-        {
+        if (names >= 2) {
             const size_t modelIndex = selectBuffer[at + 3];
             const unsigned int element = selectBuffer[at + 3 + names - 1];
-            if (modelIndex < pickTable.size())
-            {
+            if (modelIndex < pickTable.size()) {
                 static const int types[3] = {zv_PickFace, zv_PickEdge, zv_PickVertex};
                 pickData->push(pickTable[modelIndex], static_cast<int>(element / 3), types[element % 3],
                                selectBuffer[at + 1] / 4294967295.0, selectBuffer[at + 2] / 4294967295.0);
@@ -613,8 +577,7 @@ void zv_GraphicsEngine::getViewMatrix(zv_Matrix* out)
         return;
     // OpenGL stores element (r, c) at [c * 4 + r].
     for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++)
-        {
+        for (int c = 0; c < 4; c++) {
             double s = 0;
             for (int k = 0; k < 4; k++)
                 s += p[k * 4 + r] * mv[c * 4 + k];
@@ -706,12 +669,10 @@ bool zv_GraphicsEngine::snapImage(zv_Image* image, int mode)
     // Read-back rows run bottom-up, as the image's buffer does: row i of the
     // read-back is buffer row i (image row height - 1 - i).
     const int bufferW = image->getBufferSize()->w;
-    for (int i = 0; i < height; i++)
-    {
+    for (int i = 0; i < height; i++) {
         const unsigned char* from = &snapBuffer[size_t(i) * width * 3];
         unsigned char* to = pixels + size_t(i) * bufferW * 4;
-        for (int x = 0; x < width; x++)
-        {
+        for (int x = 0; x < width; x++) {
             to[x * 4] = from[x * 3];
             to[x * 4 + 1] = from[x * 3 + 1];
             to[x * 4 + 2] = from[x * 3 + 2];

@@ -7,8 +7,7 @@
 #include "zv_pick_culler.h"
 #include "zv_point.h"
 
-namespace
-{
+namespace {
 bool isLineSolidType(int t)
 {
     return zv_IsSolidType(t) || t == zv_OT_Line;
@@ -68,13 +67,11 @@ void zv_PointDraw::DrawPointObj(zv_Model* model, bool pickMode)
 {
     glDisable(GL_LIGHTING);
     glPointSize(static_cast<float>(model->getPointSize()));
-    if (pickMode)
-    {
+    if (pickMode) {
         DrawPickPoint(model);
         return;
     }
-    switch (colourPath(model))
-    {
+    switch (colourPath(model)) {
     case 1:
         DrawPalettePoint(model);
         break;
@@ -128,8 +125,7 @@ void zv_PointDraw::DrawPickPointSet(zv_Model* model)
     const auto* set = static_cast<const zv_Point*>(model->getShape());
     const zv_IDAdmin* ids = set->getIDAdmin();
     const float* pos = set->getPosArray();
-    for (int id = ids->getNext(-1); id >= 0; id = ids->getNext(id))
-    {
+    for (int id = ids->getNext(-1); id >= 0; id = ids->getNext(id)) {
         if (!set->getDrawMode(id))
             continue;
         const float* p = pos + id * 3;
@@ -153,15 +149,13 @@ void zv_PointDraw::DrawPalettePointSet(zv_Model* model)
     const zv_Color fallback = zv_DefaultPointColor(model);
     int previous = -2;
     glBegin(GL_POINTS);
-    for (int id = ids->getNext(-1); id >= 0; id = ids->getNext(id))
-    {
+    for (int id = ids->getNext(-1); id >= 0; id = ids->getNext(id)) {
         if (!set->getDrawMode(id))
             continue;
         int colour = set->getColorID(id);
         if (colour < 0 || colour >= paletteSize)
             colour = -1;
-        if (colour != previous)
-        {
+        if (colour != previous) {
             zv_SendColor(colour < 0 ? fallback : *palette[colour].getAmbient());
             previous = colour;
         }
@@ -179,8 +173,7 @@ void zv_PointDraw::DrawMaterialPointSet(zv_Model* model, bool useModelColour)
     const int size = ids->getSize();
     if (size == 0)
         return;
-    if (arrayMode && size == ids->getMaxID() + 1 && set->isAllDrawn())
-    {
+    if (arrayMode && size == ids->getMaxID() + 1 && set->isAllDrawn()) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, pos);
         glDrawArrays(GL_POINTS, 0, size);
@@ -201,8 +194,7 @@ void zv_PointDraw::DrawPickIFSVertices(zv_Model* model)
         return;
     const auto& pos = set->getPosArray();
     const int count = static_cast<int>(pos.size());
-    for (int i = 0; i < count; i++)
-    {
+    for (int i = 0; i < count; i++) {
         if (pickCuller && pickCuller->outcode(pos[i].x, pos[i].y, pos[i].z))
             continue;
         glPushName(i * 3 + 2);
@@ -221,8 +213,7 @@ void zv_PointDraw::DrawIFSVertices(zv_Model* model, bool useModelColour)
         return;
     const auto& pos = set->getPosArray();
     const int count = static_cast<int>(pos.size());
-    if (arrayMode)
-    {
+    if (arrayMode) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, pos.data());
         glDrawArrays(GL_POINTS, 0, count);
@@ -240,13 +231,11 @@ void zv_LineDraw::DrawLineObj(zv_Model* model, bool pickMode)
 {
     glDisable(GL_LIGHTING);
     glLineWidth(static_cast<float>(model->getLineWidth()));
-    if (pickMode)
-    {
+    if (pickMode) {
         DrawPickLine(model);
         return;
     }
-    switch (colourPath(model))
-    {
+    switch (colourPath(model)) {
     case 1:
         DrawPaletteLine(model);
         break;
@@ -300,8 +289,7 @@ void zv_LineDraw::DrawPickIFSEdges(zv_Model* model)
     const int count = static_cast<int>(edges.size() / 2);
     if (pickCuller)
         pickCuller->outcodes(&pos[0].x, static_cast<int>(pos.size()), codes);
-    for (int i = 0; i < count; i++)
-    {
+    for (int i = 0; i < count; i++) {
         const int a = edges[i * 2];
         const int b = edges[i * 2 + 1];
         if (pickCuller && (codes[a] & codes[b]))
@@ -328,8 +316,7 @@ void zv_LineDraw::DrawIFSEdges(zv_Model* model, bool useModelColour)
     const int count = static_cast<int>(edges.size() / 2) * 2;
     if (count == 0)
         return;
-    if (arrayMode)
-    {
+    if (arrayMode) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 0, pos.data());
         glDrawElements(GL_LINES, count, GL_UNSIGNED_INT, edges.data());

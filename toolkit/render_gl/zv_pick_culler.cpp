@@ -12,8 +12,7 @@ void zv_PickCuller::loadFromGL()
     glGetFloatv(GL_MODELVIEW_MATRIX, mv);
     // m = p * mv, column-major: element (r, c) at [c * 4 + r].
     for (int c = 0; c < 4; c++)
-        for (int r = 0; r < 4; r++)
-        {
+        for (int r = 0; r < 4; r++) {
             float s = 0;
             for (int k = 0; k < 4; k++)
                 s += p[k * 4 + r] * mv[c * 4 + k];

@@ -14,8 +14,7 @@
 #include "zv_pick_culler.h"
 #include "zv_texture.h"
 
-namespace
-{
+namespace {
 // Every texture object made, in order of creation; a released entry keeps its
 // place with name 0 and no image. bytes holds the storage each object really
 // has, so a release subtracts that even when the image was emptied first.
@@ -119,8 +118,7 @@ void zv_TextureDraw::createTexture(zv_Texture* texture)
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    if (texture->getTextureQuality() == 0 || texture->getTextureQuality() == 1)
-    {
+    if (texture->getTextureQuality() == 0 || texture->getTextureQuality() == 1) {
         const GLint filter = texture->getTextureQuality() == 0 ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -135,8 +133,7 @@ void zv_TextureDraw::createTexture(zv_Texture* texture)
     if (image->getTextureID() != 0 && old != registry.where.end() && registry.images[old->second] == image)
         registry.forget(old->second);
     auto clash = registry.where.find(name);
-    if (clash != registry.where.end())
-    {
+    if (clash != registry.where.end()) {
         zv_Texture::clearTextureState(registry.images[clash->second]);
         registry.forget(clash->second);
     }
@@ -162,13 +159,11 @@ void zv_TextureDraw::updateTexture(zv_Texture* texture)
     const zv_Dimension* buffer = image->getBufferSize();
     const unsigned char* pixels = image->getPixelBuffer();
 
-    if (texW == buffer->w && texH == buffer->h)
-    {
+    if (texW == buffer->w && texH == buffer->h) {
         const zv_Rect r = image->getUpdateRect();
         if (r.w <= 0 || r.h <= 0)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, buffer->w, buffer->h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        else
-        {
+        else {
             // Only the part of the rectangle that lies on the image.
             const int imageW = image->getWidth();
             const int imageH = image->getHeight();
@@ -176,13 +171,11 @@ void zv_TextureDraw::updateTexture(zv_Texture* texture)
             const int y0 = std::max(r.y, 0);
             const int x1 = static_cast<int>(std::min<long long>((long long)r.x + r.w, imageW));
             const int y1 = static_cast<int>(std::min<long long>((long long)r.y + r.h, imageH));
-            if (x1 > x0 && y1 > y0)
-            {
+            if (x1 > x0 && y1 > y0) {
                 const int w = x1 - x0;
                 const int h = y1 - y0;
                 scratch.resize(size_t(w) * h * 4);
-                for (int i = 0; i < h; i++)
-                {
+                for (int i = 0; i < h; i++) {
                     const size_t from = (size_t(imageH - y0 - i - 1) * buffer->w + x0) * 4;
                     std::memcpy(&scratch[size_t(h - i - 1) * w * 4], pixels + from, size_t(w) * 4);
                 }
@@ -190,13 +183,10 @@ void zv_TextureDraw::updateTexture(zv_Texture* texture)
                                 scratch.data());
             }
         }
-    }
-    else
-    {
+    } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, buffer->w, buffer->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         auto it = registry.where.find(name);
-        if (it != registry.where.end())
-        {
+        if (it != registry.where.end()) {
             registry.memory += bufferBytes(image) - registry.bytes[it->second];
             registry.bytes[it->second] = bufferBytes(image);
         }
@@ -212,8 +202,7 @@ void zv_TextureDraw::setTextureState(zv_Texture* texture)
     else if (texture->getTextureMode() == 2)
         mode = GL_DECAL;
     const unsigned int name = static_cast<unsigned int>(texture->getTextureID());
-    if (!cacheMode || name != lastBound)
-    {
+    if (!cacheMode || name != lastBound) {
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -230,10 +219,8 @@ void zv_TextureDraw::DrawTextureObj(zv_Model* model, bool lit, bool pickMode)
     if (!(model->getDrawMode() & zv_DrawTexture) || !image)
         return;
     const int type = texture->getObjectType();
-    if (pickMode)
-    {
-        switch (type)
-        {
+    if (pickMode) {
+        switch (type) {
         case zv_OT_RectTexture:
             DrawPickRectTextureObj(model);
             break;
@@ -261,8 +248,7 @@ void zv_TextureDraw::DrawTextureObj(zv_Model* model, bool lit, bool pickMode)
         ApplyModelMaterial(model, lit, true);
 
     // An emptied image has no pixels to upload (and is not drawn).
-    if (image->getPixelBuffer())
-    {
+    if (image->getPixelBuffer()) {
         if (!glIsTexture(static_cast<GLuint>(image->getTextureID())))
             createTexture(texture);
         else if (image->getUpdateFlag())
@@ -271,8 +257,7 @@ void zv_TextureDraw::DrawTextureObj(zv_Model* model, bool lit, bool pickMode)
     setTextureState(texture);
     model->textureHook(image->getTextureID());
 
-    switch (type)
-    {
+    switch (type) {
     case zv_OT_RectTexture:
         DrawRectTextureObj(model);
         break;
@@ -303,15 +288,12 @@ void zv_TextureDraw::DrawRectTextureObj(zv_Model* model)
     float rx, ry;
     imageRatio(image, rx, ry);
     float s0, t0, s1, t1;
-    if (rect->getRepeatMode())
-    {
+    if (rect->getRepeatMode()) {
         s0 = 0;
         t0 = 0;
         s1 = rect->getRepeatParam().s;
         t1 = rect->getRepeatParam().t;
-    }
-    else
-    {
+    } else {
         const zv_TexCoord start = rect->getTextureCoord(0);
         const zv_TexCoord end = rect->getTextureCoord(1);
         s0 = start.s * rx;
@@ -345,15 +327,13 @@ void zv_TextureDraw::DrawTriTextureObj(zv_Model* model)
     const zv_Vector* p = tri->getVertexPosArray();
     const zv_TexCoord* tc = tri->getTextureCoordArray();
     zv_Vector n;
-    if (!triangleNormal(p[0], p[1], p[2], n))
-    {
+    if (!triangleNormal(p[0], p[1], p[2], n)) {
         zv_PutError("zv_Window", "DrawTriTextureObj", 1, "Triangle Normal Vector Error.");
         return;
     }
     glBegin(GL_TRIANGLES);
     glNormal3d(n.x, n.y, n.z);
-    for (int i = 0; i < 3; i++)
-    {
+    for (int i = 0; i < 3; i++) {
         glTexCoord2f(tc[i].s * rx, tc[i].t * ry);
         glVertex3d(p[i].x, p[i].y, p[i].z);
     }
@@ -370,19 +350,17 @@ void zv_TextureDraw::DrawMeshTextureObj(zv_Model* model)
     imageRatio(image, rx, ry);
     const std::vector<zv_Vector>& p = *mesh->getVertexPosArray();
     const std::vector<zv_TexCoord>& tc = *mesh->getTextureCoordArray();
-    const int triangles = std::min<int>(mesh->getTriNum(), static_cast<int>(std::min(p.size(), tc.size()) / 3));
+    const int triangles =
+        std::min<int>(mesh->getTriNum(), static_cast<int>(std::min(p.size(), tc.size()) / 3));
     glBegin(GL_TRIANGLES);
-    for (int t = 0; t < triangles; t++)
-    {
+    for (int t = 0; t < triangles; t++) {
         zv_Vector n;
-        if (!triangleNormal(p[t * 3], p[t * 3 + 1], p[t * 3 + 2], n))
-        {
+        if (!triangleNormal(p[t * 3], p[t * 3 + 1], p[t * 3 + 2], n)) {
             zv_PutError("zv_Window", "DrawMeshTextureObj", 1, "Normal Vector Error.");
             continue;
         }
         glNormal3d(n.x, n.y, n.z);
-        for (int i = t * 3; i < t * 3 + 3; i++)
-        {
+        for (int i = t * 3; i < t * 3 + 3; i++) {
             glTexCoord2f(tc[i].s * rx, tc[i].t * ry);
             glVertex3d(p[i].x, p[i].y, p[i].z);
         }
@@ -415,8 +393,7 @@ void zv_TextureDraw::DrawIFSTextureObj(zv_Model* model)
     const GLenum mode = kind == 1 ? GL_TRIANGLES : GL_QUADS;
     const int count = set->getCornerCount() * set->getFaceSize();
     glShadeModel(GL_SMOOTH);
-    if (arrayMode)
-    {
+    if (arrayMode) {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -427,8 +404,7 @@ void zv_TextureDraw::DrawIFSTextureObj(zv_Model* model)
         return;
     }
     glBegin(mode);
-    for (int i = 0; i < count; i++)
-    {
+    for (int i = 0; i < count; i++) {
         const int v = idx[i];
         glNormal3fv(&normals[v].x);
         glTexCoord2f(coords[v].s, coords[v].t);
@@ -475,8 +451,7 @@ void zv_TextureDraw::DrawPickMeshTextureObj(zv_Model* model)
         return;
     const std::vector<zv_Vector>& p = *mesh->getVertexPosArray();
     const int triangles = std::min<int>(mesh->getTriNum(), static_cast<int>(p.size() / 3));
-    for (int t = 0; t < triangles; t++)
-    {
+    for (int t = 0; t < triangles; t++) {
         glPushName(t * 3);
         glBegin(GL_TRIANGLES);
         for (int i = t * 3; i < t * 3 + 3; i++)
@@ -501,11 +476,9 @@ void zv_TextureDraw::DrawPickIFSTextureObj(zv_Model* model)
         return;
     if (pickCuller)
         pickCuller->outcodes(&pos[0].x, static_cast<int>(pos.size()), codes);
-    for (int f = 0; f < faces; f++)
-    {
+    for (int f = 0; f < faces; f++) {
         const int* face = &idx[f * corners];
-        if (pickCuller)
-        {
+        if (pickCuller) {
             unsigned int all = 0xff;
             for (int c = 0; c < corners; c++)
                 all &= codes[face[c]];
