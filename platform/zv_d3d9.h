@@ -20,17 +20,17 @@
 #include <cstdint>
 #include <vector>
 
-typedef long HRESULT;
+typedef int32_t HRESULT;
 typedef uint32_t DWORD;
 typedef unsigned int UINT;
 typedef int BOOL;
 typedef uint32_t D3DCOLOR;
 
 constexpr HRESULT D3D_OK = 0;
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
-constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086CL);
-constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868L);
-constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086AL);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
+constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
+constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
 inline bool FAILED(HRESULT hr)
 {
     return hr < 0;

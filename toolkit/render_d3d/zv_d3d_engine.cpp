@@ -109,6 +109,9 @@ zv_D3DGraphicsEngine::~zv_D3DGraphicsEngine()
     if (swapChain)
         swapChain->Release();
     swapChain = nullptr;
+    if (device)
+        device->Release();
+    device = nullptr;
     if (engineCounter == 1) {
         // The last engine takes the shared objects with it.
         zv_D3DTextureDraw::releaseAllTextures();
@@ -267,14 +270,14 @@ HRESULT zv_D3DGraphicsEngine::initDevice(HWND w, bool showMessages)
                 sharedDevice = nullptr;
             }
         }
-        device = sharedDevice;
+        holdDevice(sharedDevice);
         if (swapChain)
             swapChain->Release();
         swapChain = nullptr;
         sharedDevice->GetSwapChain(0, &swapChain);
         swapChain->GetPresentParameters(&presentParams);
     } else {
-        device = sharedDevice;
+        holdDevice(sharedDevice);
         if (swapChain)
             swapChain->Release();
         swapChain = nullptr;
@@ -282,16 +285,25 @@ HRESULT zv_D3DGraphicsEngine::initDevice(HWND w, bool showMessages)
             return E_FAIL;
         fitDepthBuffer();
     }
-    faceDraw->setDevice(device);
-    lineDraw->setDevice(device);
-    pointDraw->setDevice(device);
-    textureDraw->setDevice(device);
     releaseStacks();
     D3DXCreateMatrixStack(0, &worldStack);
     D3DXCreateMatrixStack(0, &viewStack);
     D3DXCreateMatrixStack(0, &projectionStack);
     initPickContext();
     return D3D_OK;
+}
+
+void zv_D3DGraphicsEngine::holdDevice(IDirect3DDevice9* d)
+{
+    if (d)
+        d->AddRef();
+    if (device)
+        device->Release();
+    device = d;
+    faceDraw->setDevice(d);
+    lineDraw->setDevice(d);
+    pointDraw->setDevice(d);
+    textureDraw->setDevice(d);
 }
 
 void zv_D3DGraphicsEngine::fitDepthBuffer()
@@ -331,6 +343,7 @@ void zv_D3DGraphicsEngine::rebuild()
     if (swapChain)
         swapChain->Release();
     swapChain = nullptr;
+    holdDevice(nullptr);
     if (rebuildCounter == 0) {
         if (sharedDevice)
             sharedDevice->Release();

@@ -116,6 +116,9 @@ private:
     // set-up repeated a bounded number of times.
     void rebuild();
     void releaseStacks();
+    // Takes a counted reference to the device (or drops it for null) and
+    // passes it to the drawers.
+    void holdDevice(IDirect3DDevice9* d);
     double aspect() const;
 
     IDirect3DDevice9* device = nullptr;
