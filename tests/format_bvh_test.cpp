@@ -1,0 +1,3 @@
+// The BVH motion reader.
+#include "zv_bvh_motion.h"
+#include <gtest/gtest.h>
