@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -407,6 +408,233 @@ TEST(D3DXSkinning, MeshWithoutSkinFollowsItsFrameAndUnweightedVerticesStay)
     EXPECT_TRUE(vecNear(p.getPosVec(0), 2, 15, 0, 1e-5)); // all of Arm's (2,10,0), half of Root's
     EXPECT_TRUE(vecNear(p.getPosVec(2), 1, 1, 0, 1e-5));
     EXPECT_TRUE(vecNear(p.getPosVec(3), 0, 1, 0, 1e-5)); // its only weight is too small
+}
+
+// --- public samples ---
+
+std::string sampleDir()
+{
+    const std::string dir = zv_test::fixturesDir();
+    return dir.empty() ? dir : dir + "/x/assimp/";
+}
+
+#define NEED_SAMPLES()                                                                                       \
+    if (sampleDir().empty())                                                                                 \
+    GTEST_SKIP() << "public sample files not found"
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// count numbers of text from position at, words split at blanks, ';' and ','.
+std::vector<double> numbersAt(const std::string& text, size_t at, size_t count)
+{
+    std::vector<double> out;
+    const char* p = text.c_str() + at;
+    while (out.size() < count && *p) {
+        while (*p && std::strchr(" \t\r\n;,", *p))
+            ++p;
+        char* end = nullptr;
+        const double v = std::strtod(p, &end);
+        if (end == p)
+            break;
+        out.push_back(v);
+        p = end;
+    }
+    return out;
+}
+
+size_t after(const std::string& text, const std::string& marker, size_t from = 0)
+{
+    const size_t at = text.find(marker, from);
+    return at == std::string::npos ? at : at + marker.size();
+}
+
+// A 4 x 4 matrix, element (r, c) at m[r][c].
+struct M4
+{
+    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+};
+
+M4 mul(const M4& a, const M4& b)
+{
+    M4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            r.m[i][j] = 0;
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
+        }
+    return r;
+}
+
+// Sixteen numbers as the file writes them: each written row is a column.
+M4 fromFile(const std::vector<double>& v)
+{
+    M4 r;
+    for (int k = 0; k < 16; ++k)
+        r.m[k % 4][k / 4] = v[static_cast<size_t>(k)];
+    return r;
+}
+
+// T(pos) R(q) S(scale), q = (s; x, y, z) turning p into q p q*.
+M4 keyMatrix(double s, double x, double y, double z, const double* scale, const double* pos)
+{
+    const double n = std::sqrt(s * s + x * x + y * y + z * z);
+    s /= n, x /= n, y /= n, z /= n;
+    const double r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - s * z), 2 * (x * z + s * y)},
+                            {2 * (x * y + s * z), 1 - 2 * (x * x + z * z), 2 * (y * z - s * x)},
+                            {2 * (x * z - s * y), 2 * (y * z + s * x), 1 - 2 * (x * x + y * y)}};
+    M4 m;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m.m[i][j] = r[i][j] * scale[j];
+        m.m[i][3] = pos[i];
+    }
+    return m;
+}
+
+zv_Vector apply(const M4& a, const zv_Vector& p)
+{
+    return zv_Vector(a.m[0][0] * p.x + a.m[0][1] * p.y + a.m[0][2] * p.z + a.m[0][3],
+                     a.m[1][0] * p.x + a.m[1][1] * p.y + a.m[1][2] * p.z + a.m[1][3],
+                     a.m[2][0] * p.x + a.m[2][1] * p.y + a.m[2][2] * p.z + a.m[2][3]);
+}
+
+// The local matrix of a frame's track at key index k, read from the file's key blocks.
+M4 trackAt(const std::string& text, const std::string& frame, size_t k)
+{
+    size_t at = text.find("{ " + frame + " }");
+    double rot[4] = {0, 0, 0, 0}, scale[3] = {1, 1, 1}, pos[3] = {0, 0, 0};
+    for (int block = 0; block < 3; ++block) {
+        at = after(text, "AnimationKey {", at);
+        const std::vector<double> head = numbersAt(text, at, 2);
+        const int type = static_cast<int>(head[0]);
+        const size_t width = type == 0 ? 6 : 5;
+        const std::vector<double> keys = numbersAt(text, at, 2 + width * (k + 1));
+        const double* key = &keys[2 + width * k + 2];
+        if (type == 0) {
+            rot[0] = -key[0], rot[1] = key[1], rot[2] = key[2], rot[3] = key[3];
+        } else {
+            double* dst = type == 1 ? scale : pos;
+            dst[0] = key[0], dst[1] = key[1], dst[2] = key[2];
+        }
+    }
+    return keyMatrix(rot[0], rot[1], rot[2], rot[3], scale, pos);
+}
+
+struct SkinData
+{
+    std::vector<double> indices, weights;
+    M4 offset;
+};
+
+SkinData skinOf(const std::string& text, const std::string& frame)
+{
+    const size_t at = after(text, "\"" + frame + "\";");
+    const size_t n = static_cast<size_t>(numbersAt(text, at, 1)[0]);
+    const std::vector<double> all = numbersAt(text, at, 1 + 2 * n + 16);
+    SkinData s;
+    s.indices.assign(all.begin() + 1, all.begin() + 1 + static_cast<long>(n));
+    s.weights.assign(all.begin() + 1 + static_cast<long>(n), all.begin() + 1 + 2 * static_cast<long>(n));
+    s.offset = fromFile(std::vector<double>(all.begin() + 1 + 2 * static_cast<long>(n), all.end()));
+    return s;
+}
+
+double weightOf(const SkinData& s, int vertex)
+{
+    for (size_t i = 0; i < s.indices.size(); ++i)
+        if (static_cast<int>(s.indices[i]) == vertex)
+            return s.weights[i];
+    return 0;
+}
+
+TEST(D3DXSamples, TextCubeReadsAndBinaryAndCompressedFormsAreRefused)
+{
+    NEED_SAMPLES();
+    Read cube(sampleDir() + "test_cube_text.x");
+    ASSERT_TRUE(cube.ok);
+    EXPECT_EQ(cube.set.getPosSize(), 24);
+    EXPECT_EQ(cube.set.getFaceSize(), 12);
+    for (const char* name : {"test_cube_binary.x", "test_cube_compressed.x"}) {
+        zv_IndexFaceSet set;
+        EXPECT_FALSE(set.readD3DXFile(sampleDir() + name, "", true)) << name;
+        EXPECT_EQ(set.getPosSize(), 0) << name;
+    }
+    // A skin weight naming vertex 1000000 of 24 is skipped, never followed.
+    zv_IndexFaceSet oob;
+    ASSERT_TRUE(oob.readD3DXFile(sampleDir() + "malformed_skinweights_oob.x", "", true));
+    EXPECT_EQ(oob.getPosSize(), 24);
+    for (int i = 0; i < oob.getPosSize(); ++i)
+        EXPECT_TRUE(std::isfinite(oob.getPosVec(i).x));
+    oob.setAnimationTime(10.0);
+    for (const char* name : {"test.x", "kwxport_test_cubewithvcolors.x", "Testwuson.X"}) {
+        zv_IndexFaceSet set;
+        set.readD3DXFile(sampleDir() + name, "", true); // whatever the answer, safely
+    }
+}
+
+TEST(D3DXSamples, AnimTestMatchesTheKeysComputedFromTheFile)
+{
+    NEED_SAMPLES();
+    const std::string path = sampleDir() + "anim_test.x";
+    const std::string text = slurp(path);
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.readD3DXFile(path, "", true));
+    ASSERT_EQ(set.getPosSize(), 1720); // every vertex is used, so the numbering is the file's
+    zv_D3DXAnimation* anim = set.getAnimation();
+    EXPECT_EQ(anim->getFrameSize(), 4); // pCylinder1, joint1, joint2, ikHandle1
+    EXPECT_EQ(anim->getTrackSize(), 4);
+    EXPECT_EQ(anim->getSkinSize(), 4);
+
+    const size_t meshAt = after(text, "Mesh pCylinderShape1 {");
+    const std::vector<double> vertices = numbersAt(text, meshAt, 1 + 3 * 1720);
+    const SkinData skin1 = skinOf(text, "joint1"), skin2 = skinOf(text, "joint2");
+    int vertex = -1;
+    for (int v = 0; v < 1720 && vertex < 0; ++v)
+        if (weightOf(skin1, v) > 0.2 && weightOf(skin2, v) > 0.2)
+            vertex = v;
+    ASSERT_GE(vertex, 0);
+    const zv_Vector rest(vertices[1 + 3 * vertex], vertices[2 + 3 * vertex], vertices[3 + 3 * vertex]);
+
+    // Keys 0 and 12 lie at times 1 and 13 (AnimTicksPerSecond is not applied).
+    for (size_t k : {size_t(0), size_t(12)}) {
+        const M4 c1 = trackAt(text, "joint1", k); // joint1 is a top-level frame
+        const M4 c2 = mul(c1, trackAt(text, "joint2", k));
+        const zv_Vector want = apply(mul(c1, skin1.offset), rest) * weightOf(skin1, vertex) +
+                               apply(mul(c2, skin2.offset), rest) * weightOf(skin2, vertex);
+        set.setAnimationTime(1.0 + static_cast<double>(k));
+        EXPECT_TRUE(vecNear(set.getPosVec(vertex), want, 1e-4)) << "key " << k;
+    }
+}
+
+TEST(D3DXSamples, EpilepticLoadsItsFramesAndAnimates)
+{
+    NEED_SAMPLES();
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.readD3DXFile(sampleDir() + "BCN_Epileptic.X", "", true));
+    EXPECT_GT(set.getPosSize(), 0);
+    zv_D3DXAnimation* anim = set.getAnimation();
+    EXPECT_EQ(anim->getFrameSize(), 57);
+    EXPECT_EQ(anim->getTrackSize(), 57);
+    ASSERT_NE(anim->findFrame("B_Spine1"), nullptr);
+    EXPECT_NE(anim->findFrame("B_Spine1")->track, nullptr);
+    set.setAnimationTime(0.0);
+    const std::vector<zv_Vector> a = positionsOf(set);
+    set.setAnimationTime(8000.0);
+    const std::vector<zv_Vector> b = positionsOf(set);
+    double moved = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        moved = std::max(moved, (a[i] - b[i]).dist());
+    EXPECT_GT(moved, 1e-3);
+    // Another mesh by its name.
+    zv_IndexFaceSet head;
+    EXPECT_TRUE(head.readD3DXFile(sampleDir() + "BCN_Epileptic.X", "mesh_Head", true));
+    EXPECT_NE(head.getPosSize(), set.getPosSize());
 }
 
 } // namespace
