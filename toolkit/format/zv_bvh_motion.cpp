@@ -7,6 +7,7 @@
 
 #include "zv_matrix.h"
 #include "zv_model.h"
+#include "zv_quaternion.h"
 
 namespace {
 
@@ -327,7 +328,6 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
         frameAngles[j].assign(static_cast<size_t>(frames), zv_Angle());
     }
 
-    zv_MatrixAdmin scratch;
     std::vector<double> values;
     for (int f = 0; f < frames; ++f) {
         splitNumbers(lines[static_cast<size_t>(timeLine + 1 + f)], &values);
@@ -341,9 +341,7 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
             zv_Vector dir(0, 0, -1), up(0, 1, 0);
             dir *= rotation;
             up *= rotation;
-            scratch.glVec(dir);
-            scratch.glUpvec(up);
-            frameAngles[static_cast<size_t>(joint)][static_cast<size_t>(f)] = scratch.getAngle();
+            frameAngles[static_cast<size_t>(joint)][static_cast<size_t>(f)] = zv_Quaternion::VectorToAngle(dir, up);
             rotation.init();
         };
         for (size_t k = 0; k < channels.size(); ++k) {
