@@ -92,9 +92,11 @@ void readAssimp(benchmark::State& state, const std::string& path)
 
 std::string gridX(int n)
 {
-    std::string t = "xof 0303txt 0032\nFrame Root {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n }\n"
-                     " Frame Bone {\n  FrameTransformMatrix {\n   1,0,0,0,0,1,0,0,0,0,1,0,0,1,0,1;;\n  }\n }\n"
-                     " Mesh grid {\n";
+    std::string t = "xof 0303txt 0032\nFrame Root {\n FrameTransformMatrix {\n  "
+                    "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n }\n"
+                    " Frame Bone {\n  FrameTransformMatrix {\n   "
+                    "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,1.0,0.0,1.0;;\n  }\n }\n"
+                    " Mesh grid {\n";
     char line[128];
     t += "  " + std::to_string(n * n) + ";\n";
     for (int y = 0; y < n; ++y)
@@ -118,13 +120,16 @@ std::string gridX(int n)
         t += "   " + std::to_string(i) + (i + 1 == n * n ? ";\n" : ",\n");
     for (int i = 0; i < n * n; ++i)
         t += std::string("   0.5") + (i + 1 == n * n ? ";\n" : ",\n");
-    t += "   1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n  }\n }\n}\n";
+    t += "   1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;\n  }\n }\n}\n";
     t += "AnimationSet A {\n Animation {\n  { Bone }\n";
     for (int type = 0; type < 3; ++type) {
         t += "  AnimationKey {\n   " + std::to_string(type) + ";\n   100;\n";
         for (int k = 0; k < 100; ++k) {
             std::snprintf(line, sizeof line, "   %d;%s;;%s\n", k * 10,
-                          type == 0 ? "4;1,0,0,0" : type == 1 ? "3;1,1,1" : "3;0,0.5,0", k == 99 ? ";" : ",");
+                          type == 0   ? "4;1.0,0.0,0.0,0.0"
+                          : type == 1 ? "3;1.0,1.0,1.0"
+                                      : "3;0.0,0.5,0.0",
+                          k == 99 ? ";" : ",");
             t += line;
         }
         t += "  }\n";
@@ -135,12 +140,14 @@ std::string gridX(int n)
 
 std::string framesBVH(int frames)
 {
-    std::string t = "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 6 Xposition Yposition Zposition Zrotation "
-                    "Xrotation Yrotation\n";
+    std::string t =
+        "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 6 Xposition Yposition Zposition Zrotation "
+        "Xrotation Yrotation\n";
     for (int j = 1; j < 24; ++j)
         t += std::string(static_cast<size_t>(j), ' ') + "JOINT J" + std::to_string(j) + "\n" +
-             std::string(static_cast<size_t>(j), ' ') + "{\n OFFSET 0 1.5 0\n CHANNELS 3 Zrotation Xrotation "
-                                                        "Yrotation\n";
+             std::string(static_cast<size_t>(j), ' ') +
+             "{\n OFFSET 0 1.5 0\n CHANNELS 3 Zrotation Xrotation "
+             "Yrotation\n";
     t += "End Site\n{\nOFFSET 0 1 0\n}\n";
     for (int j = 0; j < 24; ++j)
         t += "}\n";

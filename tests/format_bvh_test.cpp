@@ -156,15 +156,16 @@ TEST(BVHMotion, BrokenAndOddFiles)
     const Case cases[] = {
         {"no sections", "just text\n", true, 0, 0},
         {"motion right after hierarchy", "HIERARCHY\nMOTION\nFrames: 1\nFrame Time: 0.1\n1\n", false, 0, 0},
-        {"frame count beyond the lines", hierarchy + "MOTION\nFrames: 2000000000\nFrame Time: 0.1\n1\n2\n", true,
-         2, 2},
+        {"frame count beyond the lines", hierarchy + "MOTION\nFrames: 2000000000\nFrame Time: 0.1\n1\n2\n",
+         true, 2, 2},
         {"negative frame count", hierarchy + "MOTION\nFrames: -3\nFrame Time: 0.1\n1\n", true, 2, 0},
         {"no frame time", hierarchy + "MOTION\nFrames: 2\n1\n2\n", false, 0, 0},
         {"no frames line", hierarchy + "MOTION\nFrame Time: 0.1\n1\n", false, 0, 0},
         {"root without offset", "HIERARCHY\nROOT A\n{\n}\nMOTION\nFrames: 0\nFrame Time: 0.1\n", false, 0, 0},
         {"joint without channels line", "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\n}\n", false, 0, 0},
         {"hierarchy without motion", hierarchy, true, 2, 0},
-        {"joint before any root", "HIERARCHY\nJOINT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\n", false, 0, 0},
+        {"joint before any root", "HIERARCHY\nJOINT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n}\nMOTION\n", false, 0,
+         0},
     };
     for (const Case& c : cases) {
         zv_BVHMotion motion;
@@ -238,7 +239,8 @@ TEST(BVHMotion, SamplesWithThreeChannelOrders)
             ASSERT_GE(v.size(), 9u);
             EXPECT_TRUE(sameTurn((*motion.getFrameAngles(1))[static_cast<size_t>(f)], s.order, &v[6]))
                 << s.file << " frame " << f;
-            EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[static_cast<size_t>(f)], v[0], v[1], v[2], 1e-9))
+            EXPECT_TRUE(
+                vecNear((*motion.getFramePositions(0))[static_cast<size_t>(f)], v[0], v[1], v[2], 1e-9))
                 << s.file;
         }
     }

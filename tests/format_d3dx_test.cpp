@@ -42,13 +42,13 @@ const char* const kHeader = "xof 0303txt 0032\n";
 
 // A unit quad (two triangles after the build), its closing brace left out.
 const char* const kQuadMeshOpen = "  Mesh quad {\n"
-                              "   4;\n"
-                              "   0.0;0.0;0.0;,\n"
-                              "   1.0;0.0;0.0;,\n"
-                              "   1.0;1.0;0.0;,\n"
-                              "   0.0;1.0;0.0;;\n"
-                              "   1;\n"
-                              "   4;0,1,2,3;;\n";
+                                  "   4;\n"
+                                  "   0.0;0.0;0.0;,\n"
+                                  "   1.0;0.0;0.0;,\n"
+                                  "   1.0;1.0;0.0;,\n"
+                                  "   0.0;1.0;0.0;;\n"
+                                  "   1;\n"
+                                  "   4;0,1,2,3;;\n";
 const std::string kQuadMesh = std::string(kQuadMeshOpen) + "  }\n";
 
 std::string quadFile(const std::string& header = kHeader)
@@ -98,10 +98,10 @@ struct HeaderCase
 TEST(D3DXHeader, OnlyTheTextFormWithAKnownFloatSizePasses)
 {
     const HeaderCase cases[] = {
-        {"xof 0303txt 0032\n", true},     {"XOF 0302TXT 0032\n", true},    {"xof 0303txt 0064\r\n", true},
-        {"xof 0303bin 0032\n", false},    {"xof 0303tzip 0032\n", false},  {"xof 0303bzip 0032\n", false},
-        {"xof 0303txt 0016\n", false},    {"xof 03a3txt 0032\n", false},   {"xof 0303txt\n", false},
-        {"xo 0303txt 0032\n", false},     {"xof 0303txtx 0032\n", false},  {"\n", false},
+        {"xof 0303txt 0032\n", true},  {"XOF 0302TXT 0032\n", true},   {"xof 0303txt 0064\r\n", true},
+        {"xof 0303bin 0032\n", false}, {"xof 0303tzip 0032\n", false}, {"xof 0303bzip 0032\n", false},
+        {"xof 0303txt 0016\n", false}, {"xof 03a3txt 0032\n", false},  {"xof 0303txt\n", false},
+        {"xo 0303txt 0032\n", false},  {"xof 0303txtx 0032\n", false}, {"\n", false},
     };
     for (const HeaderCase& c : cases) {
         Read r(writeX("header.x", quadFile(c.firstLine)));
@@ -151,7 +151,8 @@ TEST(D3DXMesh, CountsWordsAndFacesFollowTheLineRules)
         // "10 ;" loses its last digit: one entry, and the lone ";" is no value.
         {"blank before count semicolon", "30 ;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n", true, 3, 1},
         {"values on the count line", "3; 0;0;0;, 1;0;0;, 0;1;0;;\n1;\n3;0,1,2;;\n", false, 0, 0},
-        {"two faces on a line", "4;\n0;0;0;,\n1;0;0;,\n1;1;0;,\n0;1;0;;\n2;\n3;0,1,2;,3;0,2,3;;\n", true, 4, 2},
+        {"two faces on a line", "4;\n0;0;0;,\n1;0;0;,\n1;1;0;,\n0;1;0;;\n2;\n3;0,1,2;,3;0,2,3;;\n", true, 4,
+         2},
         {"blanks after separators", "3;\n0; 0; 0;,\n1; 0; 0;,\n0; 1; 0;;\n1;\n3; 0, 1, 2;;\n", true, 3, 1},
         {"blank before a face semicolon", "3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3 ;0,1,2;;\n", false, 0, 0},
         {"five corners", "5;\n0;0;0;,\n1;0;0;,\n1;1;0;,\n0;1;0;,\n0;2;0;;\n1;\n5;0,1,2,3,4;;\n", false, 0, 0},
@@ -230,16 +231,24 @@ TEST(D3DXMesh, StructureFaultsFailAndLeaveTheTargetUntouched)
     };
     const Case cases[] = {
         {"mesh at the top level", std::string(kHeader) + kQuadMesh},
-        {"matrix at the top level", std::string(kHeader) + "FrameTransformMatrix {\n1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n}\n" +
+        {"matrix at the top level", std::string(kHeader) +
+                                        "FrameTransformMatrix {\n1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n}\n" +
                                         quadFile("")},
         {"too many closing braces", quadFile() + "}\n"},
-        {"three braces on one line close three", std::string(kHeader) + "Frame A {\nFrame B {\n" + kQuadMesh +
-                                                     "}}}}\n"},
+        {"three braces on one line close three",
+         std::string(kHeader) + "Frame A {\nFrame B {\n" + kQuadMesh + "}}}}\n"},
         {"no mesh", std::string(kHeader) + "Frame A {\n}\n"},
-        {"key block before any animation", quadFile() + "AnimationSet s {\nAnimationKey {\n0;\n1;\n0;4;1,0,0,0;;;\n}\n}\n"},
-        {"rotation key with three values", quadFile() + "AnimationSet s {\nAnimation {\n{ Body }\nAnimationKey {\n0;\n1;\n0;3;1,0,0;;;\n}\n}\n}\n"},
-        {"key time with a decimal point", quadFile() + "AnimationSet s {\nAnimation {\n{ Body }\nAnimationKey {\n2;\n1;\n0.5;3;1,0,0;;;\n}\n}\n}\n"},
-        {"unknown key type", quadFile() + "AnimationSet s {\nAnimation {\n{ Body }\nAnimationKey {\n3;\n1;\n0;3;1,0,0;;;\n}\n}\n}\n"},
+        {"key block before any animation",
+         quadFile() + "AnimationSet s {\nAnimationKey {\n0;\n1;\n0;4;1,0,0,0;;;\n}\n}\n"},
+        {"rotation key with three values",
+         quadFile() +
+             "AnimationSet s {\nAnimation {\n{ Body }\nAnimationKey {\n0;\n1;\n0;3;1,0,0;;;\n}\n}\n}\n"},
+        {"key time with a decimal point",
+         quadFile() +
+             "AnimationSet s {\nAnimation {\n{ Body }\nAnimationKey {\n2;\n1;\n0.5;3;1,0,0;;;\n}\n}\n}\n"},
+        {"unknown key type",
+         quadFile() +
+             "AnimationSet s {\nAnimation {\n{ Body }\nAnimationKey {\n3;\n1;\n0;3;1,0,0;;;\n}\n}\n}\n"},
     };
     for (const Case& c : cases) {
         zv_IndexFaceSet set;
@@ -251,15 +260,17 @@ TEST(D3DXMesh, StructureFaultsFailAndLeaveTheTargetUntouched)
         EXPECT_EQ(positionsOf(set), pos) << c.name;
     }
     // Three closing braces on one line close exactly three templates.
-    EXPECT_TRUE(Read(writeX("braces.x", std::string(kHeader) + "Frame A {\nFrame B {\n" + kQuadMesh + "}}\n")).ok);
+    EXPECT_TRUE(
+        Read(writeX("braces.x", std::string(kHeader) + "Frame A {\nFrame B {\n" + kQuadMesh + "}}\n")).ok);
 }
 
 TEST(D3DXMesh, OpeningLineDataAndTemplateDeclarationsAreWalkedOver)
 {
-    const std::string text = std::string(kHeader) +
-                             "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n}\n"
-                             "Frame F {\nMesh m { 9;\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n"
-                             "MeshNormals {\n1;\n0;0;1;;\n1;\n3;0,0,0;;\n}\n}\n}\n";
+    const std::string text =
+        std::string(kHeader) +
+        "template Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n}\n"
+        "Frame F {\nMesh m { 9;\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n"
+        "MeshNormals {\n1;\n0;0;1;;\n1;\n3;0,0,0;;\n}\n}\n}\n";
     Read r(writeX("declarations.x", text));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.set.getPosSize(), 3);
@@ -382,7 +393,8 @@ TEST(D3DXSkinning, TracksStartingLateOrUnevenlyKeepTheRestPose)
     EXPECT_TRUE(vecNear(late.getPosVec(1), 3, 10, 0, 1e-5)); // first keys: identity turn at (2,0,0)
     late.setAnimationTime(20.0); // second keys: a quarter turn the other way about z
     const double h = std::sqrt(0.5);
-    EXPECT_TRUE(vecNear(late.getPosVec(1), rotateBy(h, 0, 0, -h, zv_Vector(1, 0, 0)) + zv_Vector(4, 10, 0), 1e-5));
+    EXPECT_TRUE(
+        vecNear(late.getPosVec(1), rotateBy(h, 0, 0, -h, zv_Vector(1, 0, 0)) + zv_Vector(4, 10, 0), 1e-5));
 
     // Position keys start at 5 while the others start at 0: the frame is never animated.
     std::string uneven = skinnedFile(0);

@@ -341,7 +341,8 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
             zv_Vector dir(0, 0, -1), up(0, 1, 0);
             dir *= rotation;
             up *= rotation;
-            frameAngles[static_cast<size_t>(joint)][static_cast<size_t>(f)] = zv_Quaternion::VectorToAngle(dir, up);
+            frameAngles[static_cast<size_t>(joint)][static_cast<size_t>(f)] =
+                zv_Quaternion::VectorToAngle(dir, up);
             rotation.init();
         };
         for (size_t k = 0; k < channels.size(); ++k) {

@@ -321,7 +321,7 @@ bool zv_D3DXAnimation::readAnimationKey(FILE* fp)
         return false;
     const int n = zv_D3DXToInt(word);
     const int valueCount = type == 0 ? 4 : 3;
-    std::vector<double>& times = type == 0 ? track->rotationTimes
+    std::vector<double>& times = type == 0   ? track->rotationTimes
                                  : type == 1 ? track->scaleTimes
                                              : track->positionTimes;
     times.clear();
@@ -439,9 +439,8 @@ void zv_D3DXAnimation::setBVHMotion(zv_BVHMotion* motion)
     tracks.clear();
 
     const double seconds = motion->getFrameTime() * 1000.0;
-    const int32_t ms = std::isfinite(seconds) && std::fabs(seconds) < 2147483647.0
-                           ? static_cast<int32_t>(seconds)
-                           : 0;
+    const int32_t ms =
+        std::isfinite(seconds) && std::fabs(seconds) < 2147483647.0 ? static_cast<int32_t>(seconds) : 0;
     for (int j = 0; j < motion->getJointNum(); ++j) {
         const std::string name = motion->getJointName(j);
         if (name == "End Site")
@@ -454,8 +453,8 @@ void zv_D3DXAnimation::setBVHMotion(zv_BVHMotion* motion)
         const size_t np = positions->size(), na = angles->size(), ns = std::max(np, na);
         auto keyTime = [ms](size_t k) {
             // The 32-bit product taken as unsigned, as the key times always were.
-            return static_cast<double>(static_cast<uint32_t>(static_cast<uint32_t>(k + 1) *
-                                                             static_cast<uint32_t>(ms)));
+            return static_cast<double>(
+                static_cast<uint32_t>(static_cast<uint32_t>(k + 1) * static_cast<uint32_t>(ms)));
         };
         for (size_t k = 0; k < np; ++k) {
             track->positionTimes.push_back(keyTime(k));

@@ -22,12 +22,12 @@ class zv_D3DXFrame
 {
 public:
     std::string name;
-    zv_D3DXSkinWeights* skin = nullptr; // not owned; null without skin
-    zv_D3DXTrack* track = nullptr;      // not owned; null when the frame is not animated
-    zv_Matrix local;                    // the FrameTransformMatrix
-    zv_Matrix offset;                   // the skin's offset matrix
-    zv_Matrix combined;                 // parent combined x local (or x track matrix)
-    zv_Matrix skinning;                 // combined x offset
+    zv_D3DXSkinWeights* skin = nullptr;        // not owned; null without skin
+    zv_D3DXTrack* track = nullptr;             // not owned; null when the frame is not animated
+    zv_Matrix local;                           // the FrameTransformMatrix
+    zv_Matrix offset;                          // the skin's offset matrix
+    zv_Matrix combined;                        // parent combined x local (or x track matrix)
+    zv_Matrix skinning;                        // combined x offset
     const zv_Matrix* parentCombined = nullptr; // of the enclosing Frame; null at the top
 
     // Rest pose: offset from the skin, combined from local.

@@ -18,9 +18,9 @@ struct zv_D3DXTexCoord;
 // reader's tree.
 struct zv_D3DXNodeData
 {
-    zv_Matrix matrix;             // a FrameTransformMatrix written inside the template
-    std::string type;             // the template's type word as written (Frame, Mesh, ...)
-    std::string name;             // the instance name; empty when none
+    zv_Matrix matrix;              // a FrameTransformMatrix written inside the template
+    std::string type;              // the template's type word as written (Frame, Mesh, ...)
+    std::string name;              // the instance name; empty when none
     zv_D3DXFrame* frame = nullptr; // the animation's frame made from it; not owned
 };
 

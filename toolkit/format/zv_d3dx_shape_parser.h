@@ -51,7 +51,8 @@ public:
     // answers the builder's result.
     bool sendToTarget(zv_ParserData* target, bool flag);
     // Hands the texture coordinate of every corner of every built triangle to sink.
-    void setTextureCoords(const std::function<void(int face, int corner, const zv_D3DXTexCoord&)>& sink) const;
+    void
+    setTextureCoords(const std::function<void(int face, int corner, const zv_D3DXTexCoord&)>& sink) const;
 
     // 0-based built vertex of a 0-based file vertex; -1 when it was dropped or does not exist.
     int getNewIndex(int fileVertex) const;

@@ -54,11 +54,13 @@ std::string zv_D3DXWords::popWord(const char* delimiters)
         ++b;
     if (b >= size)
         return std::string();
+    auto isDelimiter = [delimiters](char c) { return c != '\0' && std::strchr(delimiters, c) != nullptr; };
     size_t end = b + 1;
-    const bool delimiter = buffer[b] != '\0' && std::strchr(delimiters, buffer[b]) != nullptr;
-    if (!delimiter) {
-        while (end < size && !isSeparator(buffer[end]) &&
-               (buffer[end] == '\0' || !std::strchr(delimiters, buffer[end])))
+    if (!*delimiters) {
+        while (end < size && !isSeparator(buffer[end]))
+            ++end;
+    } else if (!isDelimiter(buffer[b])) {
+        while (end < size && !isSeparator(buffer[end]) && !isDelimiter(buffer[end]))
             ++end;
     }
     pos = end;
@@ -71,8 +73,11 @@ bool zv_D3DXWords::getWord(const char* separators, std::string* word)
     while (word->empty()) {
         if (!readLine())
             return false;
+        bool replace[256] = {};
+        for (const char* p = separators; *p; ++p)
+            replace[static_cast<unsigned char>(*p)] = true;
         for (char& c : buffer) {
-            if (c != '\0' && std::strchr(separators, c))
+            if (replace[static_cast<unsigned char>(c)])
                 c = ' ';
         }
         *word = popWord();
