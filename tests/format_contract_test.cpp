@@ -275,13 +275,15 @@ TEST(FormatAnimation, EmptyAnimation)
     animation.setBVHMotion(nullptr);
     zv_BVHMotion motion;
     animation.setBVHMotion(&motion);
+    // A vertex the animation holds no weight for stays where it rests.
     zv_FVector rest(zv_Vector(1.0, 2.0, 3.0));
     for (int vertex : {-1, 0, 5}) {
         zv_FVector p = animation.getVertexPosition(vertex, rest);
-        EXPECT_EQ(p.x, 0.0f);
-        EXPECT_EQ(p.y, 0.0f);
-        EXPECT_EQ(p.z, 0.0f);
+        EXPECT_EQ(p.x, 1.0f);
+        EXPECT_EQ(p.y, 2.0f);
+        EXPECT_EQ(p.z, 3.0f);
     }
+    EXPECT_EQ(animation.getFrameSize() + animation.getTrackSize() + animation.getSkinSize(), 0);
 
     zv_D3DXParser parser;
     parser.setAnimation(&animation);
