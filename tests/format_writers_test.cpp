@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -403,6 +404,67 @@ TEST(MQOWriter, RoundTripThroughTheReader)
     zv_IndexFaceSet back;
     ASSERT_TRUE(back.readMQOFile(path, "obj1", true, false, false));
     EXPECT_EQ(faceGeometry(meshOf(back), 1e4), faceGeometry(meshOf(source), 1e4));
+}
+
+// Written files read back through our own readers give the same faces at the same places
+// (corner order kept, numbering free), within the precision of the written numbers.
+TEST(Writers, RoundTripsThroughOurReaders)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(zv_IndexFaceSet&, const std::string&)> write, read;
+        double scale; // 1 / the precision of the written numbers
+    } cases[] = {
+        {"VRML", [](zv_IndexFaceSet& s, const std::string& p) { return s.writeVRMLFile(p, nullptr, false); },
+         [](zv_IndexFaceSet& s, const std::string& p) { return s.readVRMLFile(p, false, true); }, 1e5},
+        {"STL", [](zv_IndexFaceSet& s, const std::string& p) { return s.writeSTLFile(p); },
+         [](zv_IndexFaceSet& s, const std::string& p) { return s.readSTLFile(p, true, 0.0); }, 1e5},
+        {"DXF with repeated corners",
+         [](zv_IndexFaceSet& s, const std::string& p) { return s.writeDXFFile(p, false); },
+         [](zv_IndexFaceSet& s, const std::string& p) { return s.readDXFFile(p, true); }, 1e5},
+        {"DXF", [](zv_IndexFaceSet& s, const std::string& p) { return s.writeDXFFile(p, true); },
+         [](zv_IndexFaceSet& s, const std::string& p) { return s.readDXFFile(p, true); }, 1e5},
+        {"Metasequoia", [](zv_IndexFaceSet& s, const std::string& p) { return s.writeMQOFile(p); },
+         [](zv_IndexFaceSet& s, const std::string& p) {
+             return s.readMQOFile(p, "obj1", true, false, false);
+         },
+         1e3},
+    };
+    for (const Case& c : cases) {
+        for (int shape = 0; shape < 2; shape++) {
+            zv_IndexFaceSet source;
+            if (shape == 0)
+                tetrahedron(source);
+            else
+                cube(source);
+            for (int i = 0; i < source.getPosSize(); i++)
+                source.setPosVec(i, source.getPosVec(i) * 1.75 + zv_Vector(-0.5, 2.25, 0.125), 0);
+            const std::string path = tempPath("round");
+            ASSERT_TRUE(c.write(source, path)) << c.name;
+            zv_IndexFaceSet back;
+            ASSERT_TRUE(c.read(back, path)) << c.name << " " << shape;
+            if (shape == 1 && back.getCornerCount() == 3) {
+                // A reader that splits quadrangles (Metasequoia): twelve triangles over the
+                // cube's own vertices.
+                EXPECT_STREQ(c.name, "Metasequoia");
+                EXPECT_EQ(back.getFaceSize(), 12) << c.name;
+                std::vector<std::vector<long>> want, got;
+                for (const auto& f : faceGeometry(meshOf(source), c.scale))
+                    want.insert(want.end(), f.begin(), f.end());
+                for (const auto& f : faceGeometry(meshOf(back), c.scale))
+                    got.insert(got.end(), f.begin(), f.end());
+                std::sort(want.begin(), want.end());
+                want.erase(std::unique(want.begin(), want.end()), want.end());
+                std::sort(got.begin(), got.end());
+                got.erase(std::unique(got.begin(), got.end()), got.end());
+                EXPECT_EQ(got, want);
+                continue;
+            }
+            EXPECT_EQ(faceGeometry(meshOf(back), c.scale), faceGeometry(meshOf(source), c.scale))
+                << c.name << " " << shape;
+        }
+    }
 }
 
 // --- outside tools ---

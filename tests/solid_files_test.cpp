@@ -5,6 +5,7 @@
 #include "zv_data_file.h"
 #include "zv_database.h"
 #include "zv_dxf_writer.h"
+#include "zv_index_face_set.h"
 #include "zv_mqo_writer.h"
 #include "zv_operation.h"
 #include "zv_palette.h"
@@ -263,6 +264,61 @@ TEST(SolidWriters, MQOTessellatesLargePolygonsAndKeepsTheSwitch)
     EXPECT_FALSE(zv_MQOWriter(new zv_SolidWriterSource(&detached)).writeMQOFile(path));
     EXPECT_FALSE(zv_STLWriter(new zv_SolidWriterSource(&detached)).writeSTLFile(path));
     EXPECT_EQ(readAll(path), text);
+}
+
+// A solid cube written by each writer reads back through our readers with its six faces,
+// corners in loop order (the Metasequoia reader splits them into triangles).
+TEST(SolidWriters, RoundTripsThroughOurReaders)
+{
+    Solid s;
+    buildMesh(s.db, kCube, kCubeFaces);
+    auto faces = [](const std::vector<zv_Vector>& pos, const std::vector<std::vector<int>>& list) {
+        std::vector<std::vector<std::vector<long>>> out;
+        for (const auto& f : list) {
+            std::vector<std::vector<long>> corners;
+            for (int i : f)
+                corners.push_back({std::lround(pos[i].x), std::lround(pos[i].y), std::lround(pos[i].z)});
+            std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+            out.push_back(corners);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto want = faces(kCube, kCubeFaces);
+    const std::string path = tempPath("cube");
+    for (int format = 0; format < 4; format++) {
+        bool written = false;
+        zv_IndexFaceSet back;
+        bool read = false;
+        switch (format) {
+        case 0:
+            written = zv_VRMLWriter(new zv_SolidWriterSource(&s.access)).writeVRMLFile(path, nullptr, false);
+            read = back.readVRMLFile(path, false, true);
+            break;
+        case 1:
+            written = zv_STLWriter(new zv_SolidWriterSource(&s.access)).writeSTLFile(path);
+            read = back.readSTLFile(path, true, 0.0);
+            break;
+        case 2:
+            written = zv_DXFWriter(new zv_SolidWriterSource(&s.access)).writeDXFFile(path, false);
+            read = back.readDXFFile(path, true);
+            break;
+        default:
+            written = zv_MQOWriter(new zv_SolidWriterSource(&s.access)).writeMQOFile(path);
+            read = back.readMQOFile(path, "obj1", true, false, false);
+        }
+        ASSERT_TRUE(written && read) << format;
+        std::vector<zv_Vector> pos;
+        std::vector<std::vector<int>> list;
+        for (int i = 0; i < back.getPosSize(); i++)
+            pos.push_back(back.getPosVec(i));
+        for (int f = 0; f < back.getFaceSize(); f++)
+            list.push_back(back.getFaceData(f));
+        if (format < 3)
+            EXPECT_EQ(faces(pos, list), want) << format;
+        else
+            EXPECT_EQ(list.size(), 12u);
+    }
 }
 
 // --- the data file ---
