@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   xvfb xauth
+  assimp-utils admesh
 )
 
 missing=()
