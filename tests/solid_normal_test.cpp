@@ -83,7 +83,9 @@ TEST(SolidNormals, LShapedHexagonInTwoPlanes)
         const std::vector<zv_Vertex*>& vs = l->getTesselateVertex();
         const std::vector<int>& idx = l->getTesselateIndex();
         for (size_t t = 0; t < idx.size(); t += 3) {
-            zv_Vector c = (vs[idx[t]]->getPosition() + vs[idx[t + 1]]->getPosition() + vs[idx[t + 2]]->getPosition()) / 3.0;
+            zv_Vector c =
+                (vs[idx[t]]->getPosition() + vs[idx[t + 1]]->getPosition() + vs[idx[t + 2]]->getPosition()) /
+                3.0;
             double x = c * p.u, y = c * p.v;
             EXPECT_FALSE(x > 1 && y > 1) << "triangle " << t / 3 << " lies outside the L";
         }
@@ -102,7 +104,8 @@ TEST(SolidNormals, TriangulationOrder)
         vertexIDs.push_back(v->getID());
     EXPECT_EQ(vertexIDs, (std::vector<int>{1, 2, 3}));
 
-    zv_Loop* quad = planarPolygon(s, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, zv_Vector(1, 0, 0), zv_Vector(0, 1, 0));
+    zv_Loop* quad =
+        planarPolygon(s, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, zv_Vector(1, 0, 0), zv_Vector(0, 1, 0));
     ASSERT_TRUE(quad->isTesselated());
     EXPECT_EQ(quad->getTesselateIndex(), (std::vector<int>{3, 0, 1, 3, 1, 2}));
 

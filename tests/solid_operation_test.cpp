@@ -380,7 +380,8 @@ TEST(SolidOperators, RefusedArgumentsChangeNothing)
         {"MakeEdge2 to a connected vertex",
          [&] { return s.MakeEdge2(s.V(7), s.V(1), lone->getRightHalf(), lone->getLeftHalf(), true, false); },
          opReport("MakeEdge2", 1, "Vertex Topology Error.")},
-        {"MakeEdge2 without halves", [&] { return s.MakeEdge2(s.V(7), s.V(5), nullptr, nullptr, true, false); },
+        {"MakeEdge2 without halves",
+         [&] { return s.MakeEdge2(s.V(7), s.V(5), nullptr, nullptr, true, false); },
          opReport("MakeEdge2", 2, "Half Edge Null Pointer Error.")},
         {"MakeEdge2 with halves that do not follow each other",
          [&] { return s.MakeEdge2(s.V(7), s.V(5), lone->getLeftHalf(), lone->getLeftHalf(), true, false); },
@@ -408,7 +409,8 @@ TEST(SolidOperators, RefusedArgumentsChangeNothing)
          opReport("MakeEdge3", 4, "Half Edge Has Loop Error.")},
         {"delete an edge between loops", [&] { return s.deleteEdge(closedEdge); },
          opReport("deleteEdge", 1, "No UndefEdge Error.")},
-        {"delete a null edge", [&] { return s.deleteEdge(nullptr); }, opReport("deleteEdge", 1, "No UndefEdge Error.")},
+        {"delete a null edge", [&] { return s.deleteEdge(nullptr); },
+         opReport("deleteEdge", 1, "No UndefEdge Error.")},
         {"loop on a half that has one", [&] { return s.makeLoop(h12) != nullptr; },
          opReport("SetLoop", 1, "Loop Definition Error.")},
         {"split across two loops", [&] { return s.separateLoop(h12, s.half(2, 1)) != nullptr; },
@@ -449,7 +451,8 @@ TEST(SolidOperators, JoinOrSplitThatCouldNotTakeALoopIsRefusedWhole)
     zv_DataBase before;
     before.copy(s.db());
     zv_Edge* e = s.getEdgesBetween(s.V(1), s.V(2)).front();
-    EXPECT_EQ(captureReports([&] { EXPECT_FALSE(s.uniteLoop(e)); }), opReport("uniteLoop", 4, "Set Loop Error."));
+    EXPECT_EQ(captureReports([&] { EXPECT_FALSE(s.uniteLoop(e)); }),
+              opReport("uniteLoop", 4, "Set Loop Error."));
     EXPECT_TRUE(sameStore(s.db(), before));
     expectConsistent(s);
 
@@ -605,4 +608,43 @@ TEST(SolidOperators, WithoutAStoreNothingIsMade)
     EXPECT_FALSE(op.uniteEdge(&v));
     op.reverseLoops();
     EXPECT_EQ(op.getVNum(), -1);
+}
+
+TEST(SolidOperators, RingsWithBothHalvesOfAnEdge)
+{
+    // A lone edge's ring takes no loop: its two halves belong to one edge.
+    TestSolid s;
+    s.addVertices({{0, 0, 0}, {1, 0, 0}});
+    zv_Edge* e = s.makeEdge(s.V(1), s.V(2));
+    EXPECT_EQ(captureReports([&] { EXPECT_EQ(s.makeLoop(e->getLeftHalf()), nullptr); }), "");
+    EXPECT_EQ(s.getLNum(), 0);
+    EXPECT_EQ(e->getLeftHalf()->getParentLoop(), nullptr);
+    EXPECT_EQ(e->getRightHalf()->getParentLoop(), nullptr);
+
+    // A loop with a slit to the dangling vertex 5, as a damaged file may give:
+    // a vertex put on the slit and taken off again leaves the ring as it was.
+    TestSolid t;
+    t.addVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}});
+    for (int i = 1; i <= 4; ++i)
+        t.connect(i, i % 4 + 1);
+    zv_Half* in = t.half(1, 2);
+    zv_Edge* slit = t.makeEdge(t.V(1), t.V(5), in->getPrevHalf(), in);
+    zv_Loop* l = t.newLoop();
+    zv_Half* h = in;
+    do {
+        h->setParentLoop(l);
+        h = h->getNextHalf();
+    } while (h != in);
+    l->setOneHalf(in);
+    for (bool useLeft : {false, true}) {
+        zv_DataBase before;
+        before.copy(t.db());
+        zv_Vertex* v = t.separateEdge(slit, useLeft);
+        ASSERT_NE(v, nullptr);
+        expectConsistent(t);
+        EXPECT_EQ(t.getLoopVertexNum(l), 8);
+        EXPECT_TRUE(t.uniteEdge(v));
+        expectConsistent(t);
+        EXPECT_TRUE(sameStore(t.db(), before)) << "useLeft " << useLeft;
+    }
 }

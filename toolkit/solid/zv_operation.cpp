@@ -417,8 +417,10 @@ zv_Loop* zv_Operation::SetLoop(zv_Half* h, bool makeNew, zv_Loop* loop, int loop
             zv_PutError(className, "SetLoop", 2, "Loop Definition Error.");
             return nullptr;
         }
+        // Both halves of one edge cannot lie on the loop; the start half
+        // counts as on it already, though it takes the loop last.
         zv_Half* m = zv_MateOf(x);
-        if (m && m->getParentLoop() == l)
+        if (m && (m->getParentLoop() == l || m == h))
             return restore();
         changed.emplace_back(x, x->setParentLoop(l));
         if (!x->getNextHalf() || x->getNextHalf()->getPrevHalf() != x) {
@@ -743,8 +745,13 @@ bool zv_Operation::uniteEdge(zv_Vertex* v)
         L2->setOneHalf(s);
         moved2 = true;
     }
-    link(a, r);
-    link(s, b);
+    if (a == p3) {
+        // w has no other edge: the ring turns at w from s straight into r.
+        link(s, r);
+    } else {
+        link(a, r);
+        link(s, b);
+    }
     r->setVertex(w);
     if (w && w->getOneHalf() == p2)
         w->setOneHalf(r);
