@@ -126,8 +126,9 @@ TEST(SolidOperators, SmallSolidsPassEveryCheck)
         EXPECT_EQ(s.getENum(), c.edges);
         EXPECT_EQ(s.getHNum(), 2 * c.edges);
         EXPECT_EQ(s.getLNum(), c.loops);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(vNum - c.edges + c.loops, 2);
+        }
 
         // Edge status: every edge of a closed solid has loops on both sides;
         // a single polygon has its loop on one side.

@@ -37,6 +37,15 @@ bool collectRun(zv_Half* first, zv_Half* last, std::vector<zv_Half*>& out)
     return reached;
 }
 
+// Whether the ring from start has more than n halves; walks at most n + 1
+// of them, so the test costs the same on a loop of any size.
+bool ringLongerThan(zv_Half* start, int n)
+{
+    int count = 0;
+    zv_WalkRing(start, zv_NextInLoop, [&](zv_Half*) { return ++count <= n; });
+    return count > n;
+}
+
 } // namespace
 
 zv_Operation::zv_Operation(zv_DataBase* db)
@@ -729,7 +738,7 @@ bool zv_Operation::uniteEdge(zv_Vertex* v)
     zv_Half* b = p3->getNextHalf();
     zv_Loop* L1 = r->getParentLoop();
     zv_Loop* L2 = s->getParentLoop();
-    if (!L1 || !L2 || getLoopVertexNum(L1) <= 3 || getLoopVertexNum(L2) <= 3) {
+    if (!L1 || !L2 || !ringLongerThan(L1->getOneHalf(), 3) || !ringLongerThan(L2->getOneHalf(), 3)) {
         zv_PutError(className, "uniteEdge", 2, "Polygon Size Error.");
         return false;
     }
