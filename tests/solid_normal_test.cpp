@@ -213,11 +213,11 @@ TEST(SolidNormals, VertexNormals)
 
 TEST(SolidNormals, TwoHalfLoopHasNoNormal)
 {
+    // A square split from 2 to 3 beside its edge 2-3 leaves a loop of two halves.
     TestSolid s;
-    s.addVertices({{0, 0, 0}, {1, 0, 0}});
-    zv_Edge* e = s.makeEdge(s.V(1), s.V(2));
-    zv_Loop* l = s.makeLoop(e->getLeftHalf());
-    ASSERT_NE(l, nullptr);
+    zv_Loop* l = planarPolygon(s, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, zv_Vector(1, 0, 0), zv_Vector(0, 1, 0));
+    ASSERT_NE(s.separateLoop(s.half(1, 2), s.half(3, 4)), nullptr);
+    ASSERT_EQ(s.getLoopVertexNum(l), 2);
     EXPECT_EQ(captureReports([&] { EXPECT_FALSE(l->SetNormal()); }),
               reportText("zv_Loop", "SetNormal", 1, "Normal Undefined Error"));
     EXPECT_EQ(captureReports([&] { EXPECT_FALSE(l->isTesselated()); }),
