@@ -319,18 +319,16 @@ TEST(Matrix, SingularInverseFailsAndLeavesMatrix)
         EXPECT_TRUE(m.isSingular());
         EXPECT_FALSE(m.isRegular());
         zv_Matrix work(m);
-        EXPECT_FALSE(work.inverse());
+        zv_Matrix inv = m;
+        // Views invert every frame: a singular matrix must not report.
+        std::string out = zv_test::captureReports([&] {
+            EXPECT_FALSE(work.inverse());
+            inv = m.getInverse();
+        });
         EXPECT_TRUE(work == m) << "a failed inverse keeps the matrix";
+        EXPECT_EQ(out, "");
+        expectIdentity(inv, 0);
     }
-}
-
-TEST(Matrix, GetInverseOfSingularReportsAndGivesIdentity)
-{
-    zv_Matrix m = fromRows({1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 0, 0, 0, 0, 1, 1});
-    zv_Matrix inv;
-    std::string out = zv_test::captureReports([&] { inv = m.getInverse(); });
-    EXPECT_EQ(out, "zv_Matrix::getInverse -- ErrorCode 1\nSingular Matrix Error.\n");
-    expectIdentity(inv, 0);
 }
 
 TEST(MatrixVector, HomogeneousProductAllFourComponents)

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,8 +82,12 @@ TEST(Model, DefaultsAndDrawingProperties)
     m.setLineWidth(0);
     m.setLineWidth(1e-8);
     m.setPointSize(-2);
+    m.setLineWidth(HUGE_VAL);
+    m.setPointSize(std::nan(""));
+    m.setBoundRadius(HUGE_VAL);
     EXPECT_EQ(m.getLineWidth(), 1);
     EXPECT_EQ(m.getPointSize(), 1);
+    EXPECT_EQ(m.getBoundRadius(), 0);
     m.setLineWidth(2.5);
     m.setPointSize(4);
     EXPECT_EQ(m.getLineWidth(), 2.5);
@@ -394,7 +399,7 @@ TEST(Model, SnapshotsRestoreAndInterpolate)
     m.takeSnapshot();
     m.glTranslate(2, 0, 0);
     m.glAngle(pi / 2, 0, 0);
-    for (double t : {0.0, 1.5, -0.5, 1e-9}) {
+    for (double t : {0.0, 1.5, -0.5, 1e-9, std::nan("")}) {
         SCOPED_TRACE(t);
         EXPECT_FALSE(m.restoreSnapshot(t));
         ZV_EXPECT_VEC_NEAR(m.getPosition(), 2, 0, 0, tol);
@@ -469,4 +474,86 @@ TEST(Model, DestroyingAMiddleModelLeavesItsChildAtTheTop)
     EXPECT_EQ(nodeOf(r)->getParent(), modelTree.getRoot());
     ZV_EXPECT_VEC_NEAR(r.getWorldPosition(), 0, 0, 5, tol);
     EXPECT_EQ(p.getNextChild(nullptr), nullptr);
+}
+
+namespace {
+
+// Joints in a chain of three under a root joint, each with a body model.
+struct SmallCharacter
+{
+    std::vector<std::unique_ptr<zv_Model>> joints, bodies;
+    explicit SmallCharacter(double x)
+    {
+        for (int i = 0; i < 4; ++i) {
+            joints.emplace_back(new zv_Model());
+            joints.back()->glMoveTo(i ? 0.0 : x, 1, 0);
+        }
+        for (int i = 1; i < 4; ++i)
+            EXPECT_TRUE(joints[i]->setParent(joints[i - 1].get(), false));
+        for (auto& j : joints) {
+            bodies.emplace_back(new zv_Model());
+            EXPECT_TRUE(bodies.back()->setParent(j.get(), false));
+        }
+    }
+};
+
+std::string nodeName(const zv_Model& m)
+{
+    return "m" + std::to_string(m.getID());
+}
+
+} // namespace
+
+// Linking, relinking and destroying whole characters keeps the tree's
+// structure, order and text in step with the parent links.
+TEST(Model, CharactersStayMirroredInTheTree)
+{
+    std::unique_ptr<SmallCharacter> first(new SmallCharacter(0));
+    SmallCharacter second(5);
+    const std::vector<std::unique_ptr<zv_Model>>& j = second.joints;
+    const std::vector<std::unique_ptr<zv_Model>>& b = second.bodies;
+
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(j[i]->setParent(j[i - 1].get(), true));
+    ZV_EXPECT_VEC_NEAR(j[3]->getWorldPosition().getV(), 5, 4, 0, tol);
+    // Relinking moves a joint's node to the end of its parent's children.
+    EXPECT_EQ(j[1]->getNextChild(nullptr), b[1].get());
+    EXPECT_EQ(j[1]->getNextChild(b[1].get()), j[2].get());
+    EXPECT_EQ(j[1]->getNextChild(j[2].get()), nullptr);
+
+    std::string out = zv_test::captureReports([&] { nodeOf(*j[0])->Print(); });
+    // One line per node: depth tabs, the name and the subtree's deepest depth.
+    auto line = [](int depth, const zv_Model& m, int maxDepth) {
+        return std::string(static_cast<size_t>(depth), '\t') + "(" + nodeName(m) + ", " +
+               std::to_string(maxDepth) + ")\n";
+    };
+    EXPECT_EQ(out, line(1, *j[0], 5) + line(2, *b[0], 2) + line(2, *j[1], 5) + line(3, *b[1], 3) +
+                       line(3, *j[2], 5) + line(4, *b[2], 4) + line(4, *j[3], 5) + line(5, *b[3], 5));
+
+    // Destroying the first character in slot order, root joint first: its
+    // children pass through the top level and every node goes.
+    std::vector<std::string> names;
+    for (auto& m : first->joints)
+        names.push_back(nodeName(*m));
+    for (auto& m : first->bodies)
+        names.push_back(nodeName(*m));
+    for (auto& m : first->joints)
+        m.reset();
+    for (auto& m : first->bodies)
+        m.reset();
+    for (const std::string& n : names)
+        EXPECT_EQ(modelTree.findNode(n), nullptr) << n;
+
+    // Every node of the tree stands under the node of its model's parent.
+    int linked = 0;
+    for (zv_TreeData* n = modelTree.getNextNode(modelTree.getRoot()); n; n = modelTree.getNextNode(n)) {
+        const zv_Model* m = static_cast<zv_ModelHolder*>(n->getObject())->getModel();
+        const zv_TreeData* parentNode = n->getParent();
+        if (m->getParent())
+            EXPECT_EQ(static_cast<zv_ModelHolder*>(parentNode->getObject())->getModel(), m->getParent());
+        else
+            EXPECT_EQ(parentNode, modelTree.getRoot());
+        ++linked;
+    }
+    EXPECT_GE(linked, 8);
 }

@@ -3,6 +3,7 @@
 #include "zv_matrix_admin.h"
 #include "zv_test_support.h"
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -67,6 +68,23 @@ struct State
                angle.b == o.angle.b && s == o.s && sx == o.sx && sy == o.sy && sz == o.sz && mode == o.mode;
     }
 };
+
+// Runs op on a placed, turned and scaled object: op fails, reports text and
+// changes nothing.
+void expectRefused(const std::function<bool(zv_MatrixAdmin&)>& op, const std::string& text)
+{
+    zv_MatrixAdmin a;
+    a.glMoveTo(1, 2, 3);
+    a.glAngle(0.3, 0.2, 0.1);
+    a.setScale(2);
+    a.setScale(1, 3, 1);
+    State before(a);
+    zv_OrthoMatrix base = a.getBaseMatrix();
+    std::string out = zv_test::captureReports([&] { EXPECT_FALSE(op(a)); });
+    EXPECT_EQ(out, text);
+    EXPECT_TRUE(State(a) == before);
+    EXPECT_TRUE(a.getBaseMatrix() == base);
+}
 
 } // namespace
 
@@ -624,17 +642,7 @@ TEST(Placement, RefusalsReportAndChangeNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        zv_MatrixAdmin a;
-        a.glMoveTo(1, 2, 3);
-        a.glAngle(0.3, 0.2, 0.1);
-        a.setScale(2);
-        a.setScale(1, 3, 1);
-        State before(a);
-        zv_OrthoMatrix base = a.getBaseMatrix();
-        std::string out = zv_test::captureReports([&] { EXPECT_FALSE(c.op(a)); });
-        EXPECT_EQ(out, c.text);
-        EXPECT_TRUE(State(a) == before);
-        EXPECT_TRUE(a.getBaseMatrix() == base);
+        expectRefused(c.op, c.text);
     }
 }
 
@@ -646,4 +654,88 @@ TEST(Placement, HeadingAndPitchOfAZeroVectorIsReported)
     EXPECT_EQ(a.h, 0.1);
     EXPECT_EQ(a.p, 0.2);
     EXPECT_EQ(a.b, 0.3);
+}
+
+// Typed values reach the setters through atof, so "nan" or "inf" can arrive:
+// each setter refuses them with its own failure and changes nothing.
+TEST(Placement, NonFiniteInputIsRefused)
+{
+    typedef std::function<bool(zv_MatrixAdmin&, double)> Op;
+    struct Case
+    {
+        const char* method;
+        Op op;
+        int code;
+        const char* message;
+    };
+    const char* const zeroVec = "Zero-Vector Defined.";
+    const char* const zeroScale = "Zero Scale Error.";
+    const char* const nonFinite = "Non-Finite Value Error.";
+    const zv_Vector A(1, 1, 1), B(1, 2, 1);
+    const Case cases[] = {
+        {"glMoveTo", [](zv_MatrixAdmin& a, double x) { return a.glMoveTo(x, 0, 0); }, 1, nonFinite},
+        {"glTranslate", [](zv_MatrixAdmin& a, double x) { return a.glTranslate(zv_Vector(0, x, 0)); }, 1,
+         nonFinite},
+        {"loTranslate", [](zv_MatrixAdmin& a, double x) { return a.loTranslate(0, 0, x); }, 1, nonFinite},
+        {"glAngle", [](zv_MatrixAdmin& a, double x) { return a.glAngle(x, 0, 0); }, 1, nonFinite},
+        {"glAngle", [](zv_MatrixAdmin& a, double x) { return a.glAngle(zv_Angle(0, 0, x)); }, 1, nonFinite},
+        {"loAngle", [](zv_MatrixAdmin& a, double x) { return a.loAngle(0, x, 0); }, 1, nonFinite},
+        {"glVec", [](zv_MatrixAdmin& a, double x) { return a.glVec(x, 0, -1); }, 1, zeroVec},
+        {"glUpvec", [](zv_MatrixAdmin& a, double x) { return a.glUpvec(1, x, 0); }, 1, zeroVec},
+        {"loUpvec", [](zv_MatrixAdmin& a, double x) { return a.loUpvec(0, 1, x); }, 1,
+         "UpVector Undefined Error."},
+        {"glFocus", [](zv_MatrixAdmin& a, double x) { return a.glFocus(5, x, 0); }, 1, zeroVec},
+        {"loFocus", [](zv_MatrixAdmin& a, double x) { return a.loFocus(0, 0, x); }, 1, zeroVec},
+        {"setScale", [](zv_MatrixAdmin& a, double x) { return a.setScale(x); }, 1, zeroScale},
+        {"setScale", [](zv_MatrixAdmin& a, double x) { return a.setScale(x, zv_AxisZ); }, 2, zeroScale},
+        {"setScale", [](zv_MatrixAdmin& a, double x) { return a.setScale(x, 7); }, 2, zeroScale},
+        {"setScale", [](zv_MatrixAdmin& a, double x) { return a.setScale(2, x, 2); }, 3, zeroScale},
+        {"prdScale", [](zv_MatrixAdmin& a, double x) { return a.prdScale(x); }, 1, zeroScale},
+        {"prdScale", [](zv_MatrixAdmin& a, double x) { return a.prdScale(x, zv_AxisY); }, 2, zeroScale},
+        {"prdScale", [](zv_MatrixAdmin& a, double x) { return a.prdScale(1, 1, x); }, 3, zeroScale},
+        {"glRotate", [](zv_MatrixAdmin& a, double x) { return a.glRotate(zv_Vector(), zv_AxisY, x); }, 1,
+         nonFinite},
+        {"glRotate", [](zv_MatrixAdmin& a, double x) { return a.glRotate(x, 0, 0, zv_AxisY, 1.0); }, 1,
+         nonFinite},
+        {"glRotate", [&](zv_MatrixAdmin& a, double x) { return a.glRotate(A, B, x); }, 1, zeroVec},
+        {"glRotate", [](zv_MatrixAdmin& a, double x) { return a.glRotate(0, 0, 0, 0, x, 0, 1.0); }, 2,
+         zeroVec},
+        {"loRotate", [](zv_MatrixAdmin& a, double x) { return a.loRotate(zv_Vector(0, 0, x), zv_AxisX, 1); },
+         1, nonFinite},
+        {"loRotate", [&](zv_MatrixAdmin& a, double x) { return a.loRotate(A, zv_Vector(x, 0, 0), 1.0); }, 1,
+         zeroVec},
+        {"loRotate", [](zv_MatrixAdmin& a, double x) { return a.loRotate(0, 0, 0, 0, 1, 0, x); }, 2, zeroVec},
+        {"glRotateWithVec",
+         [](zv_MatrixAdmin& a, double x) { return a.glRotateWithVec(zv_Vector(), zv_AxisZ, x); }, 1,
+         nonFinite},
+        {"glRotateWithVec", [&](zv_MatrixAdmin& a, double x) { return a.glRotateWithVec(A, B, x); }, 1,
+         zeroVec},
+        {"glRotateWithVec",
+         [](zv_MatrixAdmin& a, double x) { return a.glRotateWithVec(x, 0, 0, 0, 1, 0, 1.0); }, 2, zeroVec},
+        {"loRotateWithVec",
+         [](zv_MatrixAdmin& a, double x) { return a.loRotateWithVec(0, x, 0, zv_AxisX, 1.0); }, 1, nonFinite},
+        {"loRotateWithVec", [&](zv_MatrixAdmin& a, double x) { return a.loRotateWithVec(A, B, x); }, 1,
+         zeroVec},
+        {"loRotateWithVec",
+         [](zv_MatrixAdmin& a, double x) { return a.loRotateWithVec(0, 0, 0, 0, 0, x, 1.0); }, 2, zeroVec},
+    };
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.method) + " with " + std::to_string(bad));
+            expectRefused([&](zv_MatrixAdmin& a) { return c.op(a, bad); },
+                          report(c.method, c.code, c.message));
+        }
+    }
+
+    // Finite arguments whose result overflows are refused alike.
+    zv_MatrixAdmin a;
+    a.setScale(4);
+    a.glMoveTo(DBL_MAX, 0, 0);
+    std::string out = zv_test::captureReports([&] {
+        EXPECT_FALSE(a.prdScale(DBL_MAX));
+        EXPECT_FALSE(a.glTranslate(DBL_MAX, 0, 0));
+    });
+    EXPECT_EQ(out, report("prdScale", 1, zeroScale) + report("glTranslate", 1, nonFinite));
+    EXPECT_EQ(a.getScale(), 4);
+    EXPECT_EQ(a.getPosition().x, DBL_MAX);
 }

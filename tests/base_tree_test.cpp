@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -465,4 +467,192 @@ TEST(Tree, PrintWritesOneLinePerNode)
                    "\t\t\t(b11, 3)\n");
     out = zv_test::captureReports([&] { b->Print(); });
     EXPECT_EQ(out, "\t(b, 3)\n\t\t(b1, 3)\n\t\t\t(b11, 3)\n");
+}
+
+namespace {
+
+// The node and its whole subtree, in pre-order.
+std::vector<zv_TreeData*> subtreeOf(zv_TreeData* node)
+{
+    std::vector<zv_TreeData*> out{node};
+    for (zv_TreeData* c = node->getNextChild(nullptr); c; c = node->getNextChild(c)) {
+        std::vector<zv_TreeData*> sub = subtreeOf(c);
+        out.insert(out.end(), sub.begin(), sub.end());
+    }
+    return out;
+}
+
+// Checks every node against a shadow of the creation order and against
+// depths and maxDepths worked out here from the parent links alone.
+void expectConsistent(const zv_Tree& tree, const std::vector<zv_TreeData*>& created)
+{
+    ASSERT_EQ(allNodes(tree), created);
+    for (zv_TreeData* n : created) {
+        ASSERT_TRUE(tree.isNode(n));
+        int depth = 0;
+        for (zv_TreeData* p = n->getParent(); p; p = p->getParent())
+            ++depth;
+        EXPECT_EQ(n->getDepth(), depth) << n->getName();
+
+        std::vector<zv_TreeData*> kids;
+        for (zv_TreeData* c = n->getNextChild(nullptr); c; c = n->getNextChild(c))
+            kids.push_back(c);
+        ASSERT_EQ(static_cast<int>(kids.size()), n->getChildrenSize()) << n->getName();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            EXPECT_EQ(kids[i]->getParent(), n);
+            EXPECT_EQ(kids[i]->getOrder(), static_cast<int>(i));
+            EXPECT_EQ(kids[i]->getPrevBrother(), i ? kids[i - 1] : nullptr);
+            EXPECT_EQ(kids[i]->getNextBrother(), i + 1 < kids.size() ? kids[i + 1] : nullptr);
+        }
+    }
+    // maxDepth: the deepest depth found in each subtree.
+    for (zv_TreeData* n : created) {
+        int deepest = 0;
+        for (zv_TreeData* s : subtreeOf(n))
+            deepest = std::max(deepest, s->getDepth());
+        EXPECT_EQ(n->getMaxDepth(), deepest) << n->getName();
+    }
+}
+
+} // namespace
+
+TEST(Tree, RandomEditsKeepOrderLinksAndDepths)
+{
+    std::mt19937 rng(11);
+    zv_Tree tree("r");
+    std::vector<zv_TreeData*> created{tree.getRoot()};
+    auto pick = [&](bool rootToo) {
+        std::uniform_int_distribution<size_t> d(rootToo ? 0 : 1, created.size() - 1);
+        return created[d(rng)];
+    };
+    auto forget = [&](const std::vector<zv_TreeData*>& gone) {
+        for (zv_TreeData* g : gone)
+            created.erase(std::find(created.begin(), created.end(), g));
+    };
+    int named = 0;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (op < 4 || created.size() < 3) {
+            created.push_back(tree.addNode(pick(true), "n" + std::to_string(++named)));
+        } else if (op == 4) {
+            zv_TreeData* n = pick(false);
+            std::vector<zv_TreeData*> gone = subtreeOf(n);
+            ASSERT_TRUE(tree.deleteNode(n));
+            forget(gone);
+        } else if (op == 5) {
+            zv_TreeData* n = pick(true);
+            std::vector<zv_TreeData*> gone = subtreeOf(n);
+            gone.erase(gone.begin());
+            ASSERT_TRUE(tree.clearChildren(n));
+            forget(gone);
+        } else if (op == 6 || op == 7) {
+            zv_TreeData* n = pick(false);
+            zv_TreeData* to = pick(true);
+            bool cycle = false;
+            for (zv_TreeData* p = to; p; p = p->getParent())
+                cycle = cycle || p == n;
+            EXPECT_EQ(tree.moveNode(to, n), !cycle);
+            EXPECT_EQ(n->getParent() == to, !cycle);
+        } else if (op == 8) {
+            const int count = std::uniform_int_distribution<int>(-2, 4)(rng);
+            if (step % 2)
+                tree.moveForward(count, pick(false));
+            else
+                tree.moveBackward(count, pick(false));
+        } else if (created.size() < 60) {
+            zv_TreeData* copy = tree.copyTree(pick(true), pick(true));
+            ASSERT_NE(copy, nullptr);
+            for (zv_TreeData* c : subtreeOf(copy))
+                created.push_back(c);
+        }
+        expectConsistent(tree, created);
+        if (HasFailure())
+            return;
+    }
+}
+
+// Membership, the creation-order walk, sibling steps and removals cost the
+// same however many nodes the tree holds: a walk over tens of thousands of
+// nodes is one pass, not one pass per node.
+TEST(Tree, WideTreesWalkInOnePass)
+{
+    const int count = 50000;
+    zv_Tree tree("r");
+    zv_TreeData* root = tree.getRoot();
+    std::vector<zv_TreeData*> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(tree.addNode(i % 2 ? made.back() : root, "n"));
+    EXPECT_EQ(root->getMaxDepth(), 2);
+
+    int seen = 0;
+    for (zv_TreeData* n = tree.getNextNode(nullptr); n; n = tree.getNextNode(n))
+        ++seen;
+    EXPECT_EQ(seen, count + 1);
+    int top = 0;
+    for (zv_TreeData* c = root->getNextChild(nullptr); c; c = root->getNextChild(c))
+        ++top;
+    EXPECT_EQ(top, count / 2);
+
+    // Every leaf goes, from the front: each removal is local.
+    for (int i = 1; i < count; i += 2)
+        ASSERT_TRUE(tree.deleteNode(made[i]));
+    EXPECT_EQ(root->getMaxDepth(), 1);
+    EXPECT_TRUE(tree.isNode(made[count - 2]));
+    EXPECT_EQ(tree.getNextNode(made[count - 2]), nullptr);
+    EXPECT_EQ(made[count - 2]->getOrder(), count / 2 - 1);
+    // Removed nodes leave the creation order too.
+    EXPECT_EQ(tree.getNextNode(made[count - 4]), made[count - 2]);
+    EXPECT_TRUE(tree.clearChildren(root));
+    EXPECT_EQ(tree.getNextNode(root), nullptr);
+}
+
+// A chain deeper than any stack would allow for recursion moves, prints and
+// goes away.
+TEST(Tree, DeepChainsNeedNoRecursion)
+{
+    const int depth = 3000;
+    zv_Tree tree("r");
+    zv_TreeData* top = tree.addNode(tree.getRoot(), "top");
+    zv_TreeData* n = top;
+    for (int i = 1; i < depth; ++i)
+        n = tree.addNode(n, "c");
+    EXPECT_EQ(tree.getRoot()->getMaxDepth(), depth);
+    zv_TreeData* side = tree.addNode(tree.getRoot(), "side");
+    ASSERT_TRUE(tree.moveNode(side, top));
+    EXPECT_EQ(n->getDepth(), depth + 1);
+    EXPECT_EQ(tree.getRoot()->getMaxDepth(), depth + 1);
+    EXPECT_EQ(side->getMaxDepth(), depth + 1);
+    std::string out = zv_test::captureReports([&] { tree.Print(); });
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), depth + 2);
+    const std::string head =
+        "(r, " + std::to_string(depth + 1) + ")\n\t(side, " + std::to_string(depth + 1) + ")\n";
+    EXPECT_EQ(out.compare(0, head.size(), head), 0) << out.substr(0, 100);
+    ASSERT_TRUE(tree.deleteNode(top));
+    EXPECT_EQ(tree.getRoot()->getMaxDepth(), 1);
+    EXPECT_EQ(allNodes(tree).size(), 2u);
+}
+
+// Storing needs no type when the node does not own the object.
+TEST(Tree, UntypedObjectsAreStoredWithoutOwnership)
+{
+    int deaths = 0;
+    zv_Tree tree("r");
+    zv_TreeData* a = tree.addNode(tree.getRoot(), "a");
+    int value = 7;
+    void* plain = &value;
+    a->setObject(plain, false);
+    EXPECT_EQ(a->getObject(), plain);
+
+    // Owning an object of unknown type is refused; the node keeps what it had.
+    Counted* owned = new Counted(&deaths);
+    a->setObject(owned, true);
+    void* untyped = new Counted(&deaths);
+    std::string out = zv_test::captureReports([&] { a->setObject(untyped, true); });
+    EXPECT_EQ(out, zv_test::reportText("zv_TreeData", "setObject", 1, "Untyped Owned Object Error."));
+    EXPECT_EQ(a->getObject(), owned);
+    EXPECT_TRUE(tree.deleteNode(a));
+    EXPECT_EQ(deaths, 1); // the owned one, still owned
+    delete static_cast<Counted*>(untyped);
+    EXPECT_EQ(value, 7);
 }

@@ -4,6 +4,9 @@
 #include "zv_test_support.h"
 #include "zv_vector.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 
@@ -61,6 +64,29 @@ TEST(Vector, NormalizeLeavesTinyVectorsAlone)
         EXPECT_NEAR(v.y, c.out.y, 1e-15);
         EXPECT_NEAR(v.z, c.out.z, 1e-15);
     }
+}
+
+TEST(Vector, NormalizeRefusesNonFiniteAndScalesHugeVectors)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const zv_Vector bad[] = {zv_Vector(nan, 0, -1), zv_Vector(0, inf, 0), zv_Vector(1, 1, -inf),
+                             zv_Vector(nan, nan, nan)};
+    // Bit for bit, so that NaN compares equal to itself.
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const zv_Vector& in : bad) {
+        zv_Vector v = in;
+        EXPECT_FALSE(v.normalize()) << in.x << " " << in.y << " " << in.z;
+        EXPECT_TRUE(same(v.x, in.x) && same(v.y, in.y) && same(v.z, in.z)) << "the vector is left as it was";
+    }
+
+    // Finite components whose squared length overflows still have a direction.
+    const double big = DBL_MAX;
+    zv_Vector v(big, big, 0);
+    EXPECT_TRUE(v.normalize());
+    ZV_EXPECT_VEC_NEAR(v, std::sqrt(0.5), std::sqrt(0.5), 0, 1e-15);
+    zv_Vector w(0, -1e200, 0);
+    EXPECT_TRUE(w.normalize());
+    ZV_EXPECT_VEC_NEAR(w, 0, -1, 0, 0);
 }
 
 TEST(Vector, EqualityAndZeroUseSquaredDistance)

@@ -77,6 +77,15 @@ std::string materials(const std::vector<std::string>& lines)
     return "Material " + std::to_string(lines.size()) + " {\r\n" + join(lines) + "}\r\n";
 }
 
+std::string repeat(const std::string& text, int times)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 // The unit square's corners and a fifth point.
 const std::vector<std::string> kSquare = {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "5 5 5"};
 
@@ -356,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TruncatedInVertices", kHeader + "Object \"obj1\" {\r\n\tface 1 {\r\n" + kGoodFace +
                                                "\r\n\t}\r\n\tvertex 3 {\r\n0 0 0\r\n1 0 0\r\n"},
         RefusalCase{"TruncatedAfterObject",
-                    kHeader + object("obj1", kSquare, {kGoodFace}) + "Object \"obj2\" {\r\n"}),
+                    kHeader + object("obj1", kSquare, {kGoodFace}) + "Object \"obj2\" {\r\n"},
+        // 65 open chunks: deeper than any real document nests.
+        RefusalCase{"NestedDeeperThan64", kHeader + repeat("Scene {\r\n", 65) + repeat("}\r\n", 65) +
+                                              object("obj1", kSquare, {kGoodFace})}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(MQOReader, MissingFileAndMissingTargetFail)
@@ -652,6 +664,49 @@ TEST(MQOReader, ChunkTreeRecordsEveryChunk)
     EXPECT_EQ(depths, (std::vector<int>{0, 1, 2, 3, 1, 1, 2, 2}));
     EXPECT_EQ(args, (std::vector<std::string>{"-", "Scene|", "dirlights|1", "light|", "Material|1",
                                               "Object|obj1", "vertex|5", "face|1"}));
+}
+
+// Nesting up to 64 chunks is read; the object itself may sit that deep.
+TEST(MQOReader, NestingOf64IsRead)
+{
+    const std::string text = kHeader + repeat("Scene {\r\n", 64) + repeat("}\r\n", 64) +
+                             repeat("wrap {\r\n", 62) + object("obj1", kSquare, {kGoodFace}) +
+                             repeat("}\r\n", 62);
+    zv_IndexFaceSet set;
+    zv_MQOParser parser;
+    parser.setMeshData(&set);
+    ASSERT_TRUE(parser.readMQOData(text.c_str(), "obj1", -1, 1));
+    EXPECT_EQ(parser.getChunkTree()->getRoot()->getMaxDepth(), 64);
+    EXPECT_EQ(set.getPosSize(), 3);
+}
+
+// Hostile documents as the character loader meets them, through the file front of the index
+// face set: tens of thousands of flat chunks are read, a nest 100,000 deep is refused. Both
+// take one pass over the bytes (bench/bench_model_tree shows the speed).
+TEST(MQOReader, HostileChunkStructures)
+{
+    const int flat = 37000;
+    TempFile flatFile(kHeader + repeat("c {\r\n}\r\n", flat) + object("obj1", kSquare, {kGoodFace}));
+    TempFile deepFile(kHeader + repeat("{\n", 100000) + repeat("}\n", 100000) +
+                      object("obj1", kSquare, {kGoodFace}));
+
+    zv_IndexFaceSet set;
+    EXPECT_TRUE(set.readMQOFile(flatFile.name(), "obj1", false, false, false));
+    EXPECT_EQ(set.getPosSize(), 3);
+
+    zv_MQOParser parser;
+    parser.setMeshData(&set);
+    std::ifstream in(flatFile.name(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(parser.readMQOData(bytes.data(), bytes.size(), "obj1", -1, 1));
+    const zv_TreeData* root = parser.getChunkTree()->getRoot();
+    EXPECT_EQ(root->getChildrenSize(), flat + 1);
+    EXPECT_EQ(root->getMaxDepth(), 2);
+
+    fillSet(set);
+    EXPECT_FALSE(set.readMQOFile(deepFile.name(), "obj1", false, false, false));
+    EXPECT_EQ(positionsOf(set), (std::vector<zv_Vector>{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}));
+    EXPECT_FLOAT_EQ(set.getMaterial(0)->getShininess(), 99.0f);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -322,11 +322,10 @@ bool zv_Matrix::inverse()
 
 zv_Matrix zv_Matrix::getInverse() const
 {
+    // Quiet on purpose: views and gizmos invert every frame.
     zv_Matrix r(*this);
-    if (!r.inverse()) {
-        zv_PutError("zv_Matrix", "getInverse", 1, "Singular Matrix Error.");
+    if (!r.inverse())
         return zv_Matrix();
-    }
     return r;
 }
 

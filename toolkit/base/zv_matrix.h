@@ -85,8 +85,8 @@ public:
     // General inverse in place by LU decomposition with partial pivoting.
     // Returns false and leaves the matrix unchanged when it is singular.
     bool inverse();
-    // The inverse as a new matrix. A singular matrix is reported
-    // ("Singular Matrix Error.") and gives the identity.
+    // The inverse as a new matrix; a singular matrix gives the identity,
+    // without a report (test isRegular() or call inverse() to tell).
     zv_Matrix getInverse() const;
     // True when the LU decomposition fails or leaves a diagonal element
     // within 1e-12 of 0.

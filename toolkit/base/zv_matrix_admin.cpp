@@ -13,6 +13,30 @@ const double angleEps = 1e-8;
 // Largest |up . direction| an up vector may have.
 const double parallelCos = 0.99999999;
 
+bool finite(const zv_Vector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool finite(const zv_Angle& a)
+{
+    return std::isfinite(a.h) && std::isfinite(a.p) && std::isfinite(a.b);
+}
+
+// A scale that can be stored: finite and not too small.
+bool usableScale(double s)
+{
+    return std::isfinite(s) && std::fabs(s) >= 1e-8;
+}
+
+// Reports a NaN or infinite argument (or result) of an operation that has no
+// other way to fail.
+bool nonFinite(const char* method)
+{
+    zv_PutError(className, method, 1, "Non-Finite Value Error.");
+    return false;
+}
+
 bool nearOne(double v)
 {
     return std::fabs(v - 1.0) < 1e-12;
@@ -37,13 +61,6 @@ double wrapOnce(double a)
     if (a > M_PI)
         return a - 2 * M_PI;
     return a;
-}
-
-// The value of smallest magnitude.
-double smallest(double x, double y, double z)
-{
-    double m = std::fabs(x) < std::fabs(y) ? x : y;
-    return std::fabs(m) < std::fabs(z) ? m : z;
 }
 
 zv_Vector transformPoint(const zv_OrthoMatrix& m, const zv_Vector& p)
@@ -98,6 +115,8 @@ zv_Matrix zv_MatrixAdmin::getInvMatrix() const
 
 bool zv_MatrixAdmin::glMoveTo(const zv_Vector& v)
 {
+    if (!finite(v))
+        return nonFinite("glMoveTo");
     position.set(v, 1);
     UpdateMatrix(false);
     return true;
@@ -105,20 +124,28 @@ bool zv_MatrixAdmin::glMoveTo(const zv_Vector& v)
 
 bool zv_MatrixAdmin::glTranslate(const zv_Vector& v)
 {
-    position.set(position.getV() + v, 1);
+    const zv_Vector moved = position.getV() + v;
+    if (!finite(moved))
+        return nonFinite("glTranslate");
+    position.set(moved, 1);
     UpdateMatrix(false);
     return true;
 }
 
 bool zv_MatrixAdmin::loTranslate(const zv_Vector& v)
 {
-    position.set(position.getV() + AngleRotateVec(v, angle), 1);
+    const zv_Vector moved = position.getV() + AngleRotateVec(v, angle);
+    if (!finite(v) || !finite(moved))
+        return nonFinite("loTranslate");
+    position.set(moved, 1);
     UpdateMatrix(false);
     return true;
 }
 
 bool zv_MatrixAdmin::glAngle(const zv_Angle& a)
 {
+    if (!finite(a))
+        return nonFinite("glAngle");
     angle = a;
     AngleToVec(angle);
     UpdateMatrix(false);
@@ -127,6 +154,8 @@ bool zv_MatrixAdmin::glAngle(const zv_Angle& a)
 
 bool zv_MatrixAdmin::loAngle(const zv_Angle& a)
 {
+    if (!finite(a))
+        return nonFinite("loAngle");
     zv_Vector dir = AngleRotateVec(AngleRotateVec(zv_Vector(0, 0, -1), a), angle);
     zv_Vector up = AngleRotateVec(AngleRotateVec(zv_Vector(0, 1, 0), a), angle);
     vec.set(dir, 0);
@@ -176,7 +205,7 @@ bool zv_MatrixAdmin::storeUpvec(const char* method, const zv_Vector& v, const ch
 bool zv_MatrixAdmin::glFocus(const zv_Vector& point)
 {
     zv_Vector v = point - position.getV();
-    if (v.isZero()) {
+    if (!finite(v) || v.isZero()) {
         zv_PutError(className, "glFocus", 1, "Zero-Vector Defined.");
         return false;
     }
@@ -188,7 +217,7 @@ bool zv_MatrixAdmin::glFocus(const zv_Vector& point)
 
 bool zv_MatrixAdmin::loFocus(const zv_Vector& point)
 {
-    if (point.isZero()) {
+    if (!finite(point) || point.isZero()) {
         zv_PutError(className, "loFocus", 1, "Zero-Vector Defined.");
         return false;
     }
@@ -203,9 +232,9 @@ bool zv_MatrixAdmin::loFocus(const zv_Vector& point)
     return true;
 }
 
-bool zv_MatrixAdmin::zeroScale(const char* method, int code, double s)
+bool zv_MatrixAdmin::zeroScale(const char* method, int code, double x, double y, double z)
 {
-    if (std::fabs(s) >= 1e-8)
+    if (usableScale(x) && usableScale(y) && usableScale(z))
         return false;
     zv_PutError(className, method, code, "Zero Scale Error.");
     return true;
@@ -213,7 +242,7 @@ bool zv_MatrixAdmin::zeroScale(const char* method, int code, double s)
 
 bool zv_MatrixAdmin::setScale(double s)
 {
-    if (zeroScale("setScale", 1, s))
+    if (zeroScale("setScale", 1, s, s, s))
         return false;
     scale = s;
     UpdateScaleMode();
@@ -223,7 +252,7 @@ bool zv_MatrixAdmin::setScale(double s)
 
 bool zv_MatrixAdmin::setScale(double s, int axis)
 {
-    if (zeroScale("setScale", 2, s))
+    if (zeroScale("setScale", 2, s, s, s))
         return false;
     if (axis == zv_AxisX)
         xScale = s;
@@ -238,7 +267,7 @@ bool zv_MatrixAdmin::setScale(double s, int axis)
 
 bool zv_MatrixAdmin::setScale(double x, double y, double z)
 {
-    if (zeroScale("setScale", 3, smallest(x, y, z)))
+    if (zeroScale("setScale", 3, x, y, z))
         return false;
     xScale = x;
     yScale = y;
@@ -250,7 +279,7 @@ bool zv_MatrixAdmin::setScale(double x, double y, double z)
 
 bool zv_MatrixAdmin::prdScale(double s)
 {
-    if (zeroScale("prdScale", 1, scale * s))
+    if (zeroScale("prdScale", 1, scale * s, scale * s, scale * s))
         return false;
     scale *= s;
     UpdateScaleMode();
@@ -266,7 +295,7 @@ bool zv_MatrixAdmin::prdScale(double s, int axis)
                                         : nullptr;
     if (!target)
         return true;
-    if (zeroScale("prdScale", 2, *target * s))
+    if (zeroScale("prdScale", 2, *target * s, *target * s, *target * s))
         return false;
     *target *= s;
     UpdateScaleMode();
@@ -277,7 +306,7 @@ bool zv_MatrixAdmin::prdScale(double s, int axis)
 bool zv_MatrixAdmin::prdScale(double x, double y, double z)
 {
     double px = xScale * x, py = yScale * y, pz = zScale * z;
-    if (zeroScale("prdScale", 3, smallest(px, py, pz)))
+    if (zeroScale("prdScale", 3, px, py, pz))
         return false;
     xScale = px;
     yScale = py;
@@ -318,6 +347,8 @@ void zv_MatrixAdmin::turnWith(const zv_OrthoMatrix& m)
 
 bool zv_MatrixAdmin::glRotate(const zv_Vector& origin, int axis, double theta)
 {
+    if (!finite(origin) || !std::isfinite(theta))
+        return nonFinite("glRotate");
     position.set(transformPoint(axisRotateMatrix(origin, axis, theta), position.getV()), 1);
     UpdateMatrix(false);
     return true;
@@ -332,6 +363,8 @@ bool zv_MatrixAdmin::glRotateLine(const zv_Vector& a, const zv_Vector& b, double
 
 bool zv_MatrixAdmin::loRotate(const zv_Vector& origin, int axis, double theta)
 {
+    if (!finite(origin) || !std::isfinite(theta))
+        return nonFinite("loRotate");
     zv_OrthoMatrix l = axisRotateMatrix(origin, axis, theta);
     position.set(transformPoint(getMatrix() * l, zv_Vector(0, 0, 0)), 1);
     UpdateMatrix(false);
@@ -348,6 +381,8 @@ bool zv_MatrixAdmin::loRotateLine(const zv_Vector& a, const zv_Vector& b, double
 
 bool zv_MatrixAdmin::glRotateWithVec(const zv_Vector& origin, int axis, double theta)
 {
+    if (!finite(origin) || !std::isfinite(theta))
+        return nonFinite("glRotateWithVec");
     turnWith(axisRotateMatrix(origin, axis, theta));
     return true;
 }
@@ -360,6 +395,8 @@ bool zv_MatrixAdmin::glRotateWithVecLine(const zv_Vector& a, const zv_Vector& b,
 
 bool zv_MatrixAdmin::loRotateWithVec(const zv_Vector& origin, int axis, double theta)
 {
+    if (!finite(origin) || !std::isfinite(theta))
+        return nonFinite("loRotateWithVec");
     turnWith(baseMatrix * axisRotateMatrix(origin, axis, theta) * baseMatrix.getInverse());
     return true;
 }
@@ -370,9 +407,11 @@ bool zv_MatrixAdmin::loRotateWithVecLine(const zv_Vector& a, const zv_Vector& b,
     return true;
 }
 
-bool zv_MatrixAdmin::checkLine(const char* method, const zv_Vector& a, const zv_Vector& b, int code)
+bool zv_MatrixAdmin::checkLine(const char* method, const zv_Vector& a, const zv_Vector& b, double theta,
+                               int code)
 {
-    if (a == b) {
+    // A line with a NaN or infinite point or angle is as undefined as A == B.
+    if (!finite(a) || !finite(b) || !std::isfinite(theta) || a == b) {
         zv_PutError(className, method, code, "Zero-Vector Defined.");
         return false;
     }

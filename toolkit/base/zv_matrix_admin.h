@@ -16,6 +16,11 @@
 // form (A, B, theta) also takes six doubles and theta. Failures are reported
 // on the error channel (class "zv_MatrixAdmin") and change nothing.
 //
+// NaN or infinite input never reaches the placement: it fails as a zero
+// vector or zero scale where the operation has that failure, and elsewhere
+// as "Non-Finite Value Error." (code 1); so does a move whose result would
+// not be finite.
+//
 // The base matrix is T(position) R(angle) and holds no scale; it is rebuilt
 // at the end of every changing operation.
 class zv_MatrixAdmin : public zv_BaseObject
@@ -90,7 +95,7 @@ public:
     }
     bool glRotate(const zv_Vector& a, const zv_Vector& b, double theta)
     {
-        return checkLine("glRotate", a, b, 1) && glRotateLine(a, b, theta);
+        return checkLine("glRotate", a, b, theta, 1) && glRotateLine(a, b, theta);
     }
     bool glRotate(double ax, double ay, double az, double bx, double by, double bz, double theta)
     {
@@ -105,7 +110,7 @@ public:
     }
     bool loRotate(const zv_Vector& a, const zv_Vector& b, double theta)
     {
-        return checkLine("loRotate", a, b, 1) && loRotateLine(a, b, theta);
+        return checkLine("loRotate", a, b, theta, 1) && loRotateLine(a, b, theta);
     }
     bool loRotate(double ax, double ay, double az, double bx, double by, double bz, double theta)
     {
@@ -120,7 +125,7 @@ public:
     }
     bool glRotateWithVec(const zv_Vector& a, const zv_Vector& b, double theta)
     {
-        return checkLine("glRotateWithVec", a, b, 1) && glRotateWithVecLine(a, b, theta);
+        return checkLine("glRotateWithVec", a, b, theta, 1) && glRotateWithVecLine(a, b, theta);
     }
     bool glRotateWithVec(double ax, double ay, double az, double bx, double by, double bz, double theta)
     {
@@ -136,7 +141,7 @@ public:
     }
     bool loRotateWithVec(const zv_Vector& a, const zv_Vector& b, double theta)
     {
-        return checkLine("loRotateWithVec", a, b, 1) && loRotateWithVecLine(a, b, theta);
+        return checkLine("loRotateWithVec", a, b, theta, 1) && loRotateWithVecLine(a, b, theta);
     }
     bool loRotateWithVec(double ax, double ay, double az, double bx, double by, double bz, double theta)
     {
@@ -178,15 +183,16 @@ protected:
     bool scaleMode;
 
 private:
-    // Reports "Zero-Vector Defined." under code when A equals B.
-    static bool checkLine(const char* method, const zv_Vector& a, const zv_Vector& b, int code);
+    // Reports "Zero-Vector Defined." under code when A equals B or a point or
+    // theta is not finite.
+    static bool checkLine(const char* method, const zv_Vector& a, const zv_Vector& b, double theta, int code);
     // The six-double line forms: code 2 for A equal to B.
     bool lineForm(bool (zv_MatrixAdmin::*line)(const zv_Vector&, const zv_Vector&, double),
                   const char* method, double ax, double ay, double az, double bx, double by, double bz,
                   double theta)
     {
         zv_Vector a(ax, ay, az), b(bx, by, bz);
-        return checkLine(method, a, b, 2) && (this->*line)(a, b, theta);
+        return checkLine(method, a, b, theta, 2) && (this->*line)(a, b, theta);
     }
     // Stores v normalised as the up vector: code 1 (zeroMessage) when it
     // cannot be normalised, code 2 when it is parallel to the direction.
@@ -195,5 +201,7 @@ private:
     void turnWith(const zv_OrthoMatrix& m);
     // T(origin) Rot(axis, theta) T(-origin).
     static zv_OrthoMatrix axisRotateMatrix(const zv_Vector& origin, int axis, double theta);
-    static bool zeroScale(const char* method, int code, double s);
+    // Reports "Zero Scale Error." unless all three scales are finite and at
+    // least 1e-8 in absolute value.
+    static bool zeroScale(const char* method, int code, double x, double y, double z);
 };

@@ -1,5 +1,6 @@
 #include "zv_model.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -138,13 +139,13 @@ zv_Color* zv_Model::getInheritedLineColor() const
 
 void zv_Model::setPointSize(double size)
 {
-    if (size > 1e-8)
+    if (size > 1e-8 && std::isfinite(size))
         pointSize = size;
 }
 
 void zv_Model::setLineWidth(double width)
 {
-    if (width > 1e-8)
+    if (width > 1e-8 && std::isfinite(width))
         lineWidth = width;
 }
 
@@ -166,17 +167,21 @@ void zv_Model::addToTree()
     holder->setModel(this);
     char name[16];
     snprintf(name, sizeof name, "m%u", id);
-    zv_TreeData* node = modelTree.addNode(modelTree.getRoot(), name);
-    node->setObject(holder, true);
+    treeNode = modelTree.addNode(modelTree.getRoot(), name);
+    if (treeNode)
+        treeNode->setObject(holder, true);
+    else
+        delete holder;
     parent = nullptr;
 }
 
 zv_TreeData* zv_Model::findTreeData() const
 {
-    for (zv_TreeData* node = modelTree.getNextNode(nullptr); node; node = modelTree.getNextNode(node))
-        if (modelOf(node) == this)
-            return node;
-    return nullptr;
+    // The node kept at entry, checked against the tree in case the tree was
+    // cleared behind the model's back.
+    if (!inTree || !modelTree.isNode(treeNode) || modelOf(treeNode) != this)
+        return nullptr;
+    return treeNode;
 }
 
 void zv_Model::leaveTree()
@@ -187,6 +192,7 @@ void zv_Model::leaveTree()
     removeParent(false);
     if (zv_TreeData* node = findTreeData())
         modelTree.deleteNode(node);
+    treeNode = nullptr;
     inTree = false;
 }
 
@@ -366,7 +372,8 @@ bool zv_Model::restoreSnapshot()
 
 bool zv_Model::restoreSnapshot(double t)
 {
-    if (!hasSnapshot || t < 1e-8 || t > 1.00000001)
+    // Written so that a NaN t fails too.
+    if (!hasSnapshot || !(t >= 1e-8 && t <= 1.00000001))
         return false;
     zv_Quaternion from, to;
     from.setAngle(snapAngle);
@@ -382,7 +389,7 @@ bool zv_Model::restoreSnapshot(double t)
 
 void zv_Model::setBoundRadius(double r)
 {
-    if (r > 0)
+    if (r > 0 && std::isfinite(r))
         boundRadius = r;
 }
 

@@ -93,7 +93,7 @@ public:
     void setMaterialMode(char mode) { materialMode = mode; }
     char getMaterialMode() const { return materialMode; }
 
-    // Sizes of 1e-8 or less are ignored.
+    // Sizes of 1e-8 or less, and infinite or NaN ones, are ignored.
     void setPointSize(double size);
     void setLineWidth(double width);
     double getPointSize() const { return pointSize; }
@@ -139,11 +139,11 @@ public:
     // Back to the snapshot pose; false without a snapshot.
     bool restoreSnapshot();
     // The pose at t between the snapshot (0) and now (1); false without a
-    // snapshot or for t outside [1e-8, 1.00000001].
+    // snapshot or for t outside [1e-8, 1.00000001] (NaN included).
     bool restoreSnapshot(double t);
 
     // Radius of the bounding sphere around the world position; values of 0
-    // or less are ignored.
+    // or less, and infinite or NaN ones, are ignored.
     void setBoundRadius(double r);
     double getBoundRadius() const { return boundRadius; }
     // The two bounding spheres touch or overlap now.
@@ -156,6 +156,7 @@ public:
 
 protected:
     void addToTree();
+    // The model's node in modelTree; null when it has none.
     zv_TreeData* findTreeData() const;
     void leaveTree();
 
@@ -182,6 +183,8 @@ private:
     bool smoothMode = false;
     bool reverseDrawMode = false;
     bool inTree = false;
+    // The model's own node in modelTree while inTree.
+    zv_TreeData* treeNode = nullptr;
     unsigned int id;
     zv_HVector snapPosition;
     zv_HVector snapWorldPosition;

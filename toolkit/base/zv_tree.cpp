@@ -4,19 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
-
-namespace {
-
-// The entry after node in list; null when node is last or not there.
-zv_TreeData* nodeAfter(const std::list<zv_TreeData*>& list, const zv_TreeData* node)
-{
-    auto it = std::find(list.begin(), list.end(), node);
-    if (it == list.end() || ++it == list.end())
-        return nullptr;
-    return *it;
-}
-
-} // namespace
+#include <utility>
+#include <vector>
 
 // ---- zv_TreeData
 
@@ -28,6 +17,15 @@ zv_TreeData::zv_TreeData(zv_Tree* t, const std::string& n, zv_TreeData* p)
 zv_TreeData::~zv_TreeData()
 {
     freeObject();
+}
+
+void zv_TreeData::setObject(void* obj, bool owns)
+{
+    if (owns && obj) {
+        zv_PutError("zv_TreeData", "setObject", 1, "Untyped Owned Object Error.");
+        return;
+    }
+    replaceObject(obj, nullptr);
 }
 
 void zv_TreeData::setObject(std::nullptr_t, bool)
@@ -53,44 +51,48 @@ zv_TreeData* zv_TreeData::getNextChild(zv_TreeData* prev) const
 {
     if (!prev)
         return children.empty() ? nullptr : children.front();
-    return nodeAfter(children, prev);
+    // prev is read only once the tree knows it as a live node.
+    if (!tree || !tree->isNode(prev) || prev->parent != this || !prev->linked)
+        return nullptr;
+    return prev->getNextBrother();
 }
 
 zv_TreeData* zv_TreeData::getNextBrother() const
 {
-    return parent ? nodeAfter(parent->children, this) : nullptr;
+    if (!parent || !linked)
+        return nullptr;
+    auto it = std::next(siblingPos);
+    return it == parent->children.end() ? nullptr : *it;
 }
 
 zv_TreeData* zv_TreeData::getPrevBrother() const
 {
-    if (!parent)
+    if (!parent || !linked || siblingPos == parent->children.begin())
         return nullptr;
-    const std::list<zv_TreeData*>& sib = parent->children;
-    auto it = std::find(sib.begin(), sib.end(), this);
-    if (it == sib.end() || it == sib.begin())
-        return nullptr;
-    return *std::prev(it);
+    return *std::prev(siblingPos);
 }
 
 int zv_TreeData::getOrder() const
 {
     if (!parent)
         return 0;
-    int order = 0;
-    for (const zv_TreeData* c : parent->children) {
-        if (c == this)
-            return order;
-        ++order;
-    }
-    return -1;
+    if (!linked)
+        return -1;
+    return static_cast<int>(std::distance(parent->children.begin(), siblingPos));
 }
 
 void zv_TreeData::Print() const
 {
-    zv_PutMessage(std::string(static_cast<size_t>(std::max(depth, 0)), '\t') + "(" + name + ", " +
-                  std::to_string(maxDepth) + ")");
-    for (const zv_TreeData* c : children)
-        c->Print();
+    // Pre-order without recursion, so that a deep tree cannot exhaust the stack.
+    std::vector<const zv_TreeData*> pending{this};
+    while (!pending.empty()) {
+        const zv_TreeData* n = pending.back();
+        pending.pop_back();
+        zv_PutMessage(std::string(static_cast<size_t>(std::max(n->depth, 0)), '\t') + "(" + n->name + ", " +
+                      std::to_string(n->maxDepth) + ")");
+        for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+            pending.push_back(*it);
+    }
 }
 
 // ---- zv_Tree
@@ -116,17 +118,38 @@ void zv_Tree::clear(const std::string& rootName)
     for (zv_TreeData* n : nodes)
         delete n;
     nodes.clear();
+    members.clear();
     root = makeNewNode(this, rootName, nullptr);
     if (root)
-        nodes.push_back(root);
+        enlist(root);
 }
 
 bool zv_Tree::isNode(const zv_TreeData* node) const
 {
     // Look the pointer up before reading through it.
-    if (!node || std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+    if (!node || members.find(node) == members.end())
         return false;
     return node->tree == this;
+}
+
+void zv_Tree::enlist(zv_TreeData* node)
+{
+    nodes.push_back(node);
+    node->listPos = std::prev(nodes.end());
+    members.insert(node);
+}
+
+void zv_Tree::unlist(zv_TreeData* node)
+{
+    if (members.erase(node))
+        nodes.erase(node->listPos);
+}
+
+void zv_Tree::appendChild(zv_TreeData* parent, zv_TreeData* node)
+{
+    parent->children.push_back(node);
+    node->siblingPos = std::prev(parent->children.end());
+    node->linked = true;
 }
 
 zv_TreeData* zv_Tree::addNode(zv_TreeData* parent, const std::string& name)
@@ -136,9 +159,9 @@ zv_TreeData* zv_Tree::addNode(zv_TreeData* parent, const std::string& name)
     zv_TreeData* node = makeNewNode(this, name, parent);
     if (!node)
         return nullptr;
-    nodes.push_back(node);
-    parent->children.push_back(node);
-    updateUpward(parent);
+    enlist(node);
+    appendChild(parent, node);
+    childDepthChanged(parent, -1, node->maxDepth);
     return node;
 }
 
@@ -160,8 +183,8 @@ zv_TreeData* zv_Tree::copyTree(zv_TreeData* parent, const zv_TreeData* source)
     if (!copy)
         return nullptr;
     // Linked last, so a source that contains parent is never seen growing.
-    parent->children.push_back(copy);
-    updateUpward(parent);
+    appendChild(parent, copy);
+    childDepthChanged(parent, -1, copy->maxDepth);
     return copy;
 }
 
@@ -170,13 +193,19 @@ zv_TreeData* zv_Tree::copySubtree(zv_TreeData* newParent, const zv_TreeData* sou
     zv_TreeData* node = makeNewNode(this, source->name, newParent);
     if (!node)
         return nullptr;
-    nodes.push_back(node);
+    enlist(node);
     for (const zv_TreeData* child : source->children) {
         zv_TreeData* c = copySubtree(node, child);
         if (!c)
             continue;
-        node->children.push_back(c);
-        updateUpward(node);
+        appendChild(node, c);
+        // The copy is not linked yet: only its own maxDepth follows.
+        if (c->maxDepth > node->maxDepth) {
+            node->maxDepth = c->maxDepth;
+            node->deepChildren = 1;
+        } else if (c->maxDepth == node->maxDepth) {
+            ++node->deepChildren;
+        }
     }
     node->replaceObject(source->object, nullptr);
     return node;
@@ -187,11 +216,12 @@ bool zv_Tree::deleteNode(zv_TreeData* node)
     if (!isNode(node) || node == root)
         return false;
     zv_TreeData* parent = node->parent;
+    const int was = node->maxDepth;
     freeChildren(node);
-    detachFromParent(node);
+    unlinkChild(node);
     unlist(node);
     delete node;
-    updateUpward(parent);
+    childDepthChanged(parent, was, -1);
     return true;
 }
 
@@ -199,27 +229,34 @@ bool zv_Tree::clearChildren(zv_TreeData* node)
 {
     if (!isNode(node))
         return false;
+    const int was = node->maxDepth;
     freeChildren(node);
+    node->maxDepth = node->depth;
+    node->deepChildren = 0;
+    if (node->parent && node->linked && was != node->maxDepth)
+        childDepthChanged(node->parent, was, node->maxDepth);
     return true;
 }
 
 void zv_Tree::freeChildren(zv_TreeData* node)
 {
-    while (!node->children.empty()) {
-        zv_TreeData* child = node->children.front();
-        freeChildren(child);
-        node->children.pop_front();
-        unlist(child);
-        delete child;
-        updateUpward(node);
+    // Post-order with an explicit stack: each child goes after its own
+    // children, siblings in their order.
+    std::vector<zv_TreeData*> pending{node};
+    while (!pending.empty()) {
+        zv_TreeData* n = pending.back();
+        if (!n->children.empty()) {
+            pending.push_back(n->children.front());
+            continue;
+        }
+        pending.pop_back();
+        if (n == node)
+            break;
+        n->parent->children.pop_front();
+        n->linked = false;
+        unlist(n);
+        delete n;
     }
-}
-
-void zv_Tree::unlist(zv_TreeData* node)
-{
-    auto it = std::find(nodes.begin(), nodes.end(), node);
-    if (it != nodes.end())
-        nodes.erase(it);
 }
 
 bool zv_Tree::moveNode(zv_TreeData* newParent, zv_TreeData* node)
@@ -231,12 +268,12 @@ bool zv_Tree::moveNode(zv_TreeData* newParent, zv_TreeData* node)
             return false;
     }
     zv_TreeData* oldParent = node->parent;
-    detachFromParent(node);
-    updateUpward(oldParent);
+    if (unlinkChild(node))
+        childDepthChanged(oldParent, node->maxDepth, -1);
     node->parent = newParent;
     resetDepth(node, newParent->depth + 1);
-    newParent->children.push_back(node);
-    updateUpward(newParent);
+    appendChild(newParent, node);
+    childDepthChanged(newParent, -1, node->maxDepth);
     return true;
 }
 
@@ -249,9 +286,10 @@ void zv_Tree::moveForward(int count, zv_TreeData* node)
         return;
     std::list<zv_TreeData*>& sib = node->parent->children;
     if (count < 0 || count > n)
-        sib.push_front(node);
+        node->siblingPos = sib.insert(sib.begin(), node);
     else
-        sib.insert(std::next(sib.begin(), n - count), node);
+        node->siblingPos = sib.insert(std::next(sib.begin(), n - count), node);
+    node->linked = true;
 }
 
 void zv_Tree::moveBackward(int count, zv_TreeData* node)
@@ -264,9 +302,10 @@ void zv_Tree::moveBackward(int count, zv_TreeData* node)
     std::list<zv_TreeData*>& sib = node->parent->children;
     const long long m = static_cast<long long>(n) + count;
     if (count >= 0 && m <= static_cast<long long>(sib.size()))
-        sib.insert(std::next(sib.begin(), static_cast<long>(m)), node);
+        node->siblingPos = sib.insert(std::next(sib.begin(), static_cast<long>(m)), node);
     else
-        sib.push_back(node);
+        node->siblingPos = sib.insert(sib.end(), node);
+    node->linked = true;
 }
 
 zv_TreeData* zv_Tree::findNode(const std::string& name) const
@@ -282,7 +321,10 @@ zv_TreeData* zv_Tree::getNextNode(const zv_TreeData* prev) const
 {
     if (!prev)
         return nodes.empty() ? nullptr : nodes.front();
-    return nodeAfter(nodes, prev);
+    if (members.find(prev) == members.end())
+        return nullptr;
+    auto it = std::next(prev->listPos);
+    return it == nodes.end() ? nullptr : *it;
 }
 
 void zv_Tree::Print() const
@@ -291,37 +333,68 @@ void zv_Tree::Print() const
         root->Print();
 }
 
-void zv_Tree::updateUpward(zv_TreeData* node)
+void zv_Tree::childDepthChanged(zv_TreeData* node, int was, int now)
 {
-    for (; node; node = node->parent) {
-        node->maxDepth = node->depth;
-        for (const zv_TreeData* c : node->children)
-            node->maxDepth = std::max(node->maxDepth, c->maxDepth);
+    while (node) {
+        const int before = node->maxDepth;
+        if (was >= 0 && was == before)
+            --node->deepChildren;
+        if (now > node->maxDepth) {
+            node->maxDepth = now;
+            node->deepChildren = 1;
+        } else if (now >= 0 && now == node->maxDepth) {
+            ++node->deepChildren;
+        }
+        if (node->deepChildren <= 0 && node->maxDepth > node->depth) {
+            // The deepest child went: the new maximum is among the others.
+            node->maxDepth = node->depth;
+            node->deepChildren = 0;
+            for (const zv_TreeData* c : node->children) {
+                if (c->maxDepth > node->maxDepth) {
+                    node->maxDepth = c->maxDepth;
+                    node->deepChildren = 1;
+                } else if (c->maxDepth == node->maxDepth) {
+                    ++node->deepChildren;
+                }
+            }
+        }
+        if (node->maxDepth == before || !node->linked)
+            return;
+        was = before;
+        now = node->maxDepth;
+        node = node->parent;
     }
 }
 
-int zv_Tree::resetDepth(zv_TreeData* node, int depth)
+void zv_Tree::resetDepth(zv_TreeData* node, int depth)
 {
-    if (!node)
-        return -1;
-    node->depth = depth;
-    node->maxDepth = depth;
-    for (zv_TreeData* c : node->children)
-        node->maxDepth = std::max(node->maxDepth, resetDepth(c, depth + 1));
-    return node->maxDepth;
+    // Every depth in the subtree moves by the same amount, and so does every
+    // maxDepth; which children are deepest does not change.
+    const int shift = depth - node->depth;
+    if (shift == 0)
+        return;
+    std::vector<zv_TreeData*> pending{node};
+    while (!pending.empty()) {
+        zv_TreeData* n = pending.back();
+        pending.pop_back();
+        n->depth += shift;
+        n->maxDepth += shift;
+        for (zv_TreeData* c : n->children)
+            pending.push_back(c);
+    }
+}
+
+bool zv_Tree::unlinkChild(zv_TreeData* node)
+{
+    if (!node->parent || !node->linked)
+        return false;
+    node->parent->children.erase(node->siblingPos);
+    node->linked = false;
+    return true;
 }
 
 int zv_Tree::detachFromParent(zv_TreeData* node)
 {
-    if (!node->parent)
-        return -1;
-    std::list<zv_TreeData*>& sib = node->parent->children;
-    int pos = 0;
-    for (auto it = sib.begin(); it != sib.end(); ++it, ++pos) {
-        if (*it == node) {
-            sib.erase(it);
-            return pos;
-        }
-    }
-    return -1;
+    const int pos = node->getOrder();
+    return unlinkChild(node) ? pos : -1;
 }

@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 
 class zv_Tree;
 
@@ -37,6 +38,9 @@ public:
         static_assert(sizeof(T) > 0, "the object's type must be complete");
         replaceObject(static_cast<void*>(obj), owns ? &deleteAs<T> : nullptr);
     }
+    // Stores an object of any type without owning it. Owning needs the real
+    // type: owns == true is refused with a report and the node is unchanged.
+    void setObject(void* obj, bool owns);
     // Forgets the object without deleting it.
     void setObject(std::nullptr_t, bool owns = false);
 
@@ -73,6 +77,14 @@ private:
     int maxDepth;
     // Set when the node owns object; frees it as its real type.
     Deleter deleter = nullptr;
+    // Kept by the tree so that no walk has to search a list.
+    // Children whose maxDepth equals this node's maxDepth.
+    int deepChildren = 0;
+    // Where the node stands in the tree's node list (valid while listed).
+    std::list<zv_TreeData*>::iterator listPos;
+    // Where the node stands among its parent's children (valid while linked).
+    std::list<zv_TreeData*>::iterator siblingPos;
+    bool linked = false;
 };
 
 // The tree: owns every node, keeps them in creation order (root first) and
@@ -120,15 +132,26 @@ public:
 
 private:
     zv_TreeData* copySubtree(zv_TreeData* newParent, const zv_TreeData* source);
+    // Frees every descendant of node (children after their own children, in
+    // order) and empties its children list; maxDepth above is not updated.
     void freeChildren(zv_TreeData* node);
+    void enlist(zv_TreeData* node);
     void unlist(zv_TreeData* node);
-    static void updateUpward(zv_TreeData* node);
-    static int resetDepth(zv_TreeData* node, int depth);
-    // Takes node out of its parent's children; returns its former position or
+    static void appendChild(zv_TreeData* parent, zv_TreeData* node);
+    // A child of node whose maxDepth was `was` (-1: new child) now has `now`
+    // (-1: gone); maxDepth is updated upward only as far as it changes.
+    static void childDepthChanged(zv_TreeData* node, int was, int now);
+    // Sets node's depth, shifting its subtree's depths alike.
+    static void resetDepth(zv_TreeData* node, int depth);
+    // Takes node out of its parent's children; false when it was not there.
+    static bool unlinkChild(zv_TreeData* node);
+    // The same, returning the node's former position or
     // -1 when it was not there.
     static int detachFromParent(zv_TreeData* node);
 
     std::list<zv_TreeData*> nodes;
+    // The same nodes, for membership tests that never read through a pointer.
+    std::unordered_set<const zv_TreeData*> members;
     zv_TreeData* root = nullptr;
 };
 

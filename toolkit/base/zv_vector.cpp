@@ -135,9 +135,20 @@ double zv_Vector::dist() const
 
 bool zv_Vector::normalize()
 {
+    // A NaN or infinite component has no direction either.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return false;
     double d2 = dist2();
     if (d2 < 1e-12)
         return false;
+    if (!std::isfinite(d2)) {
+        // Components near the largest double: scale down before squaring.
+        double m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+        x /= m;
+        y /= m;
+        z /= m;
+        d2 = dist2();
+    }
     double len = std::sqrt(d2);
     x /= len;
     y /= len;

@@ -58,7 +58,8 @@ public:
     double dist2() const { return x * x + y * y + z * z; }
     double dist() const;
     bool isZero() const { return dist2() < 1e-12; }
-    // False and unchanged when the squared length is below 1e-12.
+    // False and unchanged when the squared length is below 1e-12 or a
+    // component is not finite.
     bool normalize();
     // Projection on b: ((this . b) / (b . b)) b; zero when b . b < 1e-8.
     zv_Vector proj(const zv_Vector& b) const;

@@ -325,6 +325,9 @@ private:
 
     bool openChunk(const char* begin, const char* brace)
     {
+        // Real documents nest a few chunks; deeper nesting is refused.
+        if (kinds.size() >= kMaxNesting)
+            return false;
         WordScanner words(begin, brace, false);
         Word first;
         Word second;
@@ -549,6 +552,8 @@ private:
         parser.materials.push_back(material);
         return true;
     }
+
+    static const size_t kMaxNesting = 64;
 
     zv_MQOParser& parser;
     const std::string& objectName;

@@ -52,8 +52,8 @@ public:
     // another value only the faces whose M item equals it. buildFlag goes to
     // zv_ParserData::buildFromFaceData unchanged. False without a target, for a file that
     // does not open or whose header is not "Metasequoia Document Format Text Ver 1.0", for
-    // malformed or truncated content, when the object or any face of it is missing, and when
-    // the build fails.
+    // malformed or truncated content, for chunks nested deeper than 64, when the object or any
+    // face of it is missing, and when the build fails.
     bool readMQOFile(std::string fileName, std::string objectName, int materialID, int buildFlag);
     // The same for a document held in memory (ended by a zero byte), without the header check.
     bool readMQOData(const char* text, std::string objectName, int materialID, int buildFlag);
