@@ -304,7 +304,7 @@ public:
             zv_Vertex* b = any(iso);
             if (!b)
                 return false;
-            std::vector<zv_Half*> open = openHalves(nullptr);
+            std::vector<zv_Half*> open = openHalves();
             if (open.empty() || coin()) {
                 zv_Vertex* a = any(iso);
                 return a != b && s.makeEdge(a, b) != nullptr;
@@ -313,7 +313,7 @@ public:
             return s.MakeEdge2(h2->getVertex(), b, h2->getPrevHalf(), h2, coin(), false) != nullptr;
         }
         case 11: {
-            std::vector<zv_Half*> open = openHalves(nullptr);
+            std::vector<zv_Half*> open = openHalves();
             if (open.size() < 2)
                 return false;
             zv_Half* h2 = any(open);
@@ -345,13 +345,18 @@ private:
         return v.empty() ? nullptr : v[below(static_cast<int>(v.size()))];
     }
 
-    std::vector<zv_Vertex*> vertices()
+    // Every existing element of one kind, in ID order.
+    template <class T> std::vector<T*> walk(T* (zv_DataAccess::*next)(const T*) const)
     {
-        std::vector<zv_Vertex*> out;
-        for (zv_Vertex* v = s.getNextVertex(nullptr); v; v = s.getNextVertex(v))
-            out.push_back(v);
+        std::vector<T*> out;
+        for (T* x = (s.*next)(nullptr); x; x = (s.*next)(x))
+            out.push_back(x);
         return out;
     }
+    std::vector<zv_Vertex*> vertices() { return walk(&zv_DataAccess::getNextVertex); }
+    std::vector<zv_Half*> halves() { return walk(&zv_DataAccess::getNextHalf); }
+    std::vector<zv_Edge*> edges() { return walk(&zv_DataAccess::getNextEdge); }
+    std::vector<zv_Loop*> loops() { return walk(&zv_DataAccess::getNextLoop); }
     std::vector<zv_Vertex*> isolated()
     {
         std::vector<zv_Vertex*> out;
@@ -360,15 +365,8 @@ private:
                 out.push_back(v);
         return out;
     }
-    std::vector<zv_Half*> halves()
-    {
-        std::vector<zv_Half*> out;
-        for (zv_Half* h = s.getNextHalf(nullptr); h; h = s.getNextHalf(h))
-            out.push_back(h);
-        return out;
-    }
     // Loop-less halves whose previous half is loop-less too.
-    std::vector<zv_Half*> openHalves(zv_Vertex*)
+    std::vector<zv_Half*> openHalves()
     {
         std::vector<zv_Half*> out;
         for (zv_Half* h : halves())
@@ -376,24 +374,19 @@ private:
                 out.push_back(h);
         return out;
     }
-    std::vector<zv_Edge*> edges()
-    {
-        std::vector<zv_Edge*> out;
-        for (zv_Edge* e = s.getNextEdge(nullptr); e; e = s.getNextEdge(e))
-            out.push_back(e);
-        return out;
-    }
-    std::vector<zv_Loop*> loops()
-    {
-        std::vector<zv_Loop*> out;
-        for (zv_Loop* l = s.getNextLoop(nullptr); l; l = s.getNextLoop(l))
-            out.push_back(l);
-        return out;
-    }
 
     TestSolid& s;
     std::mt19937 rng;
 };
+
+// The solid the random edits start from: an octahedron and three isolated
+// vertices, with the history on.
+void startRandomEdits(TestSolid& s)
+{
+    octahedron(s);
+    s.addVertices({{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});
+    s.setHistoryMode(true);
+}
 
 } // namespace
 
@@ -402,9 +395,7 @@ TEST(SolidHistory, EachRandomEditIsUndoneAndRedoneAlone)
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TestSolid s;
-        octahedron(s);
-        s.addVertices({{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});
-        s.setHistoryMode(true);
+        startRandomEdits(s);
         RandomEditor edit(s, seed);
         for (int i = 0; i < 80; ++i) {
             zv_DataBase before;
@@ -434,9 +425,7 @@ TEST(SolidHistory, RandomEditsUndoAndRedoExactly)
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TestSolid s;
-        octahedron(s);
-        s.addVertices({{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});
-        s.setHistoryMode(true);
+        startRandomEdits(s);
         zv_DataBase start;
         start.copy(s.db());
 

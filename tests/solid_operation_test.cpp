@@ -103,6 +103,26 @@ void build(TestSolid& s, const SolidCase& c)
     }
 }
 
+// Square 1-2-3-4 with a loop on its ring 1 -> 2 -> 3 -> 4 that also runs out
+// to vertex 5 and back (a slit, both halves of the edge 1-5), made by hand as
+// a damaged file may give it; the operators make no such loop.
+zv_Loop* slitSquare(TestSolid& t)
+{
+    t.addVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}});
+    for (int i = 1; i <= 4; ++i)
+        t.connect(i, i % 4 + 1);
+    zv_Half* in = t.half(1, 2);
+    t.makeEdge(t.V(1), t.V(5), in->getPrevHalf(), in);
+    zv_Loop* l = t.newLoop();
+    zv_Half* h = in;
+    do {
+        h->setParentLoop(l);
+        h = h->getNextHalf();
+    } while (h != in);
+    l->setOneHalf(in);
+    return l;
+}
+
 zv_Vector centroid(const std::vector<zv_Vertex*>& vs)
 {
     zv_Vector c;
@@ -460,18 +480,8 @@ TEST(SolidOperators, JoinOrSplitThatCouldNotTakeALoopIsRefusedWhole)
     // A loop whose ring holds a slit (both halves of the edge 1-5), as a
     // damaged file may give; splitting off the part with the slit is refused.
     TestSolid t;
-    t.addVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}});
-    for (int i = 1; i <= 4; ++i)
-        t.connect(i, i % 4 + 1);
+    zv_Loop* l = slitSquare(t);
     zv_Half* in = t.half(1, 2);
-    t.makeEdge(t.V(1), t.V(5), in->getPrevHalf(), in);
-    zv_Loop* l = t.newLoop();
-    zv_Half* h = in;
-    do {
-        h->setParentLoop(l);
-        h = h->getNextHalf();
-    } while (h != in);
-    l->setOneHalf(in);
     ASSERT_EQ(t.getLoopVertexNum(l), 6);
     zv_DataBase tBefore;
     tBefore.copy(t.db());
@@ -625,18 +635,8 @@ TEST(SolidOperators, RingsWithBothHalvesOfAnEdge)
     // A loop with a slit to the dangling vertex 5, as a damaged file may give:
     // a vertex put on the slit and taken off again leaves the ring as it was.
     TestSolid t;
-    t.addVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 0}});
-    for (int i = 1; i <= 4; ++i)
-        t.connect(i, i % 4 + 1);
-    zv_Half* in = t.half(1, 2);
-    zv_Edge* slit = t.makeEdge(t.V(1), t.V(5), in->getPrevHalf(), in);
-    zv_Loop* l = t.newLoop();
-    zv_Half* h = in;
-    do {
-        h->setParentLoop(l);
-        h = h->getNextHalf();
-    } while (h != in);
-    l->setOneHalf(in);
+    zv_Loop* l = slitSquare(t);
+    zv_Edge* slit = t.getEdgesBetween(t.V(1), t.V(5)).front();
     for (bool useLeft : {false, true}) {
         zv_DataBase before;
         before.copy(t.db());
