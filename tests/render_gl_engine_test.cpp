@@ -9,8 +9,10 @@
 #include "zv_index_face_set.h"
 #include "zv_light.h"
 #include "zv_pick_data.h"
+#include "zv_primitives.h"
 #include "zv_test_support.h"
 
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -451,4 +453,84 @@ TEST(EngineFactory, MakesOpenGLEngines)
     EXPECT_EQ(zv_GraphicsEngine::getEngineCounter(), before + 1);
     EXPECT_TRUE(engine->getArrayMode());
     EXPECT_TRUE(engine->getTextureCacheMode());
+}
+
+namespace {
+struct RawHit
+{
+    unsigned int name, minDepth, maxDepth;
+};
+
+// A selection pass of every face of set at (0, 0, z), one name per face, with
+// nothing left out: what the engine's pick must reproduce.
+std::vector<RawHit> rawFacePick(const zv_IndexFaceSet& set, double z, int size, int x, int y)
+{
+    static GLuint buffer[20000];
+    GLint vp[4] = {0, 0, W, H};
+    glViewport(0, 0, W, H);
+    glSelectBuffer(20000, buffer);
+    glRenderMode(GL_SELECT);
+    glInitNames();
+    glPushName(0);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPickMatrix(x, H - y, size, size, vp);
+    gluPerspective(40.0, double(W) / H, 1, 6000);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslated(0, 0, z);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    const auto& pos = set.getPosArray();
+    const auto& idx = set.getIndexArray();
+    const int corners = set.getCornerCount();
+    for (int f = 0; f < set.getFaceSize(); f++) {
+        glLoadName(f * 3);
+        glBegin(GL_POLYGON);
+        for (int c = 0; c < corners; c++)
+            glVertex3fv(&pos[idx[f * corners + c]].x);
+        glEnd();
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const GLint hits = glRenderMode(GL_RENDER);
+    std::vector<RawHit> out;
+    for (GLint h = 0, at = 0; h < hits; h++) {
+        out.push_back({buffer[at + 3], buffer[at + 1], buffer[at + 2]});
+        at += 3 + buffer[at];
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(Engine, LeavingOutFacesBeyondThePickSquareKeepsTheHits)
+{
+    zv_Sphere sphere(12, 3.0);
+    zv_Model* m = addModel(sphere, 0, 0, -12, zv_DrawFaces, ambientMaterial(1, 1, 1));
+    m->setSmoothMode(true);
+    draw();
+    zv_Vector edge;
+    ASSERT_TRUE(engine.worldToScreen(zv_Vector(3, 0, -12), &edge));
+    const struct
+    {
+        int x, y, size;
+    } spots[] = {{W / 2, H / 2, 5}, {W / 2 + 9, H / 2 - 4, 12}, {int(edge.x), int(edge.y), 7}, {3, 3, 5}};
+    size_t total = 0;
+    for (const auto& spot : spots) {
+        zv_PickData data;
+        engine.pick(&data, spot.size, spot.x, spot.y);
+        const std::vector<RawHit> raw = rawFacePick(sphere, -12, spot.size, spot.x, spot.y);
+        ASSERT_EQ(data.getSize(), int(raw.size())) << spot.x << ", " << spot.y;
+        total += raw.size();
+        for (size_t i = 0; i < raw.size(); i++) {
+            EXPECT_EQ(data.getID(int(i)), int(raw[i].name / 3));
+            EXPECT_EQ(data.getMinDepth(int(i)), raw[i].minDepth / 4294967295.0);
+            EXPECT_EQ(data.getMaxDepth(int(i)), raw[i].maxDepth / 4294967295.0);
+        }
+    }
+    EXPECT_GT(total, 5u);
 }
