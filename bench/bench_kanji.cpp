@@ -2,6 +2,7 @@
 // iconv (CP932 to UTF-16LE), on the same few megabytes of Japanese text.
 
 #include "zv_code_converter.h"
+#include "zv_code_guesser.h"
 #include "zv_code_modules.h"
 #include "zv_unistr.h"
 
@@ -74,6 +75,53 @@ void BM_PipelineSJISToUTF16(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_PipelineSJISToUTF16)->Unit(benchmark::kMillisecond);
+
+// Shift-JIS to EUC-JP and to ISO-2022-JP through Unicode, on the first
+// state.range(0) KB of the text.
+void runWriter(benchmark::State& state, OqaConvModule* last, OqaKcvEncoder* encoder)
+{
+    const std::string text = japaneseText().substr(0, size_t(state.range(0)) << 10);
+    CodeConverter cc;
+    cc.setDecoder(new OqaKcvDecoder_SJIS);
+    cc.addModule(new Oqa_SJISNtoUCS);
+    cc.addModule(new Oqa_UCStoJIS(Oqa_UCStoJIS::Vendor));
+    if (last)
+        cc.addModule(last);
+    cc.setEncoder(encoder);
+    const int capacity = cc.getMaxOutputSize();
+    std::vector<unsigned char> out(size_t(capacity) * 64);
+    for (auto _ : state) {
+        for (unsigned char b : text) {
+            int count = 0;
+            cc.convert(b, out.data(), &count, capacity);
+            benchmark::DoNotOptimize(count);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+void BM_WriterSJISToEUC(benchmark::State& state)
+{
+    runWriter(state, new Oqa_JIStoEUC, new OqaKcvEncoder_EUC);
+}
+BENCHMARK(BM_WriterSJISToEUC)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void BM_WriterSJISToJIS(benchmark::State& state)
+{
+    runWriter(state, nullptr, new OqaKcvEncoder_JIS);
+}
+BENCHMARK(BM_WriterSJISToJIS)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// The guesser runs ten pipelines over every byte.
+void BM_Guesser(benchmark::State& state)
+{
+    const std::string text = japaneseText().substr(0, size_t(state.range(0)) << 10);
+    OqaKcvGuesser g;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g.guess(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_Guesser)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void BM_UniStrFromSJIS(benchmark::State& state)
 {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +54,16 @@ Bytes readFile(const std::string& path)
         out.insert(out.end(), buf, buf + n);
     fclose(f);
     return out;
+}
+
+// Growth of the peak resident memory of this process while fn runs, in MiB.
+template <class Fn> long peakGrowthMiB(Fn fn)
+{
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    fn();
+    getrusage(RUSAGE_SELF, &after);
+    return (after.ru_maxrss - before.ru_maxrss) / 1024;
 }
 
 void writeFile(const std::string& path, const Bytes& data)
@@ -879,9 +890,7 @@ void checkPngAgainstReference(const std::string& path)
         EXPECT_TRUE(isMarker(img)) << "16-bit files are refused before the image is touched";
     } else if (!pngKindRead(ref.colorType, ref.depth)) {
         EXPECT_EQ(code, zv_ImageRead_BadData);
-        EXPECT_EQ(img.getWidth(), int(ref.width));
-        EXPECT_EQ(img.getHeight(), int(ref.height));
-        EXPECT_EQ(img.getA(0, 0), 0);
+        EXPECT_EQ(img.getWidth(), 0) << "a failed read leaves no pixels behind";
     } else {
         EXPECT_EQ(code, zv_ImageRead_OK);
         ASSERT_EQ(img.getWidth(), int(ref.width));
@@ -940,11 +949,82 @@ TEST(PngRead, SixteenBitsAndGreyAlpha)
     zv_Image img = marker();
     EXPECT_FALSE(img.readPNG(fixture("png/stb_pngsuite/16bit/basn2c16.png")));
     EXPECT_TRUE(isMarker(img));
-    // Grey with alpha fails after the image took the file's size.
+    // Grey with alpha fails after the image was created, and the failed read
+    // leaves no pixels behind.
     EXPECT_FALSE(img.readPNG(fixture("png/stb_pngsuite/primary/basn4a08.png")));
-    EXPECT_EQ(img.getWidth(), 32);
-    EXPECT_EQ(img.getHeight(), 32);
-    EXPECT_EQ(crcOf(img), crcOf(zv_Image(32, 32)));
+    EXPECT_EQ(img.getWidth(), 0);
+    EXPECT_EQ(img.getHeight(), 0);
+}
+
+// A PNG chunk: length, type, data and CRC.
+void pngChunk(Bytes* out, const char* type, const Bytes& data)
+{
+    const uint32_t n = uint32_t(data.size());
+    out->insert(out->end(), {static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
+                             static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n)});
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out->insert(out->end(), body.begin(), body.end());
+    const uLong crc = crc32(0, body.data(), uInt(body.size()));
+    out->insert(out->end(), {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+                             static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)});
+}
+
+// An 8-bit RGB PNG declaring w x h whose data is a few deflated zero bytes.
+Bytes hostilePng(uint32_t w, uint32_t h)
+{
+    Bytes b{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    pngChunk(&b, "IHDR",
+             {static_cast<unsigned char>(w >> 24), static_cast<unsigned char>(w >> 16),
+              static_cast<unsigned char>(w >> 8), static_cast<unsigned char>(w),
+              static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
+              static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h), 8, 2, 0, 0, 0});
+    Bytes zeros(64, 0), packed(128);
+    uLongf n = uLongf(packed.size());
+    EXPECT_EQ(compress(packed.data(), &n, zeros.data(), uLong(zeros.size())), Z_OK);
+    packed.resize(n);
+    pngChunk(&b, "IDAT", packed);
+    pngChunk(&b, "IEND", {});
+    return b;
+}
+
+// A header whose rows need more than deflate can make of the rest of the file
+// is refused before the image is touched; one that deflate could fill is read
+// and fails on its short data with nothing left allocated.
+TEST(PngRead, HostileSizesFailFast)
+{
+    const Bytes b = hostilePng(131072, 2048);
+    EXPECT_LT(b.size(), 80u);
+    const std::string path = tempPath("hostile.png");
+    writeFile(path, b);
+    zv_Image img = marker();
+    const long grown = peakGrowthMiB([&] {
+        EXPECT_EQ(zv_ReadPNGFile(img, path), zv_ImageRead_BadData);
+        EXPECT_EQ(zv_ReadPNGMemory(img, b.data(), b.size()), zv_ImageRead_BadData);
+    });
+    EXPECT_LT(grown, 64) << "MiB";
+    EXPECT_TRUE(isMarker(img));
+
+    // 24 x 24 RGB: 73 bytes a row with its filter byte, well within reach of the data.
+    const Bytes small = hostilePng(24, 24);
+    EXPECT_EQ(zv_ReadPNGMemory(img, small.data(), small.size()), zv_ImageRead_BadData);
+    EXPECT_EQ(img.getWidth(), 0);
+    EXPECT_EQ(img.getHeight(), 0);
+}
+
+// A picture that deflate packs about as tightly as it can still reads.
+TEST(PngRead, MostCompressiblePictureStillReads)
+{
+    zv_Image src(4096, 1024);
+    const std::string path = tempPath("flat.png");
+    ASSERT_TRUE(src.writePNG(path, true));
+    const Bytes file = readFile(path);
+    EXPECT_GT(4096.0 * 1024 * 4 / double(file.size()), 900.0) << "the file compresses less than expected";
+    zv_Image back;
+    EXPECT_EQ(zv_ReadPNGMemory(back, file.data(), file.size()), zv_ImageRead_OK);
+    EXPECT_EQ(back.getWidth(), 4096);
+    EXPECT_TRUE(back.readPNG(path));
+    EXPECT_EQ(back.getHeight(), 1024);
 }
 
 TEST(PngRead, OpenAndSignatureFailures)
@@ -1064,7 +1144,7 @@ TEST(JpegFixtures, FilesLoadOrFailAsDecided)
         {"jpegdecoder/jpg-size-17x17.jpg", 17, 17, false},
         {"jpegdecoder/jpg-size-1x1.jpg", 1, 1, false},
         {"jpegdecoder/jpg-size-7x7.jpg", 7, 7, false},
-        {"jpegdecoder/partial_progressive.jpg", 4, 4, false},
+        {"jpegdecoder/partial_progressive.jpg", 0, 0, false}, // the stream ends early
         {"jpegdecoder/progressive-missing-ac.jpg", 8, 8, true},
         {"jpegdecoder/progressive3.jpg", 650, 470, false},
         {"jpegdecoder/restarts.jpg", 33, 33, false},
@@ -1163,11 +1243,104 @@ TEST(JpegRead, TruncatedStreamsAreHandledCleanly)
     for (size_t n = 0; n < file.size(); n += 7) {
         const Bytes part(file.begin(), file.begin() + long(n));
         zv_Image img = marker();
-        // libjpeg pads a stream that ends inside the scan; earlier ends fail.
-        if (!zv_DecodeJPEG(img, nullptr, part.empty() ? file.data() : part.data(), n))
-            ASSERT_TRUE(isMarker(img)) << n;
-        else
-            ASSERT_EQ(img.getWidth(), 40) << n;
+        // A stream that ends early fails, inside the scan too, where libjpeg would pad it.
+        ASSERT_FALSE(zv_DecodeJPEG(img, nullptr, part.empty() ? file.data() : part.data(), n)) << n;
+        ASSERT_TRUE(isMarker(img)) << n;
+    }
+}
+
+// A JPEG of a small picture, baseline or progressive, made with libjpeg.
+Bytes smallJpeg(bool progressive)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = 16;
+    c.image_height = 16;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    unsigned char row[16 * 3];
+    for (int i = 0; i < 48; ++i)
+        row[i] = static_cast<unsigned char>(i * 5);
+    JSAMPROW rp = row;
+    while (c.next_scanline < 16)
+        jpeg_write_scanlines(&c, &rp, 1);
+    jpeg_finish_compress(&c);
+    Bytes out(mem, mem + size);
+    jpeg_destroy_compress(&c);
+    free(mem);
+    return out;
+}
+
+// The stream with its frame header declaring w x h, cut right after the first
+// scan header; with eoi, an end-of-image marker follows (an empty scan).
+Bytes hostileJpeg(bool progressive, int w, int h, bool eoi)
+{
+    Bytes b = smallJpeg(progressive);
+    size_t cut = 0;
+    for (size_t i = 2; i + 9 < b.size(); ++i) {
+        if (b[i] != 0xFF)
+            continue;
+        if (b[i + 1] == 0xC0 || b[i + 1] == 0xC2) {
+            b[i + 5] = static_cast<unsigned char>(h >> 8);
+            b[i + 6] = static_cast<unsigned char>(h);
+            b[i + 7] = static_cast<unsigned char>(w >> 8);
+            b[i + 8] = static_cast<unsigned char>(w);
+        } else if (b[i + 1] == 0xDA) {
+            cut = i + 2 + size_t(b[i + 2] << 8 | b[i + 3]);
+            break;
+        }
+    }
+    EXPECT_GT(cut, 0u);
+    b.resize(cut);
+    if (eoi)
+        b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+}
+
+// Headers promising a huge picture over a stream that stops at its first
+// scan: the read fails at the first sign of the early end, without
+// allocating for the whole picture.
+TEST(JpegRead, HostileSizesFailFast)
+{
+    struct Case
+    {
+        bool progressive;
+        int w, h;
+        bool eoi;
+    };
+    for (const Case& c : {Case{false, 16384, 16384, false}, Case{false, 62727, 2297, true},
+                          Case{true, 16384, 16384, false}, Case{true, 62727, 2297, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.progressive ? "progressive " : "baseline ") << c.w << "x" << c.h);
+        const Bytes b = hostileJpeg(c.progressive, c.w, c.h, c.eoi);
+        EXPECT_LT(b.size(), 1000u);
+        const std::string path = tempPath("hostile.jpg");
+        writeFile(path, b);
+        zv_Image img = marker();
+        const long grown = peakGrowthMiB([&] {
+            EXPECT_FALSE(img.readJPG(path));
+            EXPECT_FALSE(zv_DecodeJPEG(img, nullptr, b.data(), b.size()));
+        });
+        // libjpeg reserves its progressive buffers up front; they stay untouched
+        // (with the address sanitizer, their shadow is touched in part).
+        EXPECT_LT(grown, 128) << "MiB";
+        EXPECT_TRUE(isMarker(img));
+    }
+    // The untouched small files still read.
+    for (bool progressive : {false, true}) {
+        const Bytes b = smallJpeg(progressive);
+        zv_Image img;
+        EXPECT_TRUE(zv_DecodeJPEG(img, nullptr, b.data(), b.size()));
+        EXPECT_EQ(img.getWidth(), 16);
     }
 }
 

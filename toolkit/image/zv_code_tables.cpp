@@ -86,6 +86,26 @@ int Oqa_JIS0212toUCS(int jis, int* ucs)
     return 0;
 }
 
+int Oqa_UCStoJIS0212(int ucs, int* jis)
+{
+    if (ucs >= 0 && ucs <= 0xFFFF) {
+        int lo = 0, hi = OqaTbl_UCStoJIS0212Size;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (OqaTbl_UCStoJIS0212Key[mid] < ucs)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < OqaTbl_UCStoJIS0212Size && OqaTbl_UCStoJIS0212Key[lo] == ucs) {
+            *jis = OqaTbl_UCStoJIS0212Value[lo];
+            return 1;
+        }
+    }
+    *jis = kNotFoundJIS;
+    return 0;
+}
+
 int Oqa_ISO8859toUCS(int part, int byte, int* ucs)
 {
     if (byte >= 0x20 && byte <= 0x7F) {
@@ -93,8 +113,9 @@ int Oqa_ISO8859toUCS(int part, int byte, int* ucs)
             *ucs = byte + 0x80;
             return 1;
         }
-        if (part >= 2 && part <= 10) {
-            const int u = OqaTbl_ISO8859toUCS[part - 2][byte - 0x20];
+        const int slot = part >= 2 && part <= 10 ? part - 2 : part >= 13 && part <= 15 ? part - 4 : -1;
+        if (slot >= 0) {
+            const int u = OqaTbl_ISO8859toUCS[slot][byte - 0x20];
             if (u >= 0) {
                 *ucs = u;
                 return 1;
@@ -271,4 +292,122 @@ bool Oqa_IsWindowsDuplicate(int c)
     return (c >= 0x8790 && c <= 0x8792) || (c >= 0x8795 && c <= 0x8797) || (c >= 0x879A && c <= 0x879C) ||
            c == 0xEEF9 || (c >= 0xFA40 && c <= 0xFAFC && c != 0xFA7F) ||
            (c >= 0xFB40 && c <= 0xFBFC && c != 0xFB7F) || (c >= 0xFC40 && c <= 0xFC4B);
+}
+
+int Oqa_WindowsStandard(int sjis)
+{
+    for (const auto& pair : OqaTbl_WindowsStandard)
+        if (pair[0] == sjis)
+            return pair[1];
+    return -1;
+}
+
+bool Oqa_IsWindowsVendor(int c)
+{
+    return (c >= 0x8740 && c <= 0x879C) || (c >= 0xED40 && c <= 0xEEFC) || (c >= 0xFA40 && c <= 0xFC4B);
+}
+
+namespace {
+constexpr int kAppleLeads[7] = {0x85, 0x86, 0x87, 0x88, 0xEB, 0xEC, 0xED};
+constexpr int kSeveral = -3;
+} // namespace
+
+int Oqa_AppleValue(int c)
+{
+    switch (c) {
+    case 0xFD:
+        return 0x00A9;
+    case 0xFE:
+        return 0x2122;
+    case 0xFF:
+        return 0x2026;
+    default:
+        break;
+    }
+    const int lead = c >> 8, trail = c & 0xFF;
+    if (c < 0 || c > 0xFFFF || trail < 0x40 || trail > 0xFC)
+        return -1;
+    for (int i = 0; i < 7; ++i)
+        if (kAppleLeads[i] == lead)
+            return OqaTbl_AppleToUCS[i][trail - 0x40];
+    return -1;
+}
+
+int Oqa_AppletoUCS(CodeChar* rec)
+{
+    const int v = Oqa_AppleValue(rec->code);
+    if (v == kSeveral) {
+        rec->kind = OqaKind_Several;
+        return 2;
+    }
+    if (v < 0)
+        return 0;
+    rec->code = v;
+    rec->kind = OqaKind_Apple;
+    return 1;
+}
+
+int Oqa_UCStoApple(CodeChar* rec)
+{
+    const int u = rec->code;
+    if (u < 0)
+        return 0;
+    for (int c = 0xFD; c <= 0xFF; ++c)
+        if (Oqa_AppleValue(c) == u) {
+            rec->code = c;
+            rec->kind = OqaKind_Apple;
+            return 1;
+        }
+    for (int i = 0; i < 7; ++i)
+        for (int t = 0; t < 189; ++t)
+            if (OqaTbl_AppleToUCS[i][t] == u) {
+                rec->code = kAppleLeads[i] << 8 | (t + 0x40);
+                rec->kind = OqaKind_Apple;
+                return 1;
+            }
+    return 0;
+}
+
+int Oqa_AppleStandard(int c)
+{
+    switch (c) {
+    case 0xFF:
+        return 0x8163;
+    case 0x8645:
+        return 0x828D;
+    case 0x864B:
+        return 0x8287;
+    case 0x8650:
+        return 0x828C;
+    default:
+        return -1;
+    }
+}
+
+int Oqa_HanToZen(int half, bool hiragana)
+{
+    if (half < 0xFF61 || half > 0xFF9F)
+        return -1;
+    return (hiragana ? OqaTbl_HanToZenHira : OqaTbl_HanToZenKata)[half - 0xFF60];
+}
+
+int Oqa_HanToZenMarked(int half, int mark, bool hiragana)
+{
+    if (half < 0xFF61 || half > 0xFF9F || (mark != 0xFF9E && mark != 0xFF9F))
+        return -1;
+    const int i = half - 0xFF60;
+    const char flag = (mark == 0xFF9E ? OqaStr_HanVoiced : OqaStr_HanSemiVoiced)[i];
+    const int full = Oqa_HanToZen(half, hiragana);
+    switch (flag) {
+    case 'Y':
+        return full + (mark == 0xFF9E ? 1 : 2);
+    case 'V':
+        return hiragana ? 0x3094 : 0x30F4;
+    case 'W':
+        return hiragana ? -1 : 0x30F7; // no hiragana form
+    case 'O':
+        return hiragana ? -1 : 0x30FA;
+    default:
+        return -1;
+    }
 }

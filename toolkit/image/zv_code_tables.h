@@ -29,8 +29,10 @@ inline int Oqa_JIS0208toUCS(int jis, int* ucs)
 int Oqa_UCStoJIS0208(int ucs, int* jis);
 // JIS X 0212 to Unicode; unmapped gives U+30FB.
 int Oqa_JIS0212toUCS(int jis, int* ucs);
-// An ISO 8859 upper half (part 1..10) to Unicode, the byte given as 0x20..0x7F;
-// unmapped gives U+30FB.
+// Unicode to JIS X 0212; unmapped gives 0x2126.
+int Oqa_UCStoJIS0212(int ucs, int* jis);
+// An ISO 8859 upper half (part 1..10, 13..15) to Unicode, the byte given as
+// 0x20..0x7F; unmapped gives U+30FB.
 int Oqa_ISO8859toUCS(int part, int byte, int* ucs);
 
 // The assigned set of JIS X 0208-1990, and the Shift-JIS images of it.
@@ -70,3 +72,28 @@ int Oqa_UCStoIBM(CodeChar* rec);
 // True for the Windows codes whose Unicode value also belongs to another code:
 // 0x8790..0x8792, 0x8795..0x8797, 0x879A..0x879C, 0xEEF9 and the IBM extensions.
 bool Oqa_IsWindowsDuplicate(int sjis);
+// The standard Shift-JIS code of a duplicate Windows code, or -1 where there is none.
+int Oqa_WindowsStandard(int sjis);
+// True for the Windows extension ranges: NEC 0x8740..0x879C, NEC-selected IBM
+// 0xED40..0xEEFC and IBM 0xFA40..0xFC4B.
+bool Oqa_IsWindowsVendor(int sjis);
+
+// Apple (MacJapanese) extensions: the single bytes 0xFD..0xFF and the rows
+// 0x85..0x88 and 0xEB..0xED outside JIS X 0208. The value of a code: its
+// Unicode value, -3 when it stands for several Unicode characters, -1 when it
+// is no Apple character.
+int Oqa_AppleValue(int sjis);
+// The record's code (Shift-JIS) becomes Unicode with kind 8 (answer 1); a code
+// standing for several characters becomes kind -3 with its code kept (answer 2).
+int Oqa_AppletoUCS(CodeChar* rec);
+// The reverse search: the record's code (Unicode) becomes the first Apple code.
+int Oqa_UCStoApple(CodeChar* rec);
+// The standard Shift-JIS code of the Apple 0xFF, 0x8645, 0x864B and 0x8650, or -1.
+int Oqa_AppleStandard(int sjis);
+
+// Half-width katakana U+FF61..U+FF9F to full width: katakana (hiragana false)
+// or hiragana; -1 outside the range. The sound marks give U+309B and U+309C.
+int Oqa_HanToZen(int half, bool hiragana);
+// The full-width character of a half-width kana joined with a following
+// voiced (U+FF9E) or semi-voiced (U+FF9F) mark, or -1 when the mark does not combine.
+int Oqa_HanToZenMarked(int half, int mark, bool hiragana);

@@ -1,6 +1,9 @@
 // JPEG reading and writing through libjpeg (IJG 6b API). The decoder is asked
 // for RGB output, so greyscale files read as grey RGB; files it cannot turn
-// into three components (CMYK, YCCK) fail.
+// into three components (CMYK, YCCK) fail. A stream that ends early fails at
+// libjpeg's first premature-end warning instead of decoding an invented
+// picture, and the output rows grow as they are decoded, so a header that
+// promises a huge picture costs nothing until its data arrives.
 //
 // libjpeg's fatal errors longjmp back to the setjmp of the decode and encode
 // functions below, so those functions hold no C++ objects that need
@@ -9,6 +12,8 @@
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: it names the warning codes.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -34,11 +39,24 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegOutputMessage(j_common_ptr) {}
 
+// Warnings of data that ends before the picture does end the read; libjpeg
+// would go on with invented grey rows.
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0) {
+        const int code = cinfo->err->msg_code;
+        if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)
+            jpegErrorExit(cinfo);
+        cinfo->err->num_warnings++;
+    }
+}
+
 void setUpErrors(JpegErrorManager* err)
 {
     jpeg_std_error(&err->pub);
     err->pub.error_exit = jpegErrorExit;
     err->pub.output_message = jpegOutputMessage;
+    err->pub.emit_message = jpegEmitMessage;
 }
 
 struct JpegReadState
@@ -75,11 +93,21 @@ bool decodeJPEG(zv_Image& image, FILE* file, const unsigned char* data, size_t l
     if (st->cinfo.output_components != 3 || !zv_ImageSizeAllowed(w, h))
         jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
     const size_t rowBytes = size_t(w) * 3;
-    st->pixels = static_cast<unsigned char*>(calloc(rowBytes, h));
-    if (!st->pixels)
-        jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
+    size_t capacity = 0; // rows allocated so far
     while (st->cinfo.output_scanline < h) {
-        JSAMPROW row = st->pixels + rowBytes * st->cinfo.output_scanline;
+        const size_t y = st->cinfo.output_scanline;
+        if (y == capacity) {
+            size_t grown = capacity ? capacity * 2 : 64;
+            if (grown > h)
+                grown = h;
+            unsigned char* more = static_cast<unsigned char*>(realloc(st->pixels, rowBytes * grown));
+            if (!more)
+                jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
+            st->pixels = more;
+            capacity = grown;
+        }
+        JSAMPROW row = st->pixels + rowBytes * y;
+        memset(row, 0, rowBytes);
         if (jpeg_read_scanlines(&st->cinfo, &row, 1) != 1)
             jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
     }

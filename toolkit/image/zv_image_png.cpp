@@ -1,5 +1,8 @@
 // PNG reading and writing through libpng. Read: 8-bit RGB, RGBA, grey and
 // palette, and 1-bit grey; anything else fails. Written: 8-bit RGB or RGBA.
+// A header whose rows need more bytes than deflate can make of the rest of the
+// file is refused before anything is allocated, and a read that fails after
+// the image was created leaves it empty.
 //
 // libpng reports errors by longjmp back to the setjmp of the decode and
 // encode functions below, so those functions hold no C++ objects that need
@@ -34,7 +37,24 @@ struct PngReadState
     size_t position = 0;
     png_bytep block = nullptr;
     png_bytepp rows = nullptr;
+    zv_Image* created = nullptr; // the image, once this read has created it
 };
+
+// Deflate turns each input byte into at most about 1032 output bytes.
+constexpr unsigned long long kMaxInflateRatio = 1032;
+
+// The bytes of the input not yet read.
+unsigned long long remainingBytes(PngReadState* st)
+{
+    if (!st->file)
+        return st->length - st->position;
+    const long here = ftell(st->file);
+    if (here < 0 || fseek(st->file, 0, SEEK_END) != 0)
+        return ~0ull; // not seekable: no limit
+    const long end = ftell(st->file);
+    fseek(st->file, here, SEEK_SET);
+    return end > here ? static_cast<unsigned long long>(end - here) : 0;
+}
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t n)
 {
@@ -52,6 +72,16 @@ void freeReadState(PngReadState* st)
     st->rows = nullptr;
     st->block = nullptr;
     png_destroy_read_struct(&st->png, st->info ? &st->info : nullptr, nullptr);
+}
+
+// A failure: frees everything, including the pixels of an image this read created.
+int failRead(PngReadState* st, int code)
+{
+    freeReadState(st);
+    if (st->created)
+        st->created->init();
+    st->created = nullptr;
+    return code;
 }
 
 bool supportedKind(int colorType, int depth)
@@ -109,10 +139,8 @@ int decodePNG(zv_Image& image, PngReadState* st)
         freeReadState(st);
         return zv_ImageRead_BadData;
     }
-    if (setjmp(png_jmpbuf(st->png))) {
-        freeReadState(st);
-        return zv_ImageRead_BadData;
-    }
+    if (setjmp(png_jmpbuf(st->png)))
+        return failRead(st, zv_ImageRead_BadData);
 
     if (st->file) {
         png_init_io(st->png, st->file);
@@ -130,19 +158,25 @@ int decodePNG(zv_Image& image, PngReadState* st)
     }
     const png_uint_32 w = png_get_image_width(st->png, st->info);
     const png_uint_32 h = png_get_image_height(st->png, st->info);
-    image.create(int(w > 0x7fffffff ? 0 : w), int(h > 0x7fffffff ? 0 : h), true);
-    if (image.getWidth() == 0 || !supportedKind(colorType, depth)) {
+    const size_t rowBytes = png_get_rowbytes(st->png, st->info);
+    // Each row is stored with a filter byte in front.
+    const unsigned long long raw = (static_cast<unsigned long long>(rowBytes) + 1) * h;
+    const unsigned long long remaining = remainingBytes(st);
+    if (remaining != ~0ull && raw / kMaxInflateRatio > remaining) {
         freeReadState(st);
         return zv_ImageRead_BadData;
     }
+    image.create(int(w > 0x7fffffff ? 0 : w), int(h > 0x7fffffff ? 0 : h), true);
+    if (image.getWidth() == 0)
+        return failRead(st, zv_ImageRead_BadData);
+    st->created = &image;
+    if (!supportedKind(colorType, depth))
+        return failRead(st, zv_ImageRead_BadData);
 
-    const size_t rowBytes = png_get_rowbytes(st->png, st->info);
     st->rows = static_cast<png_bytepp>(malloc(sizeof(png_bytep) * h));
     st->block = static_cast<png_bytep>(malloc(rowBytes * h));
-    if (!st->rows || !st->block) {
-        freeReadState(st);
-        return zv_ImageRead_NoMemory;
-    }
+    if (!st->rows || !st->block)
+        return failRead(st, zv_ImageRead_NoMemory);
     for (png_uint_32 y = 0; y < h; ++y)
         st->rows[y] = st->block + rowBytes * y;
 
