@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vector>
+
+#include "zv_color.h"
+#include "zv_model.h"
+
+class zv_PickCuller;
+
+// Draws the vertices of index face sets, the points of point sets (object
+// type 9) and the vertices of half-edge solids as unlit OpenGL points, in
+// the model's colour or per-point palette colours; in pick mode each point
+// or vertex is named ID x 3 + 2. Keeps nothing between calls but the array
+// mode and the pick culler.
+class zv_PointDraw
+{
+public:
+    // The entry: lighting off, the model's point size, then the pick, palette
+    // or one-colour path. The model must have a shape.
+    void DrawPointObj(zv_Model* model, bool pickMode);
+    void setArrayMode(bool on) { arrayMode = on; }
+    bool getArrayMode() const { return arrayMode; }
+    void setPickCuller(const zv_PickCuller* culler) { pickCuller = culler; }
+
+    void DrawPickPoint(zv_Model* model);
+    void DrawPalettePoint(zv_Model* model);
+    void DrawMaterialPoint(zv_Model* model, bool useModelColour);
+
+private:
+    void DrawPickPointSet(zv_Model* model);
+    void DrawPalettePointSet(zv_Model* model);
+    void DrawMaterialPointSet(zv_Model* model, bool useModelColour);
+    void DrawPickIFSVertices(zv_Model* model);
+    void DrawIFSVertices(zv_Model* model, bool useModelColour);
+
+    // Workers for half-edge solids (zv_solid_draw.cpp).
+    void DrawPickSolidVertices(zv_Model* model);
+    void DrawPaletteSolidVertices(zv_Model* model);
+    void DrawMaterialSolidVertices(zv_Model* model, bool useModelColour);
+
+    bool arrayMode = false;
+    const zv_PickCuller* pickCuller = nullptr;
+    std::vector<unsigned char> codes;
+};
+
+// Draws the edges of index face sets and half-edge solids (and line shapes,
+// object type 7) as unlit OpenGL lines; in pick mode each edge is named its
+// ID (for a face set its place in the edge list) x 3 + 1.
+class zv_LineDraw
+{
+public:
+    // The entry: lighting off, the model's line width, then the pick,
+    // palette or one-colour path. The model must have a shape.
+    void DrawLineObj(zv_Model* model, bool pickMode);
+    void setArrayMode(bool on) { arrayMode = on; }
+    bool getArrayMode() const { return arrayMode; }
+    void setPickCuller(const zv_PickCuller* culler) { pickCuller = culler; }
+
+    void DrawPickLine(zv_Model* model);
+    void DrawPaletteLine(zv_Model* model);
+    void DrawMaterialLine(zv_Model* model, bool useModelColour);
+
+private:
+    void DrawPickIFSEdges(zv_Model* model);
+    void DrawIFSEdges(zv_Model* model, bool useModelColour);
+
+    // Workers for half-edge solids (zv_solid_draw.cpp).
+    void DrawPickSolidEdges(zv_Model* model);
+    void DrawPaletteSolidEdges(zv_Model* model);
+    void DrawMaterialSolidEdges(zv_Model* model, bool useModelColour);
+
+    bool arrayMode = false;
+    const zv_PickCuller* pickCuller = nullptr;
+    std::vector<unsigned char> codes;
+};
+
+// The default colour of a model's points or lines: its inherited point or
+// line colour, else the ambient colour of its inherited material.
+zv_Color zv_DefaultPointColor(const zv_Model* model);
+zv_Color zv_DefaultLineColor(const zv_Model* model);
+// Sends a colour with glColor4fv.
+void zv_SendColor(const zv_Color& color);
