@@ -19,8 +19,8 @@ namespace zv_app_test {
 class RecordingSeams : public AppSeams
 {
 public:
-    RecordingSeams() { setAppSeams(this); }
-    ~RecordingSeams() override { setAppSeams(nullptr); }
+    RecordingSeams() : previous(&appSeams()) { setAppSeams(this); }
+    ~RecordingSeams() override { setAppSeams(previous); }
 
     void message(const std::string& text) override { messages.push_back(text); }
     void alert(const std::string& text) override { alerts.push_back(text); }
@@ -59,6 +59,9 @@ public:
     std::deque<bool> answers;
     std::deque<std::string> files;
     bool ctrlHeld = false;
+
+private:
+    AppSeams* previous;
 };
 
 // A fresh folder under the test temporary folder, one per test.
