@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app_test_support.h"
+#include "app_slot_test_support.h"
 #include "text_format.h"
 #include "zv_display_list.h"
 #include "zv_ifs_texture.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app_test_support.h"
+#include "app_slot_test_support.h"
 #include "text_format.h"
 #include "zv_model.h"
 

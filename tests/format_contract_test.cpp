@@ -1,7 +1,9 @@
-// The calling contract of the model-format readers and writers on cases that fail whatever
-// the format: no target or shape, a file that does not exist, an invalid mode. A reader
-// touches its target only where the contract clears it before opening the file.
+// The calling contract of the model-format readers and writers: cases that fail whatever the
+// format (no target or shape, a file that does not exist, an invalid mode), where a reader
+// touches its target only where the contract clears it before opening the file, and one valid
+// file per reader, which clears and builds the target once.
 
+#include "format_test_support.h"
 #include "zv_bvh_motion.h"
 #include "zv_d3dx_animation.h"
 #include "zv_d3dx_parser.h"
@@ -151,6 +153,75 @@ TEST_P(FormatReader, WithTargetAnswersFalseAndKeepsTheContract)
 
 INSTANTIATE_TEST_SUITE_P(All, FormatReader, testing::ValuesIn(kReaders),
                          [](const testing::TestParamInfo<ReaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A small valid file of each format and the reader run on it.
+struct ValidCase
+{
+    const char* name;
+    const char* text;
+    std::function<bool(zv_ParserData*, const std::string&)> run;
+};
+
+const ValidCase kValidFiles[] = {
+    {"SMF", "#$vertices 3\n#$faces 1\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_SMFParser>(t, [&](zv_SMFParser& r) { return r.readSMFFile(f); });
+     }},
+    {"STL", "solid t\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_STLParser>(t, [&](zv_STLParser& r) { return r.readSTLFile(f, true, 0.0); });
+     }},
+    {"SRF", "SURF\nV 0 0 0\nV 1 0 0\nV 0 1 0\nF\nV 0 1 2\nE\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_SRFParser>(t, [&](zv_SRFParser& r) { return r.readSRFFile(f); });
+     }},
+    {"HRC",
+     "HRCH: Softimage 4D Creative Environment\nvertices 3\n{\n[0] position 0 0 0\n[1] position 1 0 0\n"
+     "[2] position 0 1 0\n}\n\npolygons 1\n{\n[0] nodes 3\n{\n[0] vertex 0\n[1] vertex 1\n[2] vertex "
+     "2\n}\n}\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_HRCParser>(t, [&](zv_HRCParser& r) { return r.readHRCFile(f); });
+     }},
+    {"RDS", "3DC\nVrts {\nPosn 0 0 0\nPosn 1 0 0\nPosn 0 1 0\n}\nPgns {\nPgSz 3\nPgon 0, 1, 2\n}\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_RDSParser>(t, [&](zv_RDSParser& r) { return r.readRDSFile(f, false); });
+     }},
+    {"DXF", "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n0\n22\n1\n32\n0\n0\nEOF\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_DXFParser>(t, [&](zv_DXFParser& r) { return r.readDXFFile(f, true); });
+     }},
+    {"VRML",
+     "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ] }\n"
+     "coordIndex [ 0 1 2 -1 ] } }\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_VRMLParser>(t, [&](zv_VRMLParser& r) { return r.readVRMLFile(f, true, true); });
+     }},
+};
+
+class FormatReaderOnAValidFile : public testing::TestWithParam<ValidCase>
+{
+};
+
+// The target is cleared once and then built once, and the read answers the builder's result;
+// without a target the file is not even looked at.
+TEST_P(FormatReaderOnAValidFile, ClearsThenBuildsAndAnswersTheBuildersResult)
+{
+    const std::string file = zv_test::tempFile(std::string("valid_") + GetParam().name, GetParam().text);
+    EXPECT_FALSE(GetParam().run(nullptr, file));
+    for (bool result : {true, false}) {
+        zv_test::RecordingTarget target;
+        target.buildResult = result;
+        EXPECT_EQ(GetParam().run(&target, file), result);
+        EXPECT_EQ(target.events, "CB");
+        EXPECT_EQ(target.faces.size(), 1u);
+        EXPECT_EQ(target.positions.size(), 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, FormatReaderOnAValidFile, testing::ValuesIn(kValidFiles),
+                         [](const testing::TestParamInfo<ValidCase>& info) {
                              return std::string(info.param.name);
                          });
 

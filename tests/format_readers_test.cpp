@@ -1,0 +1,684 @@
+// The model readers on small files written for each rule, and the vertex-merging point set.
+
+#include "format_test_support.h"
+#include "zv_dxf_parser.h"
+#include "zv_hrc_parser.h"
+#include "zv_index_face_set.h"
+#include "zv_rds_parser.h"
+#include "zv_smf_parser.h"
+#include "zv_sorted_point_set.h"
+#include "zv_srf_parser.h"
+#include "zv_stl_parser.h"
+#include "zv_vrml_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zv_test::RecordingTarget;
+using Faces = std::vector<std::vector<int>>;
+
+// Writes text to a file and runs entry(reader, path) on a reader bound to target.
+template <class Reader, class Entry>
+bool readText(RecordingTarget& target, const std::string& text, Entry entry)
+{
+    const std::string path = zv_test::tempFile("reader.txt", text);
+    Reader reader;
+    reader.setMeshData(&target);
+    return entry(reader, path);
+}
+
+bool readSMF(RecordingTarget& t, const std::string& text)
+{
+    return readText<zv_SMFParser>(t, text,
+                                  [](zv_SMFParser& r, const std::string& p) { return r.readSMFFile(p); });
+}
+
+bool readSTL(RecordingTarget& t, const std::string& text, bool merge)
+{
+    return readText<zv_STLParser>(
+        t, text, [merge](zv_STLParser& r, const std::string& p) { return r.readSTLFile(p, merge, 0.5); });
+}
+
+bool readHRC(RecordingTarget& t, const std::string& text)
+{
+    return readText<zv_HRCParser>(t, text,
+                                  [](zv_HRCParser& r, const std::string& p) { return r.readHRCFile(p); });
+}
+
+bool readRDS(RecordingTarget& t, const std::string& text, bool merge)
+{
+    return readText<zv_RDSParser>(
+        t, text, [merge](zv_RDSParser& r, const std::string& p) { return r.readRDSFile(p, merge); });
+}
+
+bool readDXF(RecordingTarget& t, const std::string& text, bool merge)
+{
+    return readText<zv_DXFParser>(
+        t, text, [merge](zv_DXFParser& r, const std::string& p) { return r.readDXFFile(p, merge); });
+}
+
+bool readSRF(RecordingTarget& t, const std::string& text)
+{
+    return readText<zv_SRFParser>(t, text,
+                                  [](zv_SRFParser& r, const std::string& p) { return r.readSRFFile(p); });
+}
+
+bool readVRML(RecordingTarget& t, const std::string& text, bool palette, bool merge)
+{
+    return readText<zv_VRMLParser>(
+        t, text, [=](zv_VRMLParser& r, const std::string& p) { return r.readVRMLFile(p, palette, merge); });
+}
+
+// --- the point set ---
+
+TEST(SortedPointSet, MergesWithinTheToleranceAndNumbersByFirstAppearance)
+{
+    zv_SortedPointSet set;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Step
+    {
+        zv_Vector p;
+        int id;
+    } steps[] = {
+        {{1, 2, 3}, 1},
+        {{0, 0, 0}, 2},
+        {{1 + 1e-13, 2 - 1e-13, 3}, 1},
+        {{1e-11, 0, 0}, 3},
+        {{-1e-13, 1e-13, -0.0}, 2},
+        {{0, 0, 9e-13}, 2},
+        {{0, 0, 1.1e-12}, 4},
+        {{1e6, -5e7, 3e300}, 5},
+        {{1e6, -5e7, 3e300}, 5},
+        {{1e6, -5e7 + 1e-8, 3e300}, 6},
+        {{nan, 0, 0}, 7},
+        {{nan, 0, 0}, 8},
+        {{inf, 0, 0}, 9},
+        {{inf, 0, 0}, 10},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.p.x << " " << s.p.y << " " << s.p.z);
+        EXPECT_EQ(set.findOrAdd(s.p, 0, set.size() - 1), s.id);
+    }
+    EXPECT_EQ(set.size(), 10);
+    ZV_EXPECT_VEC_NEAR(set.getPoint(4), 0, 0, 1.1e-12, 0);
+    set.clear();
+    EXPECT_EQ(set.size(), 0);
+    EXPECT_EQ(set.findOrAdd(zv_Vector(1e-11, 0, 0)), 1);
+}
+
+TEST(SortedPointSet, CompareIsTheTolerantVectorOrder)
+{
+    struct Case
+    {
+        zv_Vector a, b;
+        int want;
+    } cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, 0}, {{0, 0, 0}, {5e-13, -5e-13, 5e-13}, 0}, {{0, 9, 9}, {1, 0, 0}, -1},
+        {{1, 0, 0}, {0, 9, 9}, 1}, {{1, 1e-13, 5}, {1, 0, 4}, 1},          {{1, 2, 3}, {1, 2, 3 + 2e-12}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zv_SortedPointSet::compare(c.a, c.b), c.want) << c.a.x << " " << c.a.y << " " << c.a.z;
+}
+
+// Crowded points, a few tolerances apart, against a plain search: each point gets the earliest
+// stored point within the tolerance, else a new ID.
+TEST(SortedPointSet, AgreesWithAPlainSearchOnCrowdedPoints)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-6, 6);
+    const double bases[] = {0.0, 1.0, -3.25, 8191.9999999};
+    zv_SortedPointSet set;
+    std::vector<zv_Vector> stored;
+    for (int i = 0; i < 3000; i++) {
+        const double b = bases[i % 4];
+        const zv_Vector p(b + step(random) * 0.7e-12, b + step(random) * 0.45e-12, step(random) * 0.9e-12);
+        int want = 0;
+        for (size_t k = 0; k < stored.size() && want == 0; k++)
+            if (zv_SortedPointSet::compare(p, stored[k]) == 0)
+                want = static_cast<int>(k) + 1;
+        if (want == 0) {
+            stored.push_back(p);
+            want = static_cast<int>(stored.size());
+        }
+        ASSERT_EQ(set.findOrAdd(p), want) << "point " << i;
+    }
+    EXPECT_GT(stored.size(), 300u);
+}
+
+// --- SMF ---
+
+std::string smfWithFaceLine(const std::string& faceLine)
+{
+    return "#$SMF 1.0\n#$vertices 4\n#$faces 1\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n" + faceLine;
+}
+
+TEST(SMFReader, FaceLines)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<int> face; // empty: the read fails
+    } cases[] = {
+        {"f 1 2 3\n", {3, 2, 1}},
+        {"f 4 3 2 1\n", {1, 2, 3, 4}},
+        {"f 1/1 2/2 3/3\n", {3, 2, 1}},
+        {"  \tf 1 2 3 \r\n", {3, 2, 1}},
+        {"f 0 1 2\n", {3, 2, 1}},
+        {"face -1 2 3\n", {3, 2, 1}},
+        {"f 1 2 3", {3, 2, 1}}, // last line without a line break
+        {"f 1 2 3 4, 9 9\n", {4, 3, 2, 1}},
+        {"f 1,2,3\n", {}}, // one corner: no face
+        {"f 1 2 5\n", {}}, // no vertex 5
+        {"f 1 2 99999999999\n", {}},
+        {"foo\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RecordingTarget target;
+        const bool ok = readSMF(target, smfWithFaceLine(c.line));
+        EXPECT_EQ(ok, !c.face.empty());
+        if (ok) {
+            EXPECT_EQ(target.faces, Faces{c.face});
+            EXPECT_EQ(target.events, "CB");
+            EXPECT_EQ(target.buildFlag, 1);
+            EXPECT_FALSE(target.hadMaterialIDs);
+        } else {
+            EXPECT_EQ(target.events, "C");
+        }
+    }
+}
+
+TEST(SMFReader, CountsVerticesAndFaces)
+{
+    RecordingTarget target;
+    // More vertex lines than counted are kept, faces beyond the count are not read; the
+    // count lines may come anywhere and the last one counts.
+    ASSERT_TRUE(readSMF(target, "v 0 0 0\nv 1 0 0\n#$faces 9\nv 1 1 0\nv 0 1 0\nv 5 5 5\n#$vertices 4\n"
+                                "#$faces 2\nf 1 2 3\n# f 9 9 9\nf 1 3 4\nf 2 3 4\n"));
+    EXPECT_EQ(target.positions.size(), 5u);
+    ZV_EXPECT_VEC_NEAR(target.positions[4], 5, 5, 5, 0);
+    EXPECT_EQ(target.faces, (Faces{{3, 2, 1}, {4, 3, 1}}));
+
+    const char* refused[] = {
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",                            // no count lines
+        "# #$vertices 3\n#$faces 1\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n", // count not first word
+        "#$vertices 0\n#$faces 1\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",   // zero vertices
+        "#$vertices 4\n#$faces 1\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",   // a vertex short
+        "#$vertices 3\n#$faces 2\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",   // a face short
+    };
+    for (const char* text : refused) {
+        RecordingTarget t;
+        EXPECT_FALSE(readSMF(t, text)) << text;
+        EXPECT_EQ(t.events, "C");
+    }
+}
+
+// --- STL ---
+
+// The twelve triangles of the unit cube as an ASCII STL text; keywords in the given case.
+std::string stlCube(bool capitals)
+{
+    const int corners[12][3] = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                                {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+    std::string text = capitals ? "SOLID cube\r\n" : "solid cube\n";
+    for (const auto& tri : corners) {
+        text += capitals ? "  Facet Normal 0 0 0\r\n    OUTER LOOP\r\n" : "facet normal 0 0 0\nouter loop\n";
+        for (int k : tri) {
+            text += capitals ? "      Vertex " : "vertex ";
+            text += std::to_string(k & 1) + " " + std::to_string((k >> 1) & 1) + " " + std::to_string(k >> 2);
+            text += capitals ? "\r\n" : "\n";
+        }
+        text += capitals ? "    EndLoop\r\n  EndFacet\r\n" : "endloop\nendfacet\n";
+    }
+    return text + "endsolid cube\n";
+}
+
+TEST(STLReader, CubeMergedAndUnmerged)
+{
+    for (bool capitals : {false, true}) {
+        RecordingTarget target;
+        ASSERT_TRUE(readSTL(target, stlCube(capitals), true));
+        EXPECT_EQ(target.positions.size(), 8u);
+        ASSERT_EQ(target.faces.size(), 12u);
+        EXPECT_EQ(target.faces[0], (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(target.faces[1], (std::vector<int>{1, 3, 4}));
+        ZV_EXPECT_VEC_NEAR(target.positions[2], 1, 1, 0, 0);
+        EXPECT_EQ(target.buildFlag, 1);
+        EXPECT_EQ(target.events, "CB");
+
+        ASSERT_TRUE(readSTL(target, stlCube(capitals), false));
+        EXPECT_EQ(target.positions.size(), 36u);
+        EXPECT_EQ(target.faces[11], (std::vector<int>{34, 35, 36}));
+        EXPECT_EQ(target.buildFlag, 0);
+    }
+
+    zv_IndexFaceSet set;
+    const std::string path = zv_test::tempFile("cube.stl", stlCube(false));
+    ASSERT_TRUE(set.readSTLFile(path, true, 0.0));
+    EXPECT_EQ(set.getPosSize(), 8);
+    EXPECT_EQ(set.getFaceSize(), 12);
+}
+
+// The start of a binary STL whose 80-byte header begins with "solid": one facet.
+const std::string kBinarySTL = std::string("solid made by a binary exporter") + std::string(49, ' ') +
+                               std::string("\x01\0\0\0", 4) + std::string(50, '\0');
+
+TEST(STLReader, FacetsAndRefusals)
+{
+    const std::string quad = "solid q\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+                             "endloop\n";
+    RecordingTarget target;
+    ASSERT_TRUE(readSTL(target, quad, false));
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3, 4}}));
+
+    // A last "endloop" without a line break still closes its loop.
+    ASSERT_TRUE(readSTL(target, quad.substr(0, quad.size() - 1), false));
+    EXPECT_EQ(target.faces.size(), 1u);
+
+    // A two-corner loop is dropped, the triangle kept.
+    ASSERT_TRUE(
+        readSTL(target, "solid\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n" + quad.substr(8), true));
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3, 4}}));
+
+    const std::string refused[] = {
+        "cube\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendloop\n", // no "solid"
+        "solid\nouter loop\nvertex 0 0 0\nouter loop\nendloop\n",                // loop in a loop
+        "solid\nendloop\n",                                                      // endloop outside
+        "solid\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n",         // open at the end
+        "solid empty\nendsolid empty\n",                                         // no facet
+        kBinarySTL,                                                              // binary
+    };
+    for (const std::string& text : refused) {
+        RecordingTarget t;
+        EXPECT_FALSE(readSTL(t, text, true)) << text;
+        EXPECT_EQ(t.events, "C");
+    }
+}
+
+// --- HRC ---
+
+const char* const kHRCHeader = "HRCH: Softimage 4D Creative Environment v3.00\n\n";
+
+std::string hrcCube(const std::string& polygonsExtra = "")
+{
+    std::string text =
+        std::string(kHRCHeader) + "model\n{\n  name \"cube\"\n  mesh\n  {\n    vertices  8\n    {\n";
+    for (int i = 0; i < 8; i++)
+        text += "      [" + std::to_string(i) + "] position  " + std::to_string(i & 1) + " " +
+                std::to_string((i >> 1) & 1) + " " + std::to_string(i >> 2) + "\n";
+    text += "    }\n\n    polygons  6\n    {\n";
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int f = 0; f < 6; f++) {
+        text += "      [" + std::to_string(f) + "] nodes  4\n      {\n";
+        for (int k = 0; k < 4; k++)
+            text += "        [" + std::to_string(k) + "] vertex  " + std::to_string(quads[f][k]) +
+                    "\n            normal  0 0 1\n            vertexColor 255 255 255 255\n";
+        text += "      }\n";
+    }
+    return text + polygonsExtra + "    }\n  }\n}\n";
+}
+
+TEST(HRCReader, Cube)
+{
+    RecordingTarget target;
+    ASSERT_TRUE(readHRC(target, hrcCube()));
+    ASSERT_EQ(target.positions.size(), 8u);
+    ZV_EXPECT_VEC_NEAR(target.positions[6], 0, 1, 1, 0);
+    ASSERT_EQ(target.faces.size(), 6u);
+    EXPECT_EQ(target.faces[0], (std::vector<int>{1, 3, 4, 2}));
+    EXPECT_EQ(target.faces[5], (std::vector<int>{2, 4, 8, 6}));
+    EXPECT_EQ(target.events, "CB");
+    EXPECT_EQ(target.buildFlag, 1);
+
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.readHRCFile(zv_test::tempFile("cube.hrc", hrcCube())));
+    EXPECT_EQ(set.getFaceSize(), 6);
+}
+
+TEST(HRCReader, Refusals)
+{
+    auto replace = [](std::string text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    const std::string cube = hrcCube();
+    const std::string cases[] = {
+        " " + cube,                                      // header not at the start
+        replace(cube, "vertices  8", "vertices  9"),     // vertex count
+        replace(cube, "[0] nodes  4", "[0] nodes  5"),   // corner count
+        replace(cube, "polygons  6", "polygons  7"),     // polygon count
+        replace(cube, "[1] vertex  2", "[1] vertex  8"), // no vertex 8
+        replace(cube, "[1] vertex  2", "[1] vertex  -1"),
+        cube.substr(0, cube.find("polygons")),                         // no polygons: no face
+        cube.substr(0, cube.find("[2] vertex  3")),                    // ends inside a polygon
+        replace(cube, "    }\n\n    polygons", "    }\n    polygons"), // polygons line passed over
+    };
+    for (const std::string& text : cases) {
+        RecordingTarget target;
+        EXPECT_FALSE(readHRC(target, text)) << text.substr(0, 400);
+        EXPECT_EQ(target.events, "");
+    }
+}
+
+// --- RDS ---
+
+std::string rdsCube(const std::string& vertexExtra = "", const std::string& polygonLines = "")
+{
+    std::string text = "3DC 1.0\nObj {\n  Vrts {\n    VerS {\n";
+    for (int i = 0; i < 8; i++)
+        text += "      Posn " + std::to_string(i & 1) + ", " + std::to_string((i >> 1) & 1) + ", " +
+                std::to_string(i >> 2) + "\n";
+    text += vertexExtra + "    }\n  }\n  Pgns {\n";
+    if (polygonLines.empty()) {
+        const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& q : quads)
+            text += "    PgSz 4\n    Pgon " + std::to_string(q[0]) + ", " + std::to_string(q[1]) + ", " +
+                    std::to_string(q[2]) + ", " + std::to_string(q[3]) + "\n";
+    }
+    return text + polygonLines + "  }\n}\n";
+}
+
+TEST(RDSReader, CubeAndMerging)
+{
+    RecordingTarget target;
+    ASSERT_TRUE(readRDS(target, rdsCube(), false));
+    EXPECT_EQ(target.positions.size(), 8u);
+    ASSERT_EQ(target.faces.size(), 6u);
+    EXPECT_EQ(target.faces[0], (std::vector<int>{1, 3, 4, 2}));
+    ZV_EXPECT_VEC_NEAR(target.positions[5], 1, 0, 1, 0);
+    EXPECT_EQ(target.events, "CB");
+    EXPECT_EQ(target.buildFlag, 0);
+
+    // A ninth Posn repeating vertex 0, used by one polygon.
+    const std::string repeat = "      Posn 0, 0, 0\n";
+    const std::string tri = "    PgSz 3\n    Pgon 8, 1, 2\n";
+    ASSERT_TRUE(readRDS(target, rdsCube(repeat, tri), true));
+    EXPECT_EQ(target.positions.size(), 8u);
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3}}));
+    EXPECT_EQ(target.buildFlag, 1);
+    ASSERT_TRUE(readRDS(target, rdsCube(repeat, tri), false));
+    EXPECT_EQ(target.faces, (Faces{{9, 2, 3}}));
+
+    // A "vmda" line between two chunks keeps their points apart.
+    const std::string twoChunks = "3DC\nVrts {\n Posn 0 0 0\n Posn 1 0 0\n Posn 0 1 0\n}\nvmda\nVrts {\n"
+                                  " Posn 0 0 0\n Posn 1 0 0\n Posn 0 0 0\n}\nPgns {\n PgSz 3\n Pgon 0,1,2\n"
+                                  " Pgon 3, 4, 1\n Pgon 5,4,2\n}\n";
+    ASSERT_TRUE(readRDS(target, twoChunks, true));
+    EXPECT_EQ(target.positions.size(), 5u);
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3}, {4, 5, 2}, {4, 5, 3}}));
+}
+
+TEST(RDSReader, Refusals)
+{
+    const std::string cases[] = {
+        "3dc\n" + rdsCube().substr(8),                 // header
+        rdsCube("", "    Pgon 0, 1, 2\n"),             // no PgSz yet
+        rdsCube("", "    PgSz 3\n    Pgon 0, 1, 8\n"), // 8 Posn lines: 8 is outside
+        rdsCube("", "    PgSz 3\n    Pgon 0, -1, 2\n"),
+        rdsCube("", "    PgSz 4\n    Pgon 0, 1, 2\n"), // size differs
+        rdsCube("", "    PgSz 2\n    Pgon 0, 1\n"),    // two corners: no face
+    };
+    for (const std::string& text : cases) {
+        RecordingTarget target;
+        EXPECT_FALSE(readRDS(target, text, true)) << text;
+        EXPECT_EQ(target.events, "");
+    }
+}
+
+// --- DXF ---
+
+// A 3DFACE entity with the given group codes and values.
+std::string dxfFace(const std::vector<std::pair<int, double>>& codes)
+{
+    std::string text = "  0\n3DFACE\n  8\nLayer1\n";
+    for (const auto& c : codes) {
+        char value[64];
+        std::snprintf(value, sizeof value, "%g", c.second);
+        text += " " + std::to_string(c.first) + "\n" + value + "\n";
+    }
+    return text;
+}
+
+std::string dxfFile(const std::string& entities)
+{
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+TEST(DXFReader, FacesFromGroupCodes)
+{
+    const std::vector<std::pair<int, double>> tri = {{10, 0}, {20, 0}, {30, 0}, {11, 1}, {21, 0},
+                                                     {31, 0}, {12, 1}, {22, 1}, {32, 5}};
+    auto withFourth = [&](double x, double y, double z) {
+        auto codes = tri;
+        codes.insert(codes.end(), {{13, x}, {23, y}, {33, z}});
+        return codes;
+    };
+    RecordingTarget target;
+    // Fourth corner equal to the third: a triangle; different: a quadrangle. A LINE between
+    // them is passed over; the third face omits code 32 and keeps z 5.
+    const std::string line = "  0\nLINE\n 10\n7\n 20\n7\n 30\n7\n 11\n8\n 21\n8\n 31\n8\n";
+    const std::string text =
+        dxfFile(dxfFace(withFourth(1, 1, 5)) + line + dxfFace(withFourth(0, 1, 0)) +
+                dxfFace({{10, 2}, {20, 0}, {30, 0}, {11, 3}, {21, 0}, {31, 0}, {12, 3}, {22, 1}}));
+    ASSERT_TRUE(readDXF(target, text, false));
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10}}));
+    ZV_EXPECT_VEC_NEAR(target.positions[9], 3, 1, 5, 0);
+    EXPECT_EQ(target.events, "CB");
+    EXPECT_EQ(target.buildFlag, 0);
+
+    // Two triangles on a shared edge: 4 positions merged, 6 apart. Mixed case is accepted.
+    std::string pair =
+        dxfFile(dxfFace(tri) +
+                dxfFace({{10, 0}, {20, 0}, {30, 0}, {11, 1}, {21, 1}, {31, 5}, {12, 0}, {22, 1}, {32, 0}}));
+    pair.replace(pair.find("3DFACE"), 6, "3DFace");
+    ASSERT_TRUE(readDXF(target, pair, true));
+    EXPECT_EQ(target.positions.size(), 4u);
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3}, {1, 3, 4}}));
+    EXPECT_EQ(target.buildFlag, 1);
+    ASSERT_TRUE(readDXF(target, pair, false));
+    EXPECT_EQ(target.positions.size(), 6u);
+
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.readDXFFile(zv_test::tempFile("pair.dxf", pair), true));
+    EXPECT_EQ(set.getPosSize(), 4);
+}
+
+TEST(DXFReader, Refusals)
+{
+    const std::string cases[] = {
+        dxfFile("  0\nLINE\n 10\n7\n 20\n7\n 30\n7\n"),   // no 3DFACE
+        dxfFile("  0\n3DFACE\n 10\n1\n 30\n1\n 20\n1\n"), // 20 not after 10
+        dxfFile("  0\n3DFACE\n 10\n1\n 20\n1\n"),         // ends in the head test
+        "  0\n3DFACE\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n",  // face open at the end
+    };
+    for (const std::string& text : cases) {
+        RecordingTarget target;
+        EXPECT_FALSE(readDXF(target, text, true)) << text;
+        EXPECT_EQ(target.events, "");
+    }
+}
+
+// --- SRF ---
+
+const char* const kSRFVertices = "SURF\nV 0 0 0\nV 1 0 0\nV 1 1 0\nV 0 1 0\n";
+
+TEST(SRFReader, Faces)
+{
+    struct Case
+    {
+        std::string faces;
+        Faces want;
+    } cases[] = {
+        {"F\nV 0 1 2\nE\nF\nV 0 2 3\nE\n", {{1, 2, 3}, {1, 3, 4}}},
+        {"F\nC 1\nV 0\nV 1\nN 0 0 0 0 0 1\nV 2\nE\nE\nV 3\n", {{1, 2, 3}}},
+        {"F\nV 0 1 2\nE\nF\nV 1 2\nE\nF\nE\n", {{1, 2, 3}}}, // short faces dropped
+        {"F\nV 0 1 2\nE\nF\nV 0 2 3\n", {{1, 2, 3}}},        // open at the end: dropped
+        {"F\nV 0 1 2\nE", {{1, 2, 3}}},                      // last line without a line break
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        ASSERT_TRUE(readSRF(target, kSRFVertices + c.faces)) << c.faces;
+        EXPECT_EQ(target.faces, c.want) << c.faces;
+        EXPECT_EQ(target.positions.size(), 4u);
+        EXPECT_EQ(target.events, "CB");
+        EXPECT_EQ(target.buildFlag, 1);
+    }
+}
+
+TEST(SRFReader, Refusals)
+{
+    struct Case
+    {
+        std::string text;
+        bool reports;
+    } cases[] = {
+        {"Surf\nV 0 0 0\nF\nV 0 0 0\nE\n", false},
+        {std::string(kSRFVertices) + "\nF\nV 0 1 2\nE\n", false}, // section not ended by F
+        {std::string(kSRFVertices), false},                       // no face section
+        {std::string(kSRFVertices) + "F\nV 0 1 4\nE\n", false},   // no vertex 4
+        {std::string(kSRFVertices) + "F\nV 0 -1 2\nE\n", false},
+        {std::string(kSRFVertices) + "F\nV 0 1 2\nF\nE\n", true}, // F inside a face
+        {std::string(kSRFVertices) + "M 1\n", false},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        bool ok = true;
+        const std::string out = zv_test::captureReports([&] { ok = readSRF(target, c.text); });
+        EXPECT_FALSE(ok) << c.text;
+        EXPECT_EQ(out, c.reports ? "Error Code 1\n" : "") << c.text;
+        EXPECT_EQ(target.events, "C");
+    }
+}
+
+// --- VRML ---
+
+const char* const kVRMLCube = R"(#VRML V2.0 utf8
+# a cube
+Transform { children [
+  Shape {
+    appearance Appearance {
+      material Material {
+        diffuseColor 0.5 0.25 1
+        ambientIntensity 0.4
+        specularColor 0.1 0.1 0.1 # shiny
+        emissiveColor 0 0.5 0
+        shininess 1
+      }
+    }
+    geometry IndexedFaceSet {
+      coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0, 1 1 0, 0 0 1, 1 0 1, 0 1 1, 1 1 1 ] }
+      coordIndex [ 0 2 3 1 -1, 4 5 7 6 -1, 0 1 5 4 -1,
+                   2 6 7 3 -1, 0 4 6 2 -1, 1 3 7 5 -1 ]
+    }
+  }
+] }
+)";
+
+TEST(VRMLReader, CubeWithMaterial)
+{
+    RecordingTarget target;
+    ASSERT_TRUE(readVRML(target, kVRMLCube, true, false));
+    EXPECT_EQ(target.positions.size(), 8u);
+    ASSERT_EQ(target.faces.size(), 6u);
+    EXPECT_EQ(target.faces[0], (std::vector<int>{1, 3, 4, 2}));
+    EXPECT_EQ(target.materialIDs, std::vector<int>(6, 0));
+    EXPECT_EQ(target.events, "CB");
+    EXPECT_EQ(target.buildFlag, 0);
+    EXPECT_EQ(target.getMaterialMode(), 2);
+    ASSERT_EQ(target.getPaletteSize(), 1);
+    const zv_Material* m = target.getMaterial(0);
+    EXPECT_FLOAT_EQ(m->getDiffuse()->getG(), 0.25f);
+    EXPECT_FLOAT_EQ(m->getAmbient()->getR(), 0.4f);
+    EXPECT_FLOAT_EQ(m->getSpecular()->getB(), 0.1f);
+    EXPECT_FLOAT_EQ(m->getEmission()->getG(), 0.5f);
+    EXPECT_FLOAT_EQ(m->getShininess(), 1.0f);
+
+    // The points one per line, without commas, read the same; the palette flag off gives
+    // material mode 1.
+    std::string lines = kVRMLCube;
+    lines.replace(lines.find("point [") + 7, 63,
+                  "\n 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n\t0 0 1\n 1 0 1\n 0 1 1\n 1 1 1\n");
+    RecordingTarget second;
+    ASSERT_TRUE(readVRML(second, lines, false, false));
+    EXPECT_EQ(second.faces, target.faces);
+    EXPECT_EQ(second.getMaterialMode(), 1);
+    for (size_t i = 0; i < 8; i++)
+        ZV_EXPECT_VEC_NEAR(second.positions[i], target.positions[i], 0);
+
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.readVRMLFile(zv_test::tempFile("cube.wrl", kVRMLCube), true, true));
+    EXPECT_EQ(set.getFaceSize(), 6);
+    EXPECT_EQ(set.getPaletteSize(), 1);
+    EXPECT_EQ(set.getMaterialMode(), 2);
+}
+
+TEST(VRMLReader, NodesMaterialsAndIndices)
+{
+    const std::string text = R"(#VRML V2.0 utf8
+Shape { geometry IndexedFaceSet {
+  coord Coordinate { point [ 0 0 0 1 0 0 1 1 0 0 1 0 ] }
+  coordIndex [ 0, 1, 2, -1, -1, 0 1 -1 2 3 0 ] } }
+Shape { appearance Appearance { material Material { diffuseColor 0.5 } }
+  geometry IndexedFaceSet {
+  coord Coordinate { point [ 1 1 0, 5 5 5, 0 0 0, 7 ] }
+  coordIndex [ 0 1 2 -1 0 1 3 -1 2 1 0 ] } }
+)";
+    // Second node: its face 0 1 3 names a point it does not have (the 7 alone is none).
+    RecordingTarget target;
+    ASSERT_TRUE(readVRML(target, text, true, true));
+    EXPECT_EQ(target.positions.size(), 5u);
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3}, {3, 4, 1}, {3, 5, 1}, {1, 5, 3}}));
+    EXPECT_EQ(target.materialIDs, (std::vector<int>{-1, -1, 0, 0}));
+    ASSERT_EQ(target.getPaletteSize(), 1);
+    const zv_Color* diffuse = target.getMaterial(0)->getDiffuse();
+    EXPECT_FLOAT_EQ(diffuse->getR(), 0.5f);
+    EXPECT_FLOAT_EQ(diffuse->getG(), 0.0f);
+    EXPECT_FLOAT_EQ(diffuse->getB(), 0.0f);
+
+    ASSERT_TRUE(readVRML(target, text, true, false));
+    EXPECT_EQ(target.positions.size(), 7u);
+    EXPECT_EQ(target.faces, (Faces{{1, 2, 3}, {3, 4, 1}, {5, 6, 7}, {7, 6, 5}}));
+
+    // No Material anywhere: mode 1 even with the palette flag.
+    std::string plain = text.substr(0, text.find("Shape { appearance"));
+    ASSERT_TRUE(readVRML(target, plain, true, false));
+    EXPECT_EQ(target.materialIDs, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(target.getPaletteSize(), 0);
+    EXPECT_EQ(target.getMaterialMode(), 1);
+}
+
+TEST(VRMLReader, Refusals)
+{
+    const std::string cases[] = {
+        "#VRML V1.0 ascii\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ] }"
+        " coordIndex [ 0 1 2 ] } }\n",
+        " #VRML V2.0 utf8\n",
+        "#VRML V2.0 utf8\n",
+        "#VRML V2.0 utf8\nShape { geometry Sphere { } }\n",
+        "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coordIndex [ 0 1 2 -1 ] } }\n",
+        "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0 1 0 0 0 1 0 ] }"
+        " coordIndex [ -1, -1 ] } }\n",
+        "#VRML V2.0 utf8\nShape { appearance Appearance { material Material { } }\n",
+    };
+    for (const std::string& text : cases) {
+        RecordingTarget target;
+        target.pushPalette(zv_Material());
+        EXPECT_FALSE(readVRML(target, text, true, true)) << text;
+        EXPECT_EQ(target.events, "");
+        EXPECT_EQ(target.getPaletteSize(), 1);
+        EXPECT_EQ(target.getMaterialMode(), 2);
+    }
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+// What the model readers share: the text file they read a line at a time, word and number
+// scanning inside a line, and the gathered positions and faces with optional vertex merging.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "zv_sorted_point_set.h"
+#include "zv_vector.h"
+
+class zv_ParserData;
+
+// A model file opened for reading, closed by the destructor.
+class zv_ReaderFile
+{
+public:
+    explicit zv_ReaderFile(const std::string& fileName);
+    ~zv_ReaderFile();
+    zv_ReaderFile(const zv_ReaderFile&) = delete;
+    zv_ReaderFile& operator=(const zv_ReaderFile&) = delete;
+
+    bool isOpen() const { return fp != nullptr; }
+    // Reads the next line into line, its line break included. A line longer than maxLength
+    // characters comes in pieces of maxLength, each read as a line of its own (0: no limit).
+    // A last line without a line break is returned as it stands. False at the end of the file.
+    bool readLine(std::string* line, int maxLength);
+    // Back to the start of the file.
+    void rewind();
+
+private:
+    FILE* fp;
+};
+
+// Separators of words in a line: blank, tab, CR, LF and comma.
+inline bool zv_IsWordSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
+}
+
+// The next word of text in [from, end): its start, with *wordEnd just after it; end when
+// only separators remain.
+size_t zv_NextWord(const std::string& text, size_t from, size_t end, size_t* wordEnd);
+// The first word of text from position from on ("" when none).
+std::string zv_WordAt(const std::string& text, size_t from);
+// atof and atoi of the characters [begin, end) (0 for text that is no number; integers
+// are clamped to the int range).
+double zv_ToDouble(const char* begin, const char* end);
+float zv_ToFloat(const char* begin, const char* end);
+int zv_ToInt(const char* begin, const char* end);
+// The first three words of text from position from on, read as doubles (missing ones 0).
+zv_Vector zv_ReadVector(const std::string& text, size_t from);
+// Position of the first occurrence of word in text within [from, end) whose neighbours are
+// the text's ends or one of blank, tab, CR, LF, comma, braces and brackets; npos when none.
+size_t zv_FindWord(const std::string& text, const char* word, size_t from, size_t end);
+// "A" to "Z" become small letters in place.
+void zv_ToLower(std::string* text);
+
+// The positions and faces a reader gathers for the target's builder.
+class zv_FaceGather
+{
+public:
+    // merge: coincident vertices share one position (zv_SortedPointSet).
+    explicit zv_FaceGather(bool merge);
+
+    // Gathers a vertex; answers its 1-based number.
+    int addVertex(const zv_Vector& p);
+    // Appends the face unless it has fewer than three corners; answers whether it was kept.
+    bool addFace(const std::vector<int>& face);
+    int vertexCount() const { return static_cast<int>(positions.size()); }
+    // Clears the target when clearFirst is set, then builds it from the gathered lists. False
+    // without building when no face was gathered.
+    bool build(zv_ParserData* target, const std::vector<int>* materialIDs, int flag, bool clearFirst);
+
+    std::vector<zv_Vector> positions;
+    std::vector<std::vector<int>> faces;
+    zv_SortedPointSet points;
+
+private:
+    bool merge;
+};
