@@ -1,6 +1,7 @@
 #include "zv_ifs_texture.h"
 
 #include "zv_d3dx_parser.h"
+#include "zv_d3dx_shape_parser.h"
 #include "zv_error.h"
 #include "zv_index_face_set.h"
 #include "zv_mqo_parser.h"
@@ -133,7 +134,10 @@ void zv_D3DXParser::setIFSTexture(zv_IFSTexture* texture)
         return;
     zv_IndexFaceSet* set = texture->getIFS();
     setMeshData(set);
-    animation = set->getAnimation();
+    setAnimation(set->getAnimation());
+    textureSink = [texture](int face, int corner, const zv_D3DXTexCoord& c) {
+        texture->setTextureCoord(face, corner, zv_TexCoord(c.s, c.t));
+    };
 }
 
 bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int materialID)
