@@ -8,8 +8,9 @@ packages=(
   libfltk1.3-dev libglu1-mesa-dev libgl-dev libosmesa6-dev
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libfontconfig-dev
   fonts-ipafont-gothic
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   xvfb xauth xdotool
+  assimp-utils admesh
 )
 
 missing=()

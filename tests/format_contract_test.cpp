@@ -7,7 +7,6 @@
 #include "zv_bvh_motion.h"
 #include "zv_d3dx_animation.h"
 #include "zv_d3dx_parser.h"
-#include "zv_data_file.h"
 #include "zv_dxf_parser.h"
 #include "zv_dxf_writer.h"
 #include "zv_hrc_parser.h"
@@ -240,30 +239,11 @@ TEST(FormatWriters, AnswerFalseWithoutShape)
     EXPECT_FALSE(zv_DXFWriter(set).writeDXFFile(out, true));
     EXPECT_FALSE(zv_MQOWriter(set).writeMQOFile(out));
 
-    zv_Solid* solid = nullptr;
-    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, nullptr, false));
-    EXPECT_FALSE(zv_STLWriter(solid).writeSTLFile(out));
-    EXPECT_FALSE(zv_DXFWriter(solid).writeDXFFile(out, false));
-    EXPECT_FALSE(zv_MQOWriter(solid).writeMQOFile(out));
+    EXPECT_FALSE(zv_MQOWriter().writeMQOFile(out));
     FILE* f = std::fopen(out.c_str(), "r");
     EXPECT_EQ(f, nullptr) << "no writer may leave a file behind";
     if (f)
         std::fclose(f);
-}
-
-TEST(FormatDataFile, InvalidModesAndMissingFilesAnswerFalse)
-{
-    zv_FileOutput output;
-    zv_FileInput input;
-    input.setSizeMode(0);
-    const std::string out = testing::TempDir() + "zv_format_contract_data.txt";
-    std::remove(out.c_str());
-    for (int mode : {2, -1}) {
-        EXPECT_FALSE(output.writeDataFile(out, mode));
-        EXPECT_FALSE(output.writeDataStream(stdout, mode));
-    }
-    EXPECT_FALSE(input.readDataFile(kFile));
-    EXPECT_FALSE(input.readDataFile(out));
 }
 
 TEST(FormatAnimation, EmptyAnimation)
@@ -275,13 +255,15 @@ TEST(FormatAnimation, EmptyAnimation)
     animation.setBVHMotion(nullptr);
     zv_BVHMotion motion;
     animation.setBVHMotion(&motion);
+    // A vertex the animation holds no weight for stays where it rests.
     zv_FVector rest(zv_Vector(1.0, 2.0, 3.0));
     for (int vertex : {-1, 0, 5}) {
         zv_FVector p = animation.getVertexPosition(vertex, rest);
-        EXPECT_EQ(p.x, 0.0f);
-        EXPECT_EQ(p.y, 0.0f);
-        EXPECT_EQ(p.z, 0.0f);
+        EXPECT_EQ(p.x, 1.0f);
+        EXPECT_EQ(p.y, 2.0f);
+        EXPECT_EQ(p.z, 3.0f);
     }
+    EXPECT_EQ(animation.getFrameSize() + animation.getTrackSize() + animation.getSkinSize(), 0);
 
     zv_D3DXParser parser;
     parser.setAnimation(&animation);

@@ -13,9 +13,16 @@
 #include <FL/Fl_Window.H>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A file name in the temporary folder that no other test process uses.
+std::string tempPath(const std::string& name)
+{
+    return testing::TempDir() + "zv" + std::to_string(getpid()) + "_" + name;
+}
 
 // Restores the system clock when a test ends.
 struct ClockGuard
@@ -78,7 +85,7 @@ TEST(PlatformTime, TimerPeriodCallsAnswerSuccess)
 
 TEST(PlatformFile, ExistsOnlyForRegularFiles)
 {
-    std::string path = testing::TempDir() + "zv_platform_exists.txt";
+    std::string path = tempPath("exists.txt");
     ASSERT_TRUE(zv_test::writeFile(path, "x"));
     EXPECT_TRUE(zv_FileExists(path));
     EXPECT_FALSE(zv_FileExists(testing::TempDir())) << "a directory is not a file";

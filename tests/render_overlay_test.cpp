@@ -16,9 +16,16 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A file name in the temporary folder that no other test process uses.
+std::string tempPath(const std::string& name)
+{
+    return testing::TempDir() + "zv" + std::to_string(getpid()) + "_" + name;
+}
 
 std::vector<std::string> alerts;
 void recordAlert(const char* message)
@@ -244,7 +251,7 @@ TEST(PixelSurface, AlphaFillAndTextLine)
 
 TEST(PixelSurface, LoadImageTakesItsSize)
 {
-    std::string path = testing::TempDir() + "zv_surface.png";
+    std::string path = tempPath("surface.png");
     zv_Image png = solid(20, 10, 10, 20, 30, 100);
     ASSERT_TRUE(png.writePNG(path, true));
     zv_PixelSurface s;
@@ -502,7 +509,7 @@ TEST_F(OverlayScreenTest, SnapshotModesOfAKnownScene)
         modes.push_back(zv_SnapFront); // the only driver here whose front buffer reads back
     for (int mode : modes) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
-        std::string path = testing::TempDir() + "zv_known_scene.bmp";
+        std::string path = tempPath("known_scene.bmp");
         ASSERT_TRUE(view->snapImage(path, zv_SnapBMP, mode));
         FILE* f = fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);

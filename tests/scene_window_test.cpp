@@ -23,9 +23,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A file name in the temporary folder that no other test process uses.
+std::string tempPath(const std::string& name)
+{
+    return testing::TempDir() + "zv" + std::to_string(getpid()) + "_" + name;
+}
 
 // Paints the frame: left half red, bottom-right quarter blue, the rest grey;
 // reads it back like the OpenGL engine does.
@@ -535,7 +542,7 @@ TEST_F(WindowTest, FileSnapshotsByType)
     std::string dir = testing::TempDir();
     // BMP for type 0 and any unknown type: 54-byte header and 704 x 672 x 3.
     for (int type : {0, 7}) {
-        std::string path = dir + "zv_snap_" + std::to_string(type) + ".bmp";
+        std::string path = tempPath("snap_" + std::to_string(type) + ".bmp");
         ASSERT_TRUE(view->snapImage(path, type, zv_SnapBack));
         EXPECT_EQ(readFileBytes(path).size(), 1419318u);
         zv_Image back;
@@ -543,7 +550,7 @@ TEST_F(WindowTest, FileSnapshotsByType)
         expectPainted(back, viewW, viewH);
         remove(path.c_str());
     }
-    std::string png = dir + "zv_snap.png";
+    std::string png = tempPath("snap.png");
     ASSERT_TRUE(view->snapImage(png, zv_SnapPNG, zv_SnapScreen));
     EXPECT_EQ(readFileBytes(png).substr(1, 3), "PNG");
     zv_Image back;
@@ -552,7 +559,7 @@ TEST_F(WindowTest, FileSnapshotsByType)
     remove(png.c_str());
 
     // JPEG at quality 80: the luminance table starts 6 4 5 6 5 4 6 6 (zig-zag).
-    std::string jpg = dir + "zv_snap.jpg";
+    std::string jpg = tempPath("snap.jpg");
     ASSERT_TRUE(view->snapImage(jpg, zv_SnapJPEG, zv_SnapBack));
     std::string bytes = readFileBytes(jpg);
     size_t dqt = bytes.find("\xFF\xDB");
@@ -633,7 +640,7 @@ TEST_F(WindowTest, PutStringOutputs)
     zv_PutString("to stderr");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
 
-    std::string path = testing::TempDir() + "zv_putstr.txt";
+    std::string path = tempPath("putstr.txt");
     remove(path.c_str());
     zv_SetPutStrMode(4);
     zv_PutString("dropped: no file yet");

@@ -186,18 +186,45 @@ TEST(IndexFaceSetAnimation, PosingWithoutAnimationChangesNothing)
     EXPECT_TRUE(set.getMovedVertices().empty());
 }
 
+// The mesh of buildQuadPair in a frame whose keys move it from (0, 0, 0) at time 0 to
+// (10, 0, 0) at time 10.
+std::string movingQuadPairFile()
+{
+    const std::string path = testing::TempDir() + "zv_ifs_moving.x";
+    const std::string text = "xof 0303txt 0032\n"
+                             "Frame F {\n Mesh m {\n  5;\n  0;0;0;,\n  1;0;0;,\n  1;1;0;,\n  0;1;0;,\n  2;0;1;;\n"
+                             "  3;\n  3;0,1,2;,\n  3;0,2,3;,\n  3;1,4,2;;\n }\n}\n"
+                             "AnimationSet S {\n Animation {\n  { F }\n"
+                             "  AnimationKey {\n   0;\n   2;\n   0;4;1,0,0,0;;,\n   10;4;1,0,0,0;;;\n  }\n"
+                             "  AnimationKey {\n   1;\n   2;\n   0;3;1,1,1;;,\n   10;3;1,1,1;;;\n  }\n"
+                             "  AnimationKey {\n   2;\n   2;\n   0;3;0,0,0;;,\n   10;3;10,0,0;;;\n  }\n"
+                             " }\n}\n";
+    EXPECT_TRUE(zv_test::writeFile(path, text));
+    return path;
+}
+
+std::vector<float> shifted(std::vector<float> xyz, float dx)
+{
+    for (size_t i = 0; i < xyz.size(); i += 3)
+        xyz[i] += dx;
+    return xyz;
+}
+
 TEST(IndexFaceSetAnimation, PosingAlwaysStartsFromTheRestPose)
 {
-    zv_IndexFaceSet once, twice;
-    buildQuadPair(once);
-    buildQuadPair(twice);
-    const std::vector<float> mesh = flat(once.getPosArray());
-    once.getAnimation();
-    twice.getAnimation();
-    twice.setAnimationTime(0.3);
-    twice.setAnimationTime(0.7);
-    once.setAnimationTime(0.7);
+    zv_IndexFaceSet reference, once, twice;
+    buildQuadPair(reference);
+    const std::vector<float> mesh = flat(reference.getPosArray());
+    const std::string path = movingQuadPairFile();
+    ASSERT_TRUE(once.readD3DXFile(path, "", true));
+    ASSERT_TRUE(twice.readD3DXFile(path, "", true));
+    EXPECT_EQ(flat(once.getPosArray()), mesh); // read in the rest pose
+    twice.setAnimationTime(3.0);
+    EXPECT_EQ(flat(twice.getPosArray()), shifted(mesh, 3.0f));
+    twice.setAnimationTime(7.0);
+    once.setAnimationTime(7.0);
     EXPECT_EQ(flat(twice.getPosArray()), flat(once.getPosArray()));
+    EXPECT_EQ(flat(twice.getPosArray()), shifted(mesh, 7.0f));
     EXPECT_EQ(flat(twice.getRestPosArray()), mesh);
 
     // A build with another vertex count makes the next posing take a new rest pose.
@@ -212,8 +239,9 @@ TEST(IndexFaceSetAnimation, PosingAlwaysStartsFromTheRestPose)
     std::vector<zv_Vector> moved = {{5, 0, 0}, {8, 0, 0}, {5, 3, 0}};
     ASSERT_TRUE(twice.buildFromFaceData(&moved, &faces, nullptr, 1));
     EXPECT_TRUE(twice.getRestPosArray().empty());
-    twice.setAnimationTime(0.0);
+    twice.setAnimationTime(5.0);
     EXPECT_EQ(flat(twice.getRestPosArray()), (std::vector<float>{5, 0, 0, 8, 0, 0, 5, 3, 0}));
+    EXPECT_EQ(flat(twice.getPosArray()), (std::vector<float>{10, 0, 0, 13, 0, 0, 10, 3, 0}));
 }
 
 TEST(IndexFaceSetAnimation, CloneCopiesMeshAndPaletteAndSharesTheAnimation)

@@ -1,5 +1,409 @@
 #include "zv_bvh_motion.h"
 
-zv_BVHMotion::zv_BVHMotion() = default;
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-zv_BVHMotion::~zv_BVHMotion() = default;
+#include "zv_matrix.h"
+#include "zv_model.h"
+#include "zv_quaternion.h"
+
+namespace {
+
+const char* const kChannelNames[6] = {"Xposition", "Yposition", "Zposition",
+                                      "Xrotation", "Yrotation", "Zrotation"};
+const double kDegree = 3.14159265358979323846 / 180.0;
+
+bool isSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
+}
+
+// atof with tiny magnitudes made exactly 0.
+double toValue(const char* text)
+{
+    double v = std::atof(text);
+    return std::fabs(v) < 1e-8 ? 0.0 : v;
+}
+
+// The numbers of a line, words split at blanks, tabs, line ends and commas. Each word is
+// converted where it starts, which reads exactly what atof of the word alone reads.
+void splitNumbers(const std::string& line, std::vector<double>* out)
+{
+    out->clear();
+    const char* p = line.c_str();
+    const char* end = p + line.size();
+    while (p < end) {
+        while (p < end && isSeparator(*p))
+            ++p;
+        if (p >= end)
+            break;
+        const char* word = p;
+        while (p < end && !isSeparator(*p))
+            ++p;
+        double v = std::strtod(word, nullptr);
+        out->push_back(std::fabs(v) < 1e-8 ? 0.0 : v);
+    }
+}
+
+// The text of line behind the first occurrence of key; empty when key is absent.
+std::string after(const std::string& line, const char* key)
+{
+    size_t pos = line.find(key);
+    if (pos == std::string::npos)
+        return std::string();
+    return line.substr(pos + std::strlen(key));
+}
+
+bool contains(const std::string& line, const char* key)
+{
+    return line.find(key) != std::string::npos;
+}
+
+// First line at or after from that contains key, -1 when none.
+int findLine(const std::vector<std::string>& lines, int from, const char* key)
+{
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (contains(lines[static_cast<size_t>(i)], key))
+            return i;
+    }
+    return -1;
+}
+
+// All lines of the file, each with its line break; a last line without one too.
+bool readLines(FILE* fp, std::vector<std::string>* lines)
+{
+    std::string text;
+    char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), fp)) > 0)
+        text.append(chunk, n);
+    if (std::ferror(fp))
+        return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        size_t stop = nl == std::string::npos ? text.size() : nl + 1;
+        lines->emplace_back(text, start, stop - start);
+        start = stop;
+    }
+    return true;
+}
+
+} // namespace
+
+zv_BVHMotion::zv_BVHMotion() : nowFrame(0), frameLength(0), frameTime(0.033)
+{
+    init();
+}
+
+zv_BVHMotion::~zv_BVHMotion()
+{
+    init();
+}
+
+void zv_BVHMotion::init()
+{
+    frameTime = 0.033;
+    nowFrame = 0;
+    frameLength = 0;
+    // Children first, so no model outlives a parent link to a deleted one.
+    for (size_t i = joints.size(); i-- > 0;)
+        delete joints[i];
+    joints.clear();
+    names.clear();
+    offsets.clear();
+    kinds.clear();
+    jointMap.clear();
+    channels.clear();
+    framePositions.clear();
+    frameAngles.clear();
+}
+
+zv_Model* zv_BVHMotion::getJointModel(int index) const
+{
+    if (index < 0 || index >= getJointNum())
+        return nullptr;
+    return joints[static_cast<size_t>(index)];
+}
+
+std::string zv_BVHMotion::getJointName(int index) const
+{
+    if (index < 0 || index >= getJointNum())
+        return std::string();
+    return names[static_cast<size_t>(index)];
+}
+
+zv_Model* zv_BVHMotion::getJointModelByName(const std::string& name) const
+{
+    auto it = jointMap.find(name);
+    return it == jointMap.end() ? nullptr : it->second;
+}
+
+int zv_BVHMotion::getJointKind(int index) const
+{
+    if (index < 0 || index >= getJointNum())
+        return -1;
+    return kinds[static_cast<size_t>(index)];
+}
+
+zv_Vector zv_BVHMotion::getJointOffset(int index) const
+{
+    if (index < 0 || index >= getJointNum())
+        return zv_Vector(0, 0, 0);
+    return offsets[static_cast<size_t>(index)];
+}
+
+const std::vector<zv_Vector>* zv_BVHMotion::getFramePositions(int joint) const
+{
+    if (joint < 0 || joint >= getJointNum())
+        return nullptr;
+    return &framePositions[static_cast<size_t>(joint)];
+}
+
+const std::vector<zv_Angle>* zv_BVHMotion::getFrameAngles(int joint) const
+{
+    if (joint < 0 || joint >= getJointNum())
+        return nullptr;
+    return &frameAngles[static_cast<size_t>(joint)];
+}
+
+bool zv_BVHMotion::readBVHFile(std::string fileName)
+{
+    FILE* fp = std::fopen(fileName.c_str(), "r");
+    if (!fp)
+        return false;
+    std::vector<std::string> lines;
+    bool readOk = readLines(fp, &lines);
+    std::fclose(fp);
+    init();
+    if (!readOk)
+        return false;
+    const int count = static_cast<int>(lines.size());
+    for (int b = 0; b < count; ++b) {
+        if (contains(lines[static_cast<size_t>(b)], "HIERARCHY")) {
+            int r = readHierarchy(lines, b);
+            if (r < 1) {
+                init();
+                return false;
+            }
+            b += r;
+        }
+        if (b < count && contains(lines[static_cast<size_t>(b)], "MOTION")) {
+            int r = readMotion(lines, b);
+            if (r < 1) {
+                init();
+                return false;
+            }
+            b += r;
+        }
+    }
+    return true;
+}
+
+int zv_BVHMotion::addJoint(const std::string& name, int kind, zv_Model* parent)
+{
+    zv_Model* model = new zv_Model();
+    if (parent)
+        model->setParent(parent, false);
+    joints.push_back(model);
+    names.push_back(name);
+    kinds.push_back(kind);
+    offsets.push_back(zv_Vector(0, 0, 0));
+    framePositions.emplace_back();
+    frameAngles.emplace_back();
+    if (kind != EndSite)
+        jointMap[name] = model;
+    return static_cast<int>(joints.size()) - 1;
+}
+
+int zv_BVHMotion::readHierarchy(const std::vector<std::string>& lines, int start)
+{
+    const int count = static_cast<int>(lines.size());
+    std::vector<int> stack;
+    std::vector<double> values;
+    int i = start + 1;
+    while (i < count) {
+        const std::string& line = lines[static_cast<size_t>(i)];
+        const bool isRoot = contains(line, "ROOT");
+        const bool isJoint = !isRoot && contains(line, "JOINT");
+        const bool isEnd = !isRoot && !isJoint && contains(line, "End");
+        if (contains(line, "MOTION") && !isRoot && !isJoint && !isEnd)
+            return i - 1 - start;
+        if (!isRoot && !isJoint && !isEnd) {
+            ++i;
+            continue;
+        }
+        zv_Model* parent = nullptr;
+        if (!isRoot) {
+            if (stack.empty())
+                return 0;
+            parent = joints[static_cast<size_t>(stack.back())];
+        }
+        std::string name = "End Site";
+        if (!isEnd) {
+            std::string rest = after(line, isRoot ? "ROOT" : "JOINT");
+            name = popWord(&rest, std::string());
+        }
+        const int joint = addJoint(name, isRoot ? Root : isJoint ? Joint : EndSite, parent);
+        stack.push_back(joint);
+
+        const int offsetLine = findLine(lines, i + 1, "OFFSET");
+        if (offsetLine < 0)
+            return 0;
+        splitNumbers(after(lines[static_cast<size_t>(offsetLine)], "OFFSET"), &values);
+        zv_Vector offset(0, 0, 0);
+        if (values.size() > 0)
+            offset.x = values[0];
+        if (values.size() > 1)
+            offset.y = values[1];
+        if (values.size() > 2)
+            offset.z = values[2];
+        offsets[static_cast<size_t>(joint)] = offset;
+        joints[static_cast<size_t>(joint)]->glMoveTo(offset);
+
+        if (isEnd) {
+            // The braces after an End Site close it and every branch that ends with it.
+            int last = offsetLine;
+            for (int k = offsetLine + 1; k < count && contains(lines[static_cast<size_t>(k)], "}"); ++k) {
+                if (!stack.empty())
+                    stack.pop_back();
+                last = k;
+            }
+            i = last + 1;
+            continue;
+        }
+
+        const int channelLine = findLine(lines, offsetLine + 1, "CHANNELS");
+        if (channelLine < 0)
+            return 0;
+        const std::string& text = lines[static_cast<size_t>(channelLine)];
+        size_t from = text.find("CHANNELS") + std::strlen("CHANNELS") + 1;
+        std::string rest = from < text.size() ? text.substr(from) : std::string();
+        popWord(&rest, std::string()); // the declared count
+        for (std::string word = popWord(&rest, std::string()); !word.empty();
+             word = popWord(&rest, std::string())) {
+            for (int type = 0; type < 6; ++type) {
+                if (word == kChannelNames[type]) {
+                    channels.emplace_back(joint, type);
+                    break;
+                }
+            }
+        }
+        i = channelLine + 1;
+    }
+    // No motion section: the hierarchy ends with the file.
+    return count - 1 - start;
+}
+
+int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
+{
+    const int count = static_cast<int>(lines.size());
+    const int framesLine = findLine(lines, start, "Frames");
+    if (framesLine < 0)
+        return 0;
+    std::string text = after(lines[static_cast<size_t>(framesLine)], "Frames");
+    const std::string colon(":"), blank(" ");
+    replaceChars(&text, &colon, &blank);
+    std::string word = popWord(&text, std::string());
+    long declared = std::strtol(word.c_str(), nullptr, 10);
+
+    const int timeLine = findLine(lines, framesLine, "Frame Time");
+    if (timeLine < 0)
+        return 0;
+    text = after(lines[static_cast<size_t>(timeLine)], "Frame Time");
+    replaceChars(&text, &colon, &blank);
+    word = popWord(&text, std::string());
+    frameTime = toValue(word.c_str());
+
+    // The declared count is believed only as far as frame lines follow.
+    const long present = count - 1 - timeLine;
+    const int frames = static_cast<int>(std::max(0L, std::min(declared, present)));
+    frameLength = frames;
+    nowFrame = 0;
+    const size_t jointCount = joints.size();
+    for (size_t j = 0; j < jointCount; ++j) {
+        framePositions[j].assign(static_cast<size_t>(frames), zv_Vector(0, 0, 0));
+        frameAngles[j].assign(static_cast<size_t>(frames), zv_Angle());
+    }
+
+    std::vector<double> values;
+    for (int f = 0; f < frames; ++f) {
+        splitNumbers(lines[static_cast<size_t>(timeLine + 1 + f)], &values);
+        for (size_t j = 0; j < jointCount; ++j)
+            framePositions[j][static_cast<size_t>(f)] = offsets[j];
+
+        int previous = -1;
+        zv_Matrix rotation;
+        auto finish = [&](int joint) {
+            // R1 R2 R3 of the joint's rotation channels turns the rest direction and up.
+            zv_Vector dir(0, 0, -1), up(0, 1, 0);
+            dir *= rotation;
+            up *= rotation;
+            frameAngles[static_cast<size_t>(joint)][static_cast<size_t>(f)] =
+                zv_Quaternion::VectorToAngle(dir, up);
+            rotation.init();
+        };
+        for (size_t k = 0; k < channels.size(); ++k) {
+            const int joint = channels[k].first;
+            const int type = channels[k].second;
+            if (previous >= 0 && joint != previous)
+                finish(previous);
+            previous = joint;
+            if (k >= values.size())
+                continue; // a short line leaves the rest at offset and zero turn
+            const double v = values[k];
+            zv_Vector& pos = framePositions[static_cast<size_t>(joint)][static_cast<size_t>(f)];
+            switch (type) {
+            case Xposition:
+                pos.x = v;
+                break;
+            case Yposition:
+                pos.y = v;
+                break;
+            case Zposition:
+                pos.z = v;
+                break;
+            default: {
+                zv_Matrix r;
+                r.makeRotation(v * kDegree, type - Xrotation);
+                rotation *= r;
+                break;
+            }
+            }
+        }
+        if (previous >= 0)
+            finish(previous);
+    }
+    return frames > 0 ? timeLine + frames - start : timeLine - start;
+}
+
+void zv_BVHMotion::placeJoints(int frame)
+{
+    for (size_t j = 0; j < joints.size(); ++j) {
+        joints[j]->glMoveTo(framePositions[j][static_cast<size_t>(frame)]);
+        joints[j]->glAngle(frameAngles[j][static_cast<size_t>(frame)]);
+    }
+}
+
+void zv_BVHMotion::setNowFrame(int frame)
+{
+    if (frameLength <= 0)
+        return;
+    if (frame < 0)
+        frame = 0;
+    if (frame > frameLength - 1)
+        frame = frameLength - 1;
+    nowFrame = frame;
+    placeJoints(frame);
+}
+
+int zv_BVHMotion::nextFrame()
+{
+    if (frameLength <= 0)
+        return 0;
+    placeJoints(nowFrame);
+    nowFrame = nowFrame + 1 >= frameLength ? 0 : nowFrame + 1;
+    return nowFrame;
+}

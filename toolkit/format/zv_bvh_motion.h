@@ -1,12 +1,95 @@
 #pragma once
 
-#include "zv_parser_base.h"
+#include <map>
+#include <string>
+#include <vector>
 
-// A BVH motion: joint hierarchy and per-frame channel values. The shapes only pass a
-// pointer to it on to zv_D3DXAnimation::setBVHMotion.
+#include "zv_angle.h"
+#include "zv_parser_base.h"
+#include "zv_vector.h"
+
+class zv_Model;
+
+// A BVH motion-capture file: the joint hierarchy (one zv_Model per ROOT, JOINT and End
+// Site, linked as in the file and owned by the motion) and, per joint and frame, a position
+// and an orientation in the parent's space. Positions are in file units, angles in radians.
+// A failed read leaves the motion empty.
 class zv_BVHMotion : public zv_ParserBase
 {
 public:
+    // Joint kinds.
+    enum
+    {
+        Root = 0,
+        Joint = 1,
+        EndSite = 2
+    };
+    // Channel types, in the order of their names in the file format.
+    enum
+    {
+        Xposition = 0,
+        Yposition,
+        Zposition,
+        Xrotation,
+        Yrotation,
+        Zrotation
+    };
+
     zv_BVHMotion();
     ~zv_BVHMotion() override;
+    zv_BVHMotion(const zv_BVHMotion&) = delete;
+    zv_BVHMotion& operator=(const zv_BVHMotion&) = delete;
+
+    // Empties everything and deletes the joint models; frame time 0.033 s.
+    void init();
+    // Replaces the motion by the file's. False when the file cannot be opened (nothing
+    // changes) or a section is broken (the motion is left empty). The frame count is
+    // capped by the frame lines present.
+    bool readBVHFile(std::string fileName);
+
+    int getJointNum() const { return static_cast<int>(joints.size()); }
+    // Null (empty) for an index outside the joints.
+    zv_Model* getJointModel(int index) const;
+    std::string getJointName(int index) const;
+    // ROOT and JOINT names only; null when unknown.
+    zv_Model* getJointModelByName(const std::string& name) const;
+    // 0 ROOT, 1 JOINT, 2 End Site; -1 outside the joints.
+    int getJointKind(int index) const;
+    // The joint's OFFSET; (0, 0, 0) outside the joints.
+    zv_Vector getJointOffset(int index) const;
+
+    int getNowFrame() const { return nowFrame; }
+    int getFrameLength() const { return frameLength; }
+    // Seconds per frame.
+    double getFrameTime() const { return frameTime; }
+    // One entry per frame; null outside the joints.
+    const std::vector<zv_Vector>* getFramePositions(int joint) const;
+    const std::vector<zv_Angle>* getFrameAngles(int joint) const;
+    // (joint index, channel type) in file order over all joints.
+    const std::vector<std::pair<int, int>>& getChannels() const { return channels; }
+
+    // Clamps the frame to the frames present, makes it current and places every joint
+    // there. Nothing happens without frames.
+    void setNowFrame(int frame);
+    // Places every joint at the current frame, then advances it (back to 0 after the last);
+    // returns the new current frame. Without frames nothing is placed and 0 is returned.
+    int nextFrame();
+
+private:
+    int readHierarchy(const std::vector<std::string>& lines, int start);
+    int readMotion(const std::vector<std::string>& lines, int start);
+    int addJoint(const std::string& name, int kind, zv_Model* parent);
+    void placeJoints(int frame);
+
+    std::vector<zv_Model*> joints;
+    std::vector<std::string> names;
+    std::vector<zv_Vector> offsets;
+    std::vector<int> kinds;
+    std::vector<std::vector<zv_Vector>> framePositions;
+    std::vector<std::vector<zv_Angle>> frameAngles;
+    std::map<std::string, zv_Model*> jointMap;
+    std::vector<std::pair<int, int>> channels;
+    int nowFrame;
+    int frameLength;
+    double frameTime;
 };

@@ -8,27 +8,42 @@
 
 class zv_Solid;
 class zv_IndexFaceSet;
+class zv_WriterSource;
 
 // VRML 2.0 writer over a half-edge solid or an index face set (not owned; only read).
 // Made on the heap over the shape, run once and deleted. A write answers false when the
-// writer has no shape or the file cannot be opened for writing.
+// writer has no shape or the file cannot be written.
+//
+// The constructors over a shape are defined with that shape (zv_shape, zv_solid), which
+// hands the writer a zv_WriterSource; this library knows no shape.
 class zv_VRMLWriter
 {
 public:
     explicit zv_VRMLWriter(zv_Solid* solid);
     explicit zv_VRMLWriter(zv_IndexFaceSet* indexFaceSet);
+    // Over a source of the shape libraries; the writer owns it (null: no shape).
+    explicit zv_VRMLWriter(zv_WriterSource* source);
     ~zv_VRMLWriter();
+    zv_VRMLWriter(const zv_VRMLWriter&) = delete;
+    zv_VRMLWriter& operator=(const zv_VRMLWriter&) = delete;
 
-    // A light, navigation information and one shape with the material and an indexed face
-    // set of the shape's faces; triangulate splits each quadrangle into two triangles.
-    bool writeVRMLFile(std::string fileName, const zv_Material* material, bool triangulate);
-    // The same with a time sensor and a coordinate interpolator; keyPositions holds the
-    // positions of all vertices at every key, one key after the other.
+    // A directional light, navigation settings and one Shape with the material (none when
+    // null) and an IndexedFaceSet. splitFlag (solids only) writes each quadrangle a b c d
+    // as the triangles (a b d) and (d b c).
+    bool writeVRMLFile(std::string fileName, const zv_Material* material, bool splitFlag);
+    // The animated form: adds a CoordinateInterpolator CI (keys and key positions, the
+    // positions of all vertices at every key, one key after the other, written as they
+    // come), a TimeSensor TS and the ROUTEs between them and the coordinates. With either
+    // list null there is no interpolator and so no ROUTE.
     bool writeVRMLFile(std::string fileName, const std::vector<double>* keyTimes,
                        const std::vector<zv_Vector>* keyPositions, const zv_Material* material,
-                       bool triangulate);
+                       bool splitFlag);
 
 private:
+    bool write(const std::string& fileName, bool animated, const std::vector<double>* keyTimes,
+               const std::vector<zv_Vector>* keyPositions, const zv_Material* material, bool splitFlag);
+
     zv_Solid* solid;
     zv_IndexFaceSet* indexFaceSet;
+    zv_WriterSource* source;
 };

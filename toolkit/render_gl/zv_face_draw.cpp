@@ -256,23 +256,20 @@ void zv_FaceDraw::DrawPaletteIFSFace(zv_Model* model, bool lit)
     glEnd();
 }
 
-void zv_FaceDraw::DrawPickIFSFace(zv_Model* model)
+void zv_DrawPickFaces(const zv_IndexFaceSet* set, const zv_PickCuller* culler,
+                      std::vector<unsigned char>& codes)
 {
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    zv_IndexFaceSet* set = drawableSet(model);
-    if (!set)
-        return;
     const auto& pos = set->getPosArray();
     const auto& idx = set->getIndexArray();
     const int corners = set->getCornerCount();
     const int faces = set->getFaceSize();
-    if (pickCuller)
-        pickCuller->outcodes(&pos[0].x, static_cast<int>(pos.size()), codes);
+    if ((corners != 3 && corners != 4) || pos.empty() || idx.size() < size_t(corners) * faces)
+        return;
+    if (culler)
+        culler->outcodes(&pos[0].x, static_cast<int>(pos.size()), codes);
     for (int f = 0; f < faces; f++) {
         const int* face = &idx[f * corners];
-        if (pickCuller) {
+        if (culler) {
             unsigned int all = 0xff;
             for (int c = 0; c < corners; c++)
                 all &= codes[face[c]];
@@ -286,4 +283,12 @@ void zv_FaceDraw::DrawPickIFSFace(zv_Model* model)
         glEnd();
         glPopName();
     }
+}
+
+void zv_FaceDraw::DrawPickIFSFace(zv_Model* model)
+{
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    zv_DrawPickFaces(static_cast<const zv_IndexFaceSet*>(model->getShape()), pickCuller, codes);
 }

@@ -5,6 +5,7 @@
 #include "zv_material.h"
 #include "zv_model.h"
 
+class zv_IndexFaceSet;
 class zv_PickCuller;
 
 // Draws the faces of one model's shape into the current OpenGL context: in
@@ -56,6 +57,12 @@ void ApplyMaterial(const zv_Material& material, bool lit);
 // false (the model's inherited material when that palette is empty), else the
 // model's inherited material.
 void ApplyModelMaterial(zv_Model* model, bool lit, bool useModelMaterial);
+
+// Selection geometry of a face set: each face as one polygon named
+// face index x 3. With a culler, faces wholly outside the pick volume are
+// left out; codes is scratch space for the vertices' outside bits.
+void zv_DrawPickFaces(const zv_IndexFaceSet* set, const zv_PickCuller* culler,
+                      std::vector<unsigned char>& codes);
 
 // Object-type families the drawers tell apart.
 bool zv_IsIFSType(int objectType);

@@ -353,23 +353,15 @@ bool zv_GraphicsEngine::setupLights()
 
 void zv_GraphicsEngine::drawModelList(bool pickMode)
 {
-    if (!scene)
-        return;
-    const bool lightsOn = setupLights();
-    if (pickMode)
-        pickTable.clear();
-    textureDraw->clearBoundTexture();
-    for (zv_Model* model : *scene->getModelList())
-        drawModel(model, lightsOn, pickMode);
-    if (!scene->getOverlayList()->empty()) {
-        glDisable(GL_DEPTH_TEST);
-        for (zv_Model* model : *scene->getOverlayList())
-            drawModel(model, lightsOn, pickMode);
-        glEnable(GL_DEPTH_TEST);
-    }
+    drawLists(pickMode, false);
 }
 
 void zv_GraphicsEngine::drawModelListStereo(bool pickMode, bool overlayMode)
+{
+    drawLists(pickMode, overlayMode);
+}
+
+void zv_GraphicsEngine::drawLists(bool pickMode, bool monoOverlays)
 {
     if (!scene)
         return;
@@ -380,7 +372,7 @@ void zv_GraphicsEngine::drawModelListStereo(bool pickMode, bool overlayMode)
     for (zv_Model* model : *scene->getModelList())
         drawModel(model, lightsOn, pickMode);
     if (!scene->getOverlayList()->empty()) {
-        if (overlayMode) {
+        if (monoOverlays) {
             setupView();
             applySceneCamera();
         }

@@ -94,6 +94,9 @@ private:
     double aspect() const;
     void lookAtDefault();
     void setCullers(const zv_PickCuller* culler);
+    // The model pass, then the overlays (with the mono view and camera first
+    // when monoOverlays).
+    void drawLists(bool pickMode, bool monoOverlays);
 
     zv_PointDraw* pointDraw;
     zv_LineDraw* lineDraw;

@@ -463,33 +463,5 @@ void zv_TextureDraw::DrawPickMeshTextureObj(zv_Model* model)
 
 void zv_TextureDraw::DrawPickIFSTextureObj(zv_Model* model)
 {
-    auto* texture = static_cast<zv_IFSTexture*>(model->getShape());
-    const zv_IndexFaceSet* set = texture->getIFS();
-    const int kind = set->getFaceType();
-    if (kind != 1 && kind != 2)
-        return;
-    const auto& pos = set->getPosArray();
-    const auto& idx = set->getIndexArray();
-    const int corners = set->getCornerCount();
-    const int faces = set->getFaceSize();
-    if (pos.empty() || idx.size() < size_t(corners) * faces)
-        return;
-    if (pickCuller)
-        pickCuller->outcodes(&pos[0].x, static_cast<int>(pos.size()), codes);
-    for (int f = 0; f < faces; f++) {
-        const int* face = &idx[f * corners];
-        if (pickCuller) {
-            unsigned int all = 0xff;
-            for (int c = 0; c < corners; c++)
-                all &= codes[face[c]];
-            if (all)
-                continue;
-        }
-        glPushName(f * 3);
-        glBegin(GL_POLYGON);
-        for (int c = 0; c < corners; c++)
-            glVertex3fv(&pos[face[c]].x);
-        glEnd();
-        glPopName();
-    }
+    zv_DrawPickFaces(static_cast<zv_IFSTexture*>(model->getShape())->getIFS(), pickCuller, codes);
 }

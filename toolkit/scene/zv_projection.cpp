@@ -71,60 +71,58 @@ void zv_Perspective::setAll(double fovyArg, double nearArg, double farArg)
     setFar(farArg);
 }
 
-zv_Frustum::zv_Frustum(double l, double r, double b, double t, double n, double f)
-    : zv_Projection(2), left(l), right(r), bottom(b), top(t), nearDist(n), farDist(f)
+zv_ProjectionBox::zv_ProjectionBox(int kind, double l, double r, double b, double t, double n, double f)
+    : zv_Projection(kind), left(l), right(r), bottom(b), top(t), nearDist(n), farDist(f)
 {
 }
 
-zv_Frustum::zv_Frustum(const zv_Frustum& o)
-    : zv_Projection(2), left(o.left), right(o.right), bottom(o.bottom), top(o.top), nearDist(o.nearDist),
-      farDist(o.farDist)
+void zv_ProjectionBox::setAll(double l, double r, double b, double t, double n, double f)
 {
+    left = l;
+    right = r;
+    bottom = b;
+    top = t;
+    nearDist = n;
+    farDist = f;
+}
+
+void zv_ProjectionBox::copyBox(const zv_ProjectionBox& o)
+{
+    setAll(o.left, o.right, o.bottom, o.top, o.nearDist, o.farDist);
+}
+
+zv_Frustum::zv_Frustum(double l, double r, double b, double t, double n, double f)
+    : zv_ProjectionBox(2, l, r, b, t, n, f)
+{
+}
+
+zv_Frustum::zv_Frustum(const zv_Frustum& o) : zv_ProjectionBox(2, 0, 0, 0, 0, 0, 0)
+{
+    copyBox(o);
 }
 
 zv_Frustum& zv_Frustum::operator=(const zv_Frustum& o)
 {
     setMode(2);
-    setAll(o.left, o.right, o.bottom, o.top, o.nearDist, o.farDist);
+    copyBox(o);
     return *this;
 }
 
-void zv_Frustum::setAll(double l, double r, double b, double t, double n, double f)
-{
-    left = l;
-    right = r;
-    bottom = b;
-    top = t;
-    nearDist = n;
-    farDist = f;
-}
-
 zv_Ortho::zv_Ortho(double l, double r, double b, double t, double n, double f)
-    : zv_Projection(3), left(l), right(r), bottom(b), top(t), nearDist(n), farDist(f)
+    : zv_ProjectionBox(3, l, r, b, t, n, f)
 {
 }
 
-zv_Ortho::zv_Ortho(const zv_Ortho& o)
-    : zv_Projection(3), left(o.left), right(o.right), bottom(o.bottom), top(o.top), nearDist(o.nearDist),
-      farDist(o.farDist)
+zv_Ortho::zv_Ortho(const zv_Ortho& o) : zv_ProjectionBox(3, 0, 0, 0, 0, 0, 0)
 {
+    copyBox(o);
 }
 
 zv_Ortho& zv_Ortho::operator=(const zv_Ortho& o)
 {
     setMode(3);
-    setAll(o.left, o.right, o.bottom, o.top, o.nearDist, o.farDist);
+    copyBox(o);
     return *this;
-}
-
-void zv_Ortho::setAll(double l, double r, double b, double t, double n, double f)
-{
-    left = l;
-    right = r;
-    bottom = b;
-    top = t;
-    nearDist = n;
-    farDist = f;
 }
 
 zv_Fog::zv_Fog() : color(0.5f, 0.5f, 0.5f) {}

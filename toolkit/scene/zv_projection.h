@@ -48,58 +48,53 @@ private:
     double farDist = 6000;
 };
 
+// The six values shared by the frustum and the orthographic box: left, right,
+// bottom and top edges, near and far distances; stored unchecked.
+class zv_ProjectionBox : public zv_Projection
+{
+public:
+    void setLeft(double v) { left = v; }
+    void setRight(double v) { right = v; }
+    void setBottom(double v) { bottom = v; }
+    void setTop(double v) { top = v; }
+    void setNear(double v) { nearDist = v; }
+    void setFar(double v) { farDist = v; }
+    void setAll(double left, double right, double bottom, double top, double nearDist, double farDist);
+    double getLeft() const { return left; }
+    double getRight() const { return right; }
+    double getBottom() const { return bottom; }
+    double getTop() const { return top; }
+    double getNear() const { return nearDist; }
+    double getFar() const { return farDist; }
+
+protected:
+    zv_ProjectionBox(int kind, double left, double right, double bottom, double top, double nearDist,
+                     double farDist);
+    // Copies the six values (the kind stays).
+    void copyBox(const zv_ProjectionBox& other);
+
+private:
+    double left, right, bottom, top, nearDist, farDist;
+};
+
 // A general perspective frustum, with the meaning of glFrustum; no checks.
-class zv_Frustum : public zv_Projection
+class zv_Frustum : public zv_ProjectionBox
 {
 public:
     explicit zv_Frustum(double left = -10, double right = 10, double bottom = -10, double top = 10,
                         double nearDist = 1, double farDist = 6000);
     zv_Frustum(const zv_Frustum& other);
     zv_Frustum& operator=(const zv_Frustum& other);
-
-    void setLeft(double v) { left = v; }
-    void setRight(double v) { right = v; }
-    void setBottom(double v) { bottom = v; }
-    void setTop(double v) { top = v; }
-    void setNear(double v) { nearDist = v; }
-    void setFar(double v) { farDist = v; }
-    void setAll(double left, double right, double bottom, double top, double nearDist, double farDist);
-    double getLeft() const { return left; }
-    double getRight() const { return right; }
-    double getBottom() const { return bottom; }
-    double getTop() const { return top; }
-    double getNear() const { return nearDist; }
-    double getFar() const { return farDist; }
-
-private:
-    double left, right, bottom, top, nearDist, farDist;
 };
 
 // An orthographic box, with the meaning of glOrtho; no checks.
-class zv_Ortho : public zv_Projection
+class zv_Ortho : public zv_ProjectionBox
 {
 public:
     explicit zv_Ortho(double left = -500, double right = 500, double bottom = -500, double top = 500,
                       double nearDist = 0, double farDist = 10000);
     zv_Ortho(const zv_Ortho& other);
     zv_Ortho& operator=(const zv_Ortho& other);
-
-    void setLeft(double v) { left = v; }
-    void setRight(double v) { right = v; }
-    void setBottom(double v) { bottom = v; }
-    void setTop(double v) { top = v; }
-    void setNear(double v) { nearDist = v; }
-    void setFar(double v) { farDist = v; }
-    void setAll(double left, double right, double bottom, double top, double nearDist, double farDist);
-    double getLeft() const { return left; }
-    double getRight() const { return right; }
-    double getBottom() const { return bottom; }
-    double getTop() const { return top; }
-    double getNear() const { return nearDist; }
-    double getFar() const { return farDist; }
-
-private:
-    double left, right, bottom, top, nearDist, farDist;
 };
 
 // Fog of a scene. Mode 0 linear (start..end), 1 exponential, 2 exponential

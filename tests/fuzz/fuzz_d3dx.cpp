@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the DirectX text reader through a file, as the shapes read it.
+// Input layout: one flag byte, then the file. Flag bits: 1 textured set (else index face
+// set), 2 mesh chosen by the name "Body", bits 4-7 minus 1 the material selector.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "zv_ifs_texture.h"
+#include "zv_image.h"
+#include "zv_index_face_set.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const unsigned flags = data[0];
+    static const std::string path = "/tmp/zv_fuzz_d3dx_" + std::to_string(getpid()) + ".x";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+    const std::string mesh = (flags & 2) ? "Body" : "";
+    const int selector = static_cast<int>(flags >> 4) - 1;
+    if (flags & 1) {
+        static zv_Image image(64, 64);
+        zv_IFSTexture texture(&image);
+        if (texture.readD3DXFile(path, mesh, selector))
+            texture.setAnimationTime(5.0);
+    } else {
+        zv_IndexFaceSet set;
+        if (set.readD3DXFile(path, mesh, selector, true)) {
+            set.setAnimationTime(1.0);
+            set.setAnimationTime(1e9);
+        }
+    }
+    return 0;
+}
