@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const kJointModeText =
@@ -41,7 +43,7 @@ protected:
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
-        ASSERT_EQ(std::system("mkdir -p data"), 0);
+        mkdir("data", 0755);
         ASSERT_TRUE(zv_test::writeFile("data/robo.mqo", robot()));
     }
     void TearDown() override { app.reset(); }
