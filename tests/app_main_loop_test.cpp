@@ -158,10 +158,14 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
             // The file commands: handled (their own tests show how).
             EXPECT_EQ(app->panel->status().find("まだ作られていません"), std::string::npos);
         } else {
-            // Not built yet: the status line says which command.
+            // Not built yet: the status line says which command. The file commands are built
+            // (their own tests show what they say).
             std::string label = app->panel->menuLabels().at(command);
             label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-            EXPECT_EQ(app->panel->status(), "「" + label + "」はまだ作られていません。");
+            if (command >= CmdModelOpen && command <= CmdMotionSave)
+                EXPECT_NE(app->panel->status(), "「" + label + "」はまだ作られていません。");
+            else
+                EXPECT_EQ(app->panel->status(), "「" + label + "」はまだ作られていません。");
         }
     }
     EXPECT_TRUE(seams().exits.empty());
