@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libfontconfig-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
-  xvfb xauth
+  xvfb xauth xdotool
   assimp-utils admesh
 )
 
