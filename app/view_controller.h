@@ -27,6 +27,7 @@ public:
     void lookAt(const zv_Vector& point);
 
     void setCamera(zv_Model* model) { camera = model; }
+    void setFocus(const zv_Vector& point) { focus = point; }
     zv_Model* getCamera() const { return camera; }
     const zv_Vector& getFocus() const { return focus; }
     bool isOrbiting() const { return orbiting; }
