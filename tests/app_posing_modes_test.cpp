@@ -6,6 +6,7 @@
 #include "app_character_support.h"
 #include "app_test_support.h"
 
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Value_Slider.H>
@@ -18,7 +19,8 @@ namespace {
 const char* const kMotionModeText =
     "モーション作成モードです。各オブジェクトの関節角度を指定します。CTRL "
     "キーを押しながら左クリックもしくはカーソルキーでオブジェクトが移動できます。";
-const char* const kPlaceJointsText = "各オブジェクトの関節位置を指定します。各関節のマーカーを配置してください。";
+const char* const kPlaceJointsText =
+    "各オブジェクトの関節位置を指定します。各関節のマーカーを配置してください。";
 
 class PosingTest : public testing::Test
 {
@@ -268,8 +270,8 @@ TEST_F(PosingTest, GizmoDragsTurnAndMoveTheJoint)
     turns(1);
     zv_Vector now = joint(2)->getVec();
     EXPECT_NEAR(now.y, dir.y, 1e-9);
-    double turned = std::acos(std::min(1.0, (now.x * dir.x + now.z * dir.z) / std::hypot(now.x, now.z) /
-                                                 std::hypot(dir.x, dir.z)));
+    double turned = std::acos(
+        std::min(1.0, (now.x * dir.x + now.z * dir.z) / std::hypot(now.x, now.z) / std::hypot(dir.x, dir.z)));
     EXPECT_NEAR(turned, 1.0, 1e-6);
     seams().mouse[0] = false;
     turns(1);
@@ -317,7 +319,8 @@ TEST_F(PosingTest, FrameSliderReproducesAFrame)
     EXPECT_EQ(slot.getCurrentFrame(), 0);
     EXPECT_EQ(std::string(app->panel->playButton->label()), "@>");
     app->timeline.update(true);
-    EXPECT_EQ(static_cast<int>(std::lround((app->timeline.getCursor()->getPosition().x + 1) * 352)), 128 + 58);
+    EXPECT_EQ(static_cast<int>(std::lround((app->timeline.getCursor()->getPosition().x + 1) * 352)),
+              128 + 58);
 
     app->panel->frameSlider->value(0.39);
     turns(1);
@@ -347,6 +350,137 @@ TEST_F(PosingTest, CtrlDigitPresetsMoveTheViewCamera)
     turns(1);
     seams().mouse[1] = false;
     EXPECT_NEAR((app->viewCamera.getPosition() - before).dist(), 10.0, 1e-9);
+}
+
+TEST_F(PosingTest, HeadingSliderTurnsTheJointInWorldAndLocalMode)
+{
+    lock();
+    select(2);
+    turns(1);
+    zv_Vector dir = joint(2)->getVec();
+    auto heading = [&](const zv_Vector& v) { return std::atan2(v.x, v.z); };
+    double h0 = heading(dir);
+
+    // World mode: a drag of the slider to 0.5 turns by 0.5 about the vertical,
+    // and the sliders return to 0 when the mouse is released.
+    seams().mouse[0] = true;
+    turns(1);
+    app->panel->headSlider->value(0.25);
+    turns(1);
+    app->panel->headSlider->value(0.5);
+    turns(1);
+    EXPECT_NEAR(std::fabs(heading(joint(2)->getVec()) - h0), 0.5, 1e-9);
+    seams().mouse[0] = false;
+    turns(1);
+    EXPECT_EQ(app->panel->headSlider->value(), 0.0);
+    seams().mouse[0] = true;
+    turns(1);
+    app->panel->headSlider->value(0.5);
+    turns(1);
+    EXPECT_NEAR(std::fabs(heading(joint(2)->getVec()) - h0), 1.0, 1e-9);
+    seams().mouse[0] = false;
+    turns(1);
+    EXPECT_EQ(app->slots[0].getHistory().GetComIndex(), 1); // one undo step per drag
+
+    // With the right button held, or in the turn the selection changed, nothing turns,
+    // and the value is still taken.
+    zv_Vector before = joint(2)->getVec();
+    seams().mouse[0] = seams().mouse[2] = true;
+    turns(1);
+    app->panel->headSlider->value(0.3);
+    turns(1);
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getVec(), before, 1e-12));
+    seams().mouse[2] = false;
+    app->selectionChanged = true;
+    app->panel->headSlider->value(0.6);
+    turns(1);
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getVec(), before, 1e-12));
+    seams().mouse[0] = false;
+    app->selectionChanged = false;
+    turns(1);
+
+    // Local mode: released, the sliders show the joint's own angles.
+    app->panel->localCheck->value(1);
+    turns(1);
+    EXPECT_NEAR(app->panel->headSlider->value(), joint(2)->getAngle().h, 1e-12);
+}
+
+TEST_F(PosingTest, CtrlDragInMotionModeMovesTheJointOntoTheFloor)
+{
+    lock();
+    select(2);
+    seams().mouseX = 400;
+    seams().mouseY = 500;
+    turns(1);
+    ctrl(true);
+    seams().mouse[0] = true;
+    turns(2);
+    EXPECT_NEAR(world(2).y, 0.0, 1e-9);
+    zv_Vector onScreen;
+    ASSERT_TRUE(app->view->worldToScreen(world(2), &onScreen));
+    EXPECT_NEAR(onScreen.x, 400, 1.0);
+    EXPECT_NEAR(onScreen.y, 500, 1.0);
+}
+
+// A posed figure with the gizmo on its left arm and the timeline open. The
+// picture goes to $ZV_POSING_SCREENSHOT when that is set.
+TEST_F(PosingTest, PictureOfAPosedCharacterWithGizmoAndTimeline)
+{
+    // Joints at the hips, the neck and the shoulders; head and arms hang from the torso.
+    CharacterSlot& slot = app->slots[0];
+    joint(1)->glMoveTo(0, 9, 0);
+    joint(2)->glMoveTo(0, 21, 0);
+    joint(3)->glMoveTo(4, 19, 0);
+    joint(4)->glMoveTo(-4, 19, 0);
+    for (int child : {2, 3, 4})
+        ASSERT_TRUE(slot.setParentOf(child, 1));
+    lock();
+    const int types[5] = {0, 1, 2, 3, 4};
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        slot.setKeyframe(i, 20 + 5 * i, types[i], -1, false);
+        slot.setKeyframe(i, 30, types[(i + 2) % 5], -1, false);
+    }
+    joint(3)->glRotateWithVec(joint(3)->getPosition(), 2, 0.6);
+    joint(4)->glRotateWithVec(joint(4)->getPosition(), 2, -0.9);
+    joint(2)->glRotateWithVec(joint(2)->getPosition(), 1, 0.4);
+    slot.setKeyframe(3, 15, 5, -1, false);
+    for (int i = 0; i < slot.getObjectCount(); ++i)
+        slot.fillTimelineRow(&app->timeline, i);
+    select(3);
+    app->timeline.selectRow(3);
+    app->panel->timelineButton->value(1);
+    app->timeline.setCurrentFrame(40);
+    app->timeline.update(false);
+    app->gizmo.addToScene(&app->scene);
+    app->gizmo.placeAt(world(3));
+    app->gizmo.setOrientation(joint(3)->getWorldAngle());
+    app->panel->localCheck->value(1);
+    app->viewCamera.glMoveTo(-30, 35, 45);
+    app->viewCamera.glFocus(0, 15, 0);
+    app->gizmo.placeAt(world(3));
+    turns(4);
+
+    zv_Image picture;
+    ASSERT_TRUE(app->view->snapImage(&picture, zv_SnapBack));
+    ASSERT_EQ(picture.getWidth(), 704);
+    if (const char* path = std::getenv("ZV_POSING_SCREENSHOT"))
+        EXPECT_TRUE(picture.writePNG(path, false));
+
+    auto count = [&](int x0, int y0, int x1, int y1, auto match) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += match(picture.getR(x, y), picture.getG(x, y), picture.getB(x, y)) ? 1 : 0;
+        return n;
+    };
+    // The cursor line at frame 40 (x 208) in magenta, in the timeline strip.
+    int magenta = count(205, 560, 212, 650, [](int r, int g, int b) { return r > 200 && g < 60 && b > 200; });
+    EXPECT_GT(magenta, 20);
+    // Red, green and blue rings of the gizmo somewhere above the strip.
+    int top = 672 - 8 * 16;
+    EXPECT_GT(count(0, 0, 704, top, [](int r, int g, int b) { return r > 150 && g < 60 && b < 60; }), 10);
+    EXPECT_GT(count(0, 0, 704, top, [](int r, int g, int b) { return g > 150 && r < 60 && b < 60; }), 10);
+    EXPECT_GT(count(0, 0, 704, top, [](int r, int g, int b) { return b > 150 && r < 60 && g < 60; }), 10);
 }
 
 } // namespace

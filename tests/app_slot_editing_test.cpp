@@ -23,9 +23,9 @@ std::string dumpTracks(CharacterSlot& slot)
             const zv_Quaternion& q = t->getOrientation(k);
             const zv_Vector& p = t->getPosition(k);
             const zv_Vector& s = t->getScale(k);
-            out << " [" << t->getLength(k) << " " << t->getType(k) << " " << q.s << " " << q.v.x << " " << q.v.y
-                << " " << q.v.z << " " << p.x << " " << p.y << " " << p.z << " " << s.x << " " << s.y << " " << s.z
-                << "]";
+            out << " [" << t->getLength(k) << " " << t->getType(k) << " " << q.s << " " << q.v.x << " "
+                << q.v.y << " " << q.v.z << " " << p.x << " " << p.y << " " << p.z << " " << s.x << " " << s.y
+                << " " << s.z << "]";
         }
         out << "\n";
     }
@@ -86,15 +86,38 @@ TEST_F(SlotEditingTest, EveryEditUndoesAndRedoesExactly)
         const char* name;
         std::function<void(SlotEditingTest&)> edit;
     } cases[] = {
-        {"append", [](SlotEditingTest& t) { t.pose(1); t.slot.setKeyframe(1, 7, 2, -1, false); }},
-        {"insert before", [](SlotEditingTest& t) { t.pose(1); t.slot.setKeyframe(1, 7, 3, 1, false); }},
+        {"append",
+         [](SlotEditingTest& t) {
+             t.pose(1);
+             t.slot.setKeyframe(1, 7, 2, -1, false);
+         }},
+        {"insert before",
+         [](SlotEditingTest& t) {
+             t.pose(1);
+             t.slot.setKeyframe(1, 7, 3, 1, false);
+         }},
         {"extend", [](SlotEditingTest& t) { EXPECT_EQ(t.slot.insertKeyframe(2, 50), 40); }},
-        {"change", [](SlotEditingTest& t) { t.pose(1); t.slot.changeKeyframe(1, 9, 1, 0, false); }},
+        {"change",
+         [](SlotEditingTest& t) {
+             t.pose(1);
+             t.slot.changeKeyframe(1, 9, 1, 0, false);
+         }},
         {"delete", [](SlotEditingTest& t) { t.slot.deleteKeyframe(1, 1, false); }},
-        {"global add", [](SlotEditingTest& t) { t.pose(1); t.pose(2); t.slot.setKeyframe(1, 6, 1, 1, true); }},
-        {"global change", [](SlotEditingTest& t) { t.pose(1); t.pose(3); t.slot.changeKeyframe(1, 4, 2, 1, true); }},
+        {"global add",
+         [](SlotEditingTest& t) {
+             t.pose(1);
+             t.pose(2);
+             t.slot.setKeyframe(1, 6, 1, 1, true);
+         }},
+        {"global change",
+         [](SlotEditingTest& t) {
+             t.pose(1);
+             t.pose(3);
+             t.slot.changeKeyframe(1, 4, 2, 1, true);
+         }},
         {"global delete", [](SlotEditingTest& t) { t.slot.deleteKeyframe(1, 1, true); }},
-        {"pose", [](SlotEditingTest& t) {
+        {"pose",
+         [](SlotEditingTest& t) {
              zv_Model* j = t.slot.getJointModel(3);
              zv_Angle a = j->getAngle();
              zv_Vector p = j->getPosition(), s(j->getScale(0), j->getScale(1), j->getScale(2));
@@ -158,11 +181,11 @@ TEST_F(SlotEditingTest, GlobalAddMatchesExtendsOrSkipsEachObject)
     slot.setKeyframe(1, 8, 1, 2, true);
     slot.markGroupEnd();
     EXPECT_EQ(lengthsOf(slot, 1), (std::vector<int>{10, 20, 8, 30}));
-    EXPECT_EQ(lengthsOf(slot, 0), (std::vector<int>{30, 8, 10}));    // matched at frame 30
-    EXPECT_EQ(lengthsOf(slot, 2), (std::vector<int>{12, 18, 8}));    // frozen up to 30, then appended
+    EXPECT_EQ(lengthsOf(slot, 0), (std::vector<int>{30, 8, 10})); // matched at frame 30
+    EXPECT_EQ(lengthsOf(slot, 2), (std::vector<int>{12, 18, 8})); // frozen up to 30, then appended
     EXPECT_EQ(slot.getTrack(2)->getType(1), InterpolationFreeze);
-    EXPECT_EQ(lengthsOf(slot, 3), (std::vector<int>{25, 10}));       // passes 30: left alone
-    EXPECT_EQ(lengthsOf(slot, 4), (std::vector<int>{30, 8}));        // ends at 30: appended
+    EXPECT_EQ(lengthsOf(slot, 3), (std::vector<int>{25, 10})); // passes 30: left alone
+    EXPECT_EQ(lengthsOf(slot, 4), (std::vector<int>{30, 8}));  // ends at 30: appended
     // The Freeze keyframe repeats the track's last pose.
     EXPECT_TRUE(slot.getTrack(2)->getOrientation(1) == slot.getTrack(2)->getOrientation(0));
     EXPECT_TRUE(slot.getTrack(2)->getPosition(1) == slot.getTrack(2)->getPosition(0));
@@ -194,7 +217,7 @@ TEST_F(SlotEditingTest, GlobalChangeAndDeleteNeedTheSameStartAndEnd)
     slot.changeKeyframe(1, 25, 2, 1, true);
     slot.markGroupEnd();
     EXPECT_EQ(lengthsOf(slot, 0), (std::vector<int>{10, 25}));
-    EXPECT_EQ(lengthsOf(slot, 2), (std::vector<int>{10, 15})); // same start, other end
+    EXPECT_EQ(lengthsOf(slot, 2), (std::vector<int>{10, 15}));    // same start, other end
     EXPECT_EQ(lengthsOf(slot, 3), (std::vector<int>{5, 10, 15})); // no keyframe starts at 10
     EXPECT_EQ(lengthsOf(slot, 4), (std::vector<int>{10, 25}));
     EXPECT_EQ(slot.getTrack(4)->getType(1), 2);
@@ -214,7 +237,7 @@ TEST_F(SlotEditingTest, OutOfRangeEditsAndInsertBoundaries)
 {
     buildTracks({{}, {10, 20}});
     std::string before = dumpTracks(slot);
-    slot.setKeyframe(1, 5, 0, 2, false);  // index == count
+    slot.setKeyframe(1, 5, 0, 2, false); // index == count
     slot.setKeyframe(1, 5, 0, -2, false);
     slot.setKeyframe(9, 5, 0, -1, false); // no such object
     slot.changeKeyframe(1, 5, 0, 2, false);
@@ -288,11 +311,13 @@ TEST_F(SlotEditingTest, UndoingPastTheSavedStateAndEditingLeavesTheSlotModified)
 TEST_F(SlotEditingTest, JumpToKeyframePosesWithoutMovingTheFrame)
 {
     buildTracks({{10, 20}, {10, 20}});
-    slot.getTrack(1)->setKey(1, slot.getTrack(1)->getOrientation(1), zv_Vector(7, 8, 9), zv_Vector(1, 1, 1), 20, 0);
+    slot.getTrack(1)->setKey(1, slot.getTrack(1)->getOrientation(1), zv_Vector(7, 8, 9), zv_Vector(1, 1, 1),
+                             20, 0);
     slot.jumpToKeyframe(1, 1);
     EXPECT_TRUE(zv_test::vecNear(slot.getJointModel(1)->getPosition(), 7, 8, 9, 1e-9));
     slot.jumpToKeyframe(1, 0);
-    EXPECT_TRUE(zv_test::vecNear(slot.getJointModel(1)->getPosition(), slot.getTrack(1)->getPosition(0), 1e-9));
+    EXPECT_TRUE(
+        zv_test::vecNear(slot.getJointModel(1)->getPosition(), slot.getTrack(1)->getPosition(0), 1e-9));
     slot.jumpToKeyframe(1, -1);
     EXPECT_TRUE(zv_test::vecNear(slot.getJointModel(1)->getPosition(), 7, 8, 9, 1e-9));
     EXPECT_EQ(slot.getCurrentFrame(), 0);
