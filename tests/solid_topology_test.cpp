@@ -306,8 +306,8 @@ TEST(SolidStore, AllCheckRunsEveryCheck)
 TEST(SolidStore, CopyCarriesLinksByIDAndOwnsItsNormals)
 {
     auto src = std::make_unique<zv_test::TestSolid>();
-    src->addVertices({zv_Vector(0, 0, 0), zv_Vector(1, 0, 0), zv_Vector(1, 1, 0), zv_Vector(0, 1, 0),
-                      zv_Vector(5, 5, 5)});
+    src->addVertices(
+        {zv_Vector(0, 0, 0), zv_Vector(1, 0, 0), zv_Vector(1, 1, 0), zv_Vector(0, 1, 0), zv_Vector(5, 5, 5)});
     zv_Loop* l = src->polygon({1, 2, 3, 4});
     l->setMaterialID(3);
     src->DeleteVertex(src->V(5));
@@ -357,7 +357,8 @@ TEST(SolidStore, ResizeMakesRecordsAndRefusesBadCounts)
     struct
     {
         int v, h, e, l;
-    } bad[] = {{-1, 0, 0, 0}, {0, -5, 0, 0}, {0, 0, zv_DataBase::maxResizeCount + 1, 0}, {0, 0, 0, 2147483647}};
+    } bad[] = {
+        {-1, 0, 0, 0}, {0, -5, 0, 0}, {0, 0, zv_DataBase::maxResizeCount + 1, 0}, {0, 0, 0, 2147483647}};
     for (auto c : bad) {
         std::string out = captureReports([&] { EXPECT_FALSE(db.Resize(c.v, c.h, c.e, c.l)); });
         EXPECT_NE(out.find("zv_DataBase::Resize -- ErrorCode 1"), std::string::npos) << out;

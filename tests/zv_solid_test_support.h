@@ -111,8 +111,7 @@ inline void expectConsistent(TestSolid& s)
         // The mate ends where the half starts.
         EXPECT_EQ(s.getHalfMate(h)->getNextHalf()->getVertex(), h->getVertex()) << "half " << h->getID();
         EXPECT_EQ(h->getNextHalf()->getVertex(), s.getHalfMate(h)->getVertex()) << "half " << h->getID();
-        if (h->getParentLoop())
-            EXPECT_TRUE(s.existLoop(h->getParentLoop())) << "half " << h->getID();
+        EXPECT_TRUE(!h->getParentLoop() || s.existLoop(h->getParentLoop())) << "half " << h->getID();
     }
     for (zv_Edge* e = s.getNextEdge(nullptr); e; e = s.getNextEdge(e)) {
         EXPECT_TRUE(s.existHalf(e->getLeftHalf()));
@@ -120,8 +119,7 @@ inline void expectConsistent(TestSolid& s)
         EXPECT_NE(e->getLeftHalf(), e->getRightHalf());
     }
     for (zv_Vertex* v = s.getNextVertex(nullptr); v; v = s.getNextVertex(v)) {
-        if (v->getOneHalf())
-            EXPECT_TRUE(s.existHalf(v->getOneHalf())) << "vertex " << v->getID();
+        EXPECT_TRUE(!v->getOneHalf() || s.existHalf(v->getOneHalf())) << "vertex " << v->getID();
     }
     for (zv_Loop* l = s.getNextLoop(nullptr); l; l = s.getNextLoop(l)) {
         ASSERT_TRUE(s.existHalf(l->getOneHalf())) << "loop " << l->getID();

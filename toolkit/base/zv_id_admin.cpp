@@ -1,6 +1,7 @@
 #include "zv_id_admin.h"
 
 #include <algorithm>
+#include <iterator>
 
 zv_IDAdmin::zv_IDAdmin(int start)
 {
@@ -33,9 +34,10 @@ bool zv_IDAdmin::createID(int id)
     if (!inRange(id) || existID(id))
         return false;
     flags[static_cast<size_t>(id - minID)] = 1;
-    auto it = std::find(freeList.begin(), freeList.end(), id);
-    if (it != freeList.end())
-        freeList.erase(it);
+    // Undo revives the most recently erased IDs first: search from the back.
+    auto it = std::find(freeList.rbegin(), freeList.rend(), id);
+    if (it != freeList.rend())
+        freeList.erase(std::next(it).base());
     return true;
 }
 

@@ -37,6 +37,15 @@ bool collectRun(zv_Half* first, zv_Half* last, std::vector<zv_Half*>& out)
     return reached;
 }
 
+// Whether the ring from start has more than n halves; walks at most n + 1
+// of them, so the test costs the same on a loop of any size.
+bool ringLongerThan(zv_Half* start, int n)
+{
+    int count = 0;
+    zv_WalkRing(start, zv_NextInLoop, [&](zv_Half*) { return ++count <= n; });
+    return count > n;
+}
+
 } // namespace
 
 zv_Operation::zv_Operation(zv_DataBase* db)
@@ -417,8 +426,10 @@ zv_Loop* zv_Operation::SetLoop(zv_Half* h, bool makeNew, zv_Loop* loop, int loop
             zv_PutError(className, "SetLoop", 2, "Loop Definition Error.");
             return nullptr;
         }
+        // Both halves of one edge cannot lie on the loop; the start half
+        // counts as on it already, though it takes the loop last.
         zv_Half* m = zv_MateOf(x);
-        if (m && m->getParentLoop() == l)
+        if (m && (m->getParentLoop() == l || m == h))
             return restore();
         changed.emplace_back(x, x->setParentLoop(l));
         if (!x->getNextHalf() || x->getNextHalf()->getPrevHalf() != x) {
@@ -727,7 +738,7 @@ bool zv_Operation::uniteEdge(zv_Vertex* v)
     zv_Half* b = p3->getNextHalf();
     zv_Loop* L1 = r->getParentLoop();
     zv_Loop* L2 = s->getParentLoop();
-    if (!L1 || !L2 || getLoopVertexNum(L1) <= 3 || getLoopVertexNum(L2) <= 3) {
+    if (!L1 || !L2 || !ringLongerThan(L1->getOneHalf(), 3) || !ringLongerThan(L2->getOneHalf(), 3)) {
         zv_PutError(className, "uniteEdge", 2, "Polygon Size Error.");
         return false;
     }
@@ -743,8 +754,13 @@ bool zv_Operation::uniteEdge(zv_Vertex* v)
         L2->setOneHalf(s);
         moved2 = true;
     }
-    link(a, r);
-    link(s, b);
+    if (a == p3) {
+        // w has no other edge: the ring turns at w from s straight into r.
+        link(s, r);
+    } else {
+        link(a, r);
+        link(s, b);
+    }
     r->setVertex(w);
     if (w && w->getOneHalf() == p2)
         w->setOneHalf(r);
