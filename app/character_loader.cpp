@@ -89,8 +89,10 @@ bool CharacterSlot::readMaterialLines(const std::vector<std::string>& lines)
     zv_Material working;
     for (size_t i = first + 1; i < lines.size() && !contains(lines[i], "}"); ++i) {
         const std::vector<std::string> tokens = splitText(lines[i], " ");
+        // The colour is the token that begins with "col(": "vcol(1)", which Metasequoia writes
+        // before it when vertex colours are on, also holds the text.
         size_t f = 0;
-        while (f < tokens.size() && !contains(tokens[f], "col("))
+        while (f < tokens.size() && tokens[f].compare(0, 4, "col(") != 0)
             ++f;
         if (f == tokens.size())
             continue;

@@ -497,6 +497,13 @@ int ControlPanel::keyButtonEdge(int index)
     return edgeState(keyButtonPrevious[index], keyButtons[index]->value() != 0);
 }
 
+int ControlPanel::peekLockEdge() const
+{
+    const bool now = lockButton->value() != 0;
+    const bool previous = lockMemory.started ? lockMemory.previous : now;
+    return (now ? 2 : 0) + (previous ? 1 : 0);
+}
+
 int ControlPanel::showSelectedSlot()
 {
     slotChoice->value(selectedSlot);

@@ -151,6 +151,8 @@ public:
     int parentSetEdge();
     // Pose widgets usable exactly while locked, the parent button while not.
     int lockEdge();
+    // The lock button's edge state as lockEdge would give it now, without taking the reading.
+    int peekLockEdge() const;
     // 0 add, 1 change, 2 delete.
     int keyButtonEdge(int index);
 

@@ -345,10 +345,13 @@ void PantomoApp::runFirstCommandChain()
     static const int fileCommands[] = {CmdSceneOpen,  CmdSceneSave, CmdModelOpen, CmdSetupOpen,
                                        CmdMotionOpen, CmdMotionAdd, CmdSetupSave, CmdMotionSave};
     for (int command : fileCommands) {
-        if (panel->pendingCommand == command) {
+        if (panel->pendingCommand != command)
+            continue;
+        if (command >= CmdModelOpen && command <= CmdMotionSave)
+            runFileCommand(command);
+        else
             notBuilt(command);
-            break;
-        }
+        break;
     }
     if (panel->takeCommand(CmdExit)) {
         if (appSeams().ask("終了してもよろしいですか？"))

@@ -127,6 +127,17 @@ private:
     bool ctrlHeld();
     void followCameraWork(bool ctrl);
     void runFirstCommandChain();
+    // The file commands 19 to 24 on the current slot (file_commands.cpp).
+    void runFileCommand(int command);
+    void openModel();
+    void openSetup();
+    void openMotion(bool add);
+    void saveSetup();
+    void saveMotion();
+    // The slot choice's items: "#n:" and the model file's base name per character slot.
+    void refillSlotChoice();
+    // Shows the text in a message box and in the status line.
+    void tell(const std::string& text);
     void runEditingStep();
     void runSecondCommandChain();
     // The blocks of the current slot's mode (posing_modes.cpp).
