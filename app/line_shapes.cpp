@@ -17,8 +17,8 @@ void buildSegmentShape(zv_IndexFaceSet& set, const std::vector<zv_Segment>& segm
         indices.push_back(base + 1);
         indices.push_back(base + 2);
     }
-    set.buildFromArrays(static_cast<int>(segments.size()), 3, indices.data(),
-                        static_cast<int>(points.size()), points.data(), 0);
+    set.buildFromArrays(static_cast<int>(segments.size()), 3, indices.data(), static_cast<int>(points.size()),
+                        points.data(), 0);
 }
 
 void buildUnitSquare(zv_IndexFaceSet& set)

@@ -299,7 +299,8 @@ void PantomoApp::runMotionMakingMode()
             {
                 int key;
                 zv_Vector step;
-            } moves[] = {{zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
+            } moves[] = {
+                {zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
             for (const auto& move : moves) {
                 if (in.specialKey(v, move.key, false)) {
                     joint->glMoveTo(transformPoint(inverse, w + move.step));

@@ -285,8 +285,10 @@ void CharacterSlot::replay(const zv_HistoryCommand& c, bool forward)
         const int side = forward ? 1 : 0;
         const int length = history.GetInt(ints + 1 + side), type = history.GetInt(ints + 3 + side);
         const int index = history.GetInt(ints + 5);
-        const zv_Quaternion q = makeQuaternion(history.GetDouble(doubles + side), history.GetVec(vecs + side));
-        track.setKey(index, q, history.GetVec(vecs + 2 + side), history.GetVec(vecs + 4 + side), length, type);
+        const zv_Quaternion q =
+            makeQuaternion(history.GetDouble(doubles + side), history.GetVec(vecs + side));
+        track.setKey(index, q, history.GetVec(vecs + 2 + side), history.GetVec(vecs + 4 + side), length,
+                     type);
         break;
     }
     case PoseChanged: {

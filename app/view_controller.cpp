@@ -131,10 +131,9 @@ void ViewController::applyPreset()
         double heading;
     };
     // Tested in this order; the first held key wins.
-    static const Preset presets[] = {{'2', kPi / 2},       {'3', kPi / 4},      {'6', 0.0},
-                                     {'9', -kPi / 4},      {'8', -kPi / 2},     {'7', -3 * kPi / 4},
-                                     {'4', -kPi},          {'1', 3 * kPi / 4},  {'5', 0.0},
-                                     {'0', 3 * kPi / 4}};
+    static const Preset presets[] = {{'2', kPi / 2},  {'3', kPi / 4},      {'6', 0.0},  {'9', -kPi / 4},
+                                     {'8', -kPi / 2}, {'7', -3 * kPi / 4}, {'4', -kPi}, {'1', 3 * kPi / 4},
+                                     {'5', 0.0},      {'0', 3 * kPi / 4}};
     for (const Preset& p : presets) {
         bool held = appSeams().charKey(window, p.key, insideOnly) || appSeams().keyHeld(FL_KP + p.key);
         if (!held)

@@ -20,8 +20,14 @@ protected:
     TimelineTest() : window(0, 0, 704, 672, "timeline"), timeline(&window, &scene) {}
 
     // Window pixel of an overlay position (the inverse of the timeline's mapping).
-    static int pixelX(const zv_Model* m, int w) { return static_cast<int>(std::lround((m->getPosition().x + 1) * (w / 2))); }
-    static int pixelY(const zv_Model* m, int h) { return static_cast<int>(std::lround((1 - m->getPosition().y) * (h / 2))); }
+    static int pixelX(const zv_Model* m, int w)
+    {
+        return static_cast<int>(std::lround((m->getPosition().x + 1) * (w / 2)));
+    }
+    static int pixelY(const zv_Model* m, int h)
+    {
+        return static_cast<int>(std::lround((1 - m->getPosition().y) * (h / 2)));
+    }
     int px(const zv_Model* m) const { return pixelX(m, window.w()); }
     int py(const zv_Model* m) const { return pixelY(m, window.h()); }
     // Width in pixels of a unit shape scaled along x.
@@ -134,8 +140,7 @@ TEST_F(TimelineTest, ScrollingKeysAndTheirLimits)
         {zv_KeyPageUp, 3, 0, 0},     // up at 0 stays 0
         {zv_KeyHome, 5, -10, 0},     // left without limit
         {zv_KeyPageDown, 4, -10, 8}, // down without limit
-        {zv_KeyEnd, 2, -6, 8},
-        {zv_KeyPageUp, 10, -6, 0},
+        {zv_KeyEnd, 2, -6, 8},       {zv_KeyPageUp, 10, -6, 0},
     };
     for (const Case& c : cases) {
         keys = {c.key};
@@ -174,7 +179,8 @@ TEST_F(TimelineTest, SelectedBlockBlinksAndOtherRowRestoresIt)
     {
         uint32_t now;
         double alpha;
-    } times[] = {{0, 1.0}, {1571, std::fabs(std::cos(1.571))}, {3141, 1.0}, {3141 + 1000, std::fabs(std::cos(1.0))}};
+    } times[] = {
+        {0, 1.0}, {1571, std::fabs(std::cos(1.571))}, {3141, 1.0}, {3141 + 1000, std::fabs(std::cos(1.0))}};
     zv_Material* m = timeline.getKeyModel(1, 1)->getMaterial();
     for (const auto& t : times) {
         clock.now = t.now;

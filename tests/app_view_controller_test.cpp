@@ -136,9 +136,9 @@ TEST_F(ViewControllerTest, PresetsKeepTheDistance)
         {{'9'}, {}, zv_Vector(c, 0, -c)},
         {{'5'}, {}, zv_Vector(0, d, 0)},
         {{'0'}, {}, zv_Vector(-n * std::sqrt(0.5), 0.66 * n, n * std::sqrt(0.5))},
-        {{'2', '6'}, {}, zv_Vector(0, 0, d)},         // 2 is tested first
-        {{}, {FL_KP + '5'}, zv_Vector(0, d, 0)},      // the keypad digit counts
-        {{'9'}, {FL_KP + '3'}, zv_Vector(c, 0, c)},   // 3 comes before 9
+        {{'2', '6'}, {}, zv_Vector(0, 0, d)},       // 2 is tested first
+        {{}, {FL_KP + '5'}, zv_Vector(0, d, 0)},    // the keypad digit counts
+        {{'9'}, {FL_KP + '3'}, zv_Vector(c, 0, c)}, // 3 comes before 9
     };
     for (const Case& k : cases) {
         camera.glMoveTo(0.0, 0.0, d);
