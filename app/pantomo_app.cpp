@@ -16,6 +16,7 @@
 #include "app_seams.h"
 #include "app_texts.h"
 #include "gui_font.h"
+#include "picture_output.h"
 #include "zv_error.h"
 #include "zv_graphics_engine.h"
 #include "zv_material.h"
@@ -103,6 +104,8 @@ void PantomoApp::startUp()
     slotInfos[kCameraSlot].mode = ModeMotionMaking;
     slots[kCameraSlot].setRecordHistory(true);
     slotRunning.fill(true);
+    buildSceneDialog();
+    readSettingsFile(kSettingsFileName, snapMode);
 }
 
 void PantomoApp::buildScene()
@@ -129,6 +132,7 @@ void PantomoApp::buildScene()
         scene.addModel(&axis);
     }
     scene.addModel(&gridModel);
+    timeline.reset(panel.get());
     view->setScene(&scene);
 
     viewCamera.glMoveTo(100.0 * std::cos(3.0 * kPi / 4.0), 66.0, 100.0 * std::sin(3.0 * kPi / 4.0));
@@ -222,19 +226,33 @@ bool PantomoApp::turn()
 void PantomoApp::followCameraWork(bool ctrl)
 {
     int edge = panel->cameraWorkToggleEdge();
-    // The view controller's own steps join here.
+    viewController.pan();
+    viewController.zoom();
+    viewController.orbit(edge >= 2);
+    if (ctrl)
+        viewController.applyPreset();
     panel->setPanelActive(!ctrl);
 
     CharacterSlot& camera = slots[kCameraSlot];
     if (edge >= 2) {
         scene.setCamera(camera.getObjectCount() > 1 ? camera.getJointModel(1) : nullptr);
+        if (zv_Model* target = camera.getJointModel(0)) {
+            viewController.setCamera(target);
+            if (edge == 2)
+                viewController.setFocus(target->getPosition());
+        }
         scene.addOverlayModel(&cameraOverlay);
         camera.removeFromScene(&scene);
     } else {
         scene.setCamera(&viewCamera);
+        viewController.setCamera(&viewCamera);
         scene.removeOverlayModel(&cameraOverlay);
-        if (edge == 1)
+        if (edge == 1) {
             camera.addToScene(&scene);
+            zv_Model* root = slots[currentSlot].getJointModel(0);
+            zv_HVector at = root ? root->getWorldPosition() : zv_HVector();
+            viewController.setFocus(zv_Vector(at.x, at.y, at.z));
+        }
     }
 }
 
@@ -243,6 +261,7 @@ void PantomoApp::switchSlot()
     CharacterSlot& s = slots[currentSlot];
     panel->objectBrowser->clear();
     panel->keyframeBrowser->clear();
+    timeline.reset(nullptr);
 
     const std::vector<std::string>& names = s.getObjectNames();
     for (int i = 0; i < s.getObjectCount(); ++i) {
@@ -269,6 +288,7 @@ void PantomoApp::switchSlot()
     } else if (mode == ModeJointPosition) {
         s.unlinkHierarchy();
         panel->setStatus(kJointModeText);
+        gizmo.removeFromScene(&scene);
     }
 
     if (s.getObjectCount() == 0) {
@@ -288,9 +308,14 @@ void PantomoApp::refreshSlotView()
     keyframeListReset = true;
     panel->keyframeBrowser->deselect();
 
+    timeline.setRows(s.getObjectNames());
     s.fillKeyframeBrowser(panel->keyframeBrowser, 0);
+    timeline.selectRow(0);
     int lastFrame = s.updateLastFrame();
     panel->frameSlider->maximum(lastFrame / 100.0);
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.fillTimelineRow(&timeline, i);
+    timeline.update(false);
     setTitle(slotInfos[currentSlot].motionFile, false);
 
     zv_Model* root = s.getJointModel(0);
@@ -325,10 +350,12 @@ void PantomoApp::runFirstCommandChain()
     for (int command : fileCommands) {
         if (panel->pendingCommand != command)
             continue;
-        if (command >= CmdModelOpen && command <= CmdMotionSave)
-            runFileCommand(command);
+        if (command == CmdSceneOpen)
+            openScene();
+        else if (command == CmdSceneSave)
+            saveScene();
         else
-            notBuilt(command);
+            runFileCommand(command);
         break;
     }
     if (panel->takeCommand(CmdExit)) {
@@ -341,8 +368,18 @@ void PantomoApp::runFirstCommandChain()
 
 void PantomoApp::runEditingStep()
 {
-    // The view toggles, the control ring, the block of the slot's mode,
-    // picking, the browsers and the timeline join here.
+    // The view toggles and the control ring join here.
+    CharacterSlot& s = slots[currentSlot];
+    if (s.getObjectCount() > 0) {
+        if (slotInfos[currentSlot].mode == ModeJointPosition)
+            runJointPositionMode();
+        else if (slotInfos[currentSlot].mode == ModeMotionMaking)
+            runMotionMakingMode();
+    }
+    // Picking and the browsers join here; until then the mouse position is
+    // taken for the next turn as the picking step takes it.
+    appSeams().mousePosition(view.get(), &mouseX, &mouseY, true);
+    stepTimeline();
     static const int editCommands[] = {CmdViewPoint, CmdUndo, CmdRedo, CmdCopy, CmdPaste};
     for (int command : editCommands) {
         if (panel->pendingCommand == command)
@@ -353,14 +390,14 @@ void PantomoApp::runEditingStep()
 void PantomoApp::runSecondCommandChain()
 {
     if (panel->pendingCommand == CmdSnap)
-        notBuilt(CmdSnap);
+        snap();
     if (panel->pendingCommand == CmdNewScene)
-        notBuilt(CmdNewScene);
-    panel->lockEdge();
+        newScene();
+    int lock = panel->lockEdge();
     if (panel->pendingCommand == CmdMotionClear)
-        notBuilt(CmdMotionClear);
+        clearMotionCommand(lock);
     if (panel->pendingCommand == CmdSlotInit)
-        notBuilt(CmdSlotInit);
+        initSlot();
     if (panel->keyDeselectEdge() == 2) {
         panel->keyframeBrowser->deselect();
         selectedKeyframe = -1;
@@ -368,10 +405,10 @@ void PantomoApp::runSecondCommandChain()
     }
     for (int command = CmdLightDiffuse; command <= CmdLightShininess; ++command) {
         if (panel->pendingCommand == command) {
-            notBuilt(command);
+            editLightMaterial(command);
             break;
         }
     }
     if (panel->pendingCommand == CmdCapture)
-        notBuilt(CmdCapture);
+        capture();
 }

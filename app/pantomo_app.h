@@ -15,7 +15,12 @@
 
 #include "character_slot.h"
 #include "control_panel.h"
+#include "manipulator_gizmo.h"
+#include "posing_state.h"
+#include "scene_dialog.h"
 #include "slot_info.h"
+#include "timeline_view.h"
+#include "view_controller.h"
 #include "zv_angle.h"
 #include "zv_display_list.h"
 #include "zv_frame_controller.h"
@@ -80,10 +85,15 @@ public:
     PoseClipboard poseClipboard;
     zv_PickData pickData;
     zv_FrameController frameController;
+    ViewController viewController{view.get(), &viewCamera};
     std::array<CharacterSlot, kSlotCount> slots;
     std::unique_ptr<ControlPanel> panel;
+    TimelineView timeline{view.get(), &scene};
+    ManipulatorGizmo gizmo{view.get(), &viewCamera, &pickData};
     std::array<SlotInfo, kSlotCount> slotInfos;
     zv_PixelSurface cameraOverlay;
+    // Made at start-up; deletes its widgets before the panel goes.
+    std::unique_ptr<SceneDialog> sceneDialog;
 
     // Loop state.
     int currentSlot = 0;
@@ -95,6 +105,11 @@ public:
     int lastSelectedObject = -1;
     int lastSelectedKeyframe = -1;
     bool gizmoRefresh = false;
+    // Selection and mouse of the previous turn's picking step.
+    bool selectionChanged = true;
+    int hoveredObject = -1;
+    int mouseX = -1, mouseY = -1;
+    PoseEditState poseEdit;
     bool tabWasDown = false;
     bool leftButtonLastTurn = false;
     // Snapshot read-back: 0 front buffer, 1 back buffer, 2 screen copy.
@@ -128,6 +143,35 @@ private:
     void tell(const std::string& text);
     void runEditingStep();
     void runSecondCommandChain();
+    // The commands on the whole scene (scene_commands.cpp).
+    void buildSceneDialog();
+    void openScene();
+    void saveScene();
+    void snap();
+    void capture();
+    void newScene();
+    void clearMotionCommand(int lock);
+    void initSlot();
+    void editLightMaterial(int command);
+    bool anySlotModified() const;
+    // Empties every slot and its names; the camera rig keeps its objects.
+    void clearWholeScene();
+    // The menu's slot items show the slot as chosen.
+    void showSlotInMenu(int slot);
+    // Wire frames and joint markers of a slot just entered in the scene, as the toggles stand.
+    void applyDisplayToggles(CharacterSlot& s);
+    // Joint markers, joint links, the control ring, the timeline and the camera
+    // out of the pictures of a capture, and back.
+    void removeEditingAids();
+    void restoreEditingAids();
+    // The blocks of the current slot's mode (posing_modes.cpp).
+    void runJointPositionMode();
+    void runMotionMakingMode();
+    void stepTimeline();
+    // The selected joint of the current slot; null when none.
+    zv_Model* selectedJoint();
+    // The step of 0.1 along the view camera's own x axis.
+    zv_Vector viewCameraSideStep();
     // The handler of a command whose work is not built yet: it says so.
     void notBuilt(int command);
 };
