@@ -11,6 +11,7 @@
 #include "zv_d3d_overlay.h"
 #include "zv_d3d_texture_draw.h"
 #include "zv_display_list.h"
+#include "zv_draw_support.h"
 #include "zv_geometry.h"
 #include "zv_image.h"
 #include "zv_light.h"
@@ -27,11 +28,6 @@ int engineCounter = 1;
 int rebuildCounter = 0;
 
 const D3DXVECTOR3 axisX(1, 0, 0), axisY(0, 1, 0), axisZ(0, 0, 1);
-
-bool isTextureType(int t)
-{
-    return t >= zv_OT_RectTexture && t <= zv_OT_IFSTexture;
-}
 
 DWORD floatBits(float f)
 {
@@ -775,7 +771,7 @@ void zv_D3DGraphicsEngine::drawModel(zv_Model* model, bool lit, bool pickMode)
         device->SetTransform(D3DTS_WORLD, worldStack->GetTop());
     }
     model->preDraw();
-    if (isTextureType(shape->getObjectType())) {
+    if (zv_IsTextureType(shape->getObjectType())) {
         textureDraw->DrawTextureObj(model, lit, pickMode);
         textureEnabled = true;
     } else

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "zv_draw_support.h"
 #include "zv_geometry.h"
 #include "zv_image.h"
 #include "zv_light.h"
@@ -15,11 +16,6 @@ namespace {
 int engineCounter = 0;
 
 constexpr double radToDeg = 180.0 / 3.141592653589793;
-
-bool isTextureType(int t)
-{
-    return t >= zv_OT_RectTexture && t <= zv_OT_IFSTexture;
-}
 
 void sendColor(GLenum light, GLenum what, const zv_Color* c)
 {
@@ -371,7 +367,7 @@ void zv_GraphicsEngine::drawModel(zv_Model* model, bool lightsOn, bool pickMode)
         pickCuller.loadFromGL();
         setCullers(&pickCuller);
     }
-    if (isTextureType(shape->getObjectType())) {
+    if (zv_IsTextureType(shape->getObjectType())) {
         if (!textureOn) {
             glEnable(GL_TEXTURE_2D);
             textureOn = true;

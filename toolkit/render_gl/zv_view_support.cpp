@@ -120,8 +120,8 @@ bool zv_WindowToRay(const zv_Matrix& viewProjection, const int viewport[4], int 
     return true;
 }
 
-bool zv_WorldToWindow(const zv_Matrix& viewProjection, const int viewport[4], int height, const zv_Vector& point,
-                      zv_Vector* out)
+bool zv_WorldToWindow(const zv_Matrix& viewProjection, const int viewport[4], int height,
+                      const zv_Vector& point, zv_Vector* out)
 {
     const zv_HVector c = viewProjection * zv_HVector(point, 1);
     if (std::fabs(c.w) < 1e-8)

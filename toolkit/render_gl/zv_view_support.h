@@ -37,8 +37,8 @@ void zv_ReadPickRecords(const unsigned int* buffer, int bufferSize, int hits,
 bool zv_WindowToRay(const zv_Matrix& viewProjection, const int viewport[4], int height, double x, double y,
                     zv_Vector* nearOut, zv_Vector* farOut);
 // The window position of a world point, with its depth in 0..1 as z.
-bool zv_WorldToWindow(const zv_Matrix& viewProjection, const int viewport[4], int height, const zv_Vector& point,
-                      zv_Vector* out);
+bool zv_WorldToWindow(const zv_Matrix& viewProjection, const int viewport[4], int height,
+                      const zv_Vector& point, zv_Vector* out);
 // The point at the distance from the camera's world position along the ray's
 // direction.
 zv_Vector zv_PointAlongRay(const zv_Model* camera, const zv_Vector& nearPoint, const zv_Vector& farPoint,
