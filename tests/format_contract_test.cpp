@@ -32,7 +32,7 @@
 namespace {
 
 // A reader target that counts what readers do to it.
-class CountingTarget : public zv_ParserData
+class CountingTarget : public zv_test::StubTarget
 {
 public:
     CountingTarget() { setPaletteObject(&palette); }
@@ -44,21 +44,6 @@ public:
         return true;
     }
     void clearData() override { ++clears; }
-    bool readSMFFile(std::string) override { return false; }
-    bool readVRMLFile(std::string, bool, bool) override { return false; }
-    bool readSTLFile(std::string, bool, double) override { return false; }
-    bool readHRCFile(std::string) override { return false; }
-    bool readRDSFile(std::string, bool) override { return false; }
-    bool readDXFFile(std::string, bool) override { return false; }
-    bool readMQOFile(std::string, std::string, bool, bool, bool) override { return false; }
-    bool writeVRMLFile(std::string, const std::vector<double>*, const std::vector<zv_Vector>*,
-                       const zv_Material*, bool) override
-    {
-        return false;
-    }
-    bool writeVRMLFile(std::string, const zv_Material*, bool) override { return false; }
-    bool writeSTLFile(std::string) override { return false; }
-    bool writeDXFFile(std::string, bool) override { return false; }
 
     zv_Palette palette;
     int clears = 0;
