@@ -224,6 +224,16 @@ TEST(FormatWriters, AnswerFalseWithoutShape)
     EXPECT_FALSE(zv_DXFWriter(set).writeDXFFile(out, true));
     EXPECT_FALSE(zv_MQOWriter(set).writeMQOFile(out));
 
+    zv_Solid* solid = nullptr;
+    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, nullptr, false));
+    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, &times, &positions, &material, false));
+    EXPECT_FALSE(zv_STLWriter(solid).writeSTLFile(out));
+    EXPECT_FALSE(zv_DXFWriter(solid).writeDXFFile(out, false));
+    EXPECT_FALSE(zv_MQOWriter(solid).writeMQOFile(out));
+    zv_MQOWriter unset;
+    unset.setSolid(solid);
+    EXPECT_FALSE(unset.writeMQOFile(out));
+
     EXPECT_FALSE(zv_MQOWriter().writeMQOFile(out));
     FILE* f = std::fopen(out.c_str(), "r");
     EXPECT_EQ(f, nullptr) << "no writer may leave a file behind";
