@@ -2,7 +2,10 @@
 
 #include <fontconfig/fontconfig.h>
 
-std::string zv_FindJapaneseFont()
+namespace {
+
+// A property of the best match for Japanese, when that match covers Japanese.
+std::string japaneseMatch(const char* property)
 {
     std::string file;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja"));
@@ -18,10 +21,22 @@ std::string zv_FindJapaneseFont()
         FcChar8* name = nullptr;
         if (FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
             FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual &&
-            FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name)
+            FcPatternGetString(match, property, 0, &name) == FcResultMatch && name)
             file = reinterpret_cast<const char*>(name);
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
     return file;
+}
+
+} // namespace
+
+std::string zv_FindJapaneseFont()
+{
+    return japaneseMatch(FC_FILE);
+}
+
+std::string zv_FindJapaneseFontFamily()
+{
+    return japaneseMatch(FC_FAMILY);
 }

@@ -1097,3 +1097,117 @@ TEST(MQOFixtures, EveryFixtureThroughEveryTarget)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A document loaded once: every object read from it gives what a read of the file gives.
+
+namespace {
+
+// What a read left in a set: its vertices, faces, palette and normals, as text.
+std::string setText(const zv_IndexFaceSet& set)
+{
+    std::ostringstream out;
+    for (int i = 0; i < set.getPosSize(); ++i) {
+        const zv_Vector p = set.getPosVec(i);
+        const zv_Vector n = set.getVertexNormal(i, 0);
+        out << p.x << " " << p.y << " " << p.z << " / " << n.x << " " << n.y << " " << n.z << ";";
+    }
+    for (int f = 0; f < set.getFaceSize(); ++f) {
+        for (int v : set.getFaceData(f))
+            out << v << ",";
+        out << set.getFaceMaterialID(f) << ";";
+    }
+    out << "palette " << set.getPaletteSize() << " mode " << int(set.getMaterialMode());
+    return out.str();
+}
+
+TEST(MQODocument, ObjectReadsMatchFileReads)
+{
+    const std::string good = materials({"\"m\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)"});
+    const std::string bad = "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"materials after the objects",
+         kHeader + object("a", kSquare, {kGoodFace}) + object("b", kSquare, {"4 V(0 1 2 3)"}) + good},
+        {"an object nested in another chunk, a second of the same name, a broken one",
+         kHeader + good + "Scene {\r\n" + object("a", kSquare, {"3 V(0 1 2)"}) + "}\r\n" +
+             object("a", kSquare, {"3 V(1 2 3)"}) + bad},
+        {"a material chunk inside an object",
+         kHeader + "Object \"a\" {\r\n" + good + "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                                                  "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
+        {"a chunk left open", kHeader + object("a", kSquare, {kGoodFace}) + "Object \"b\" {\r\n"},
+        {"nesting too deep", kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
+        {"a broken material line", kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
+        {"a wrong header", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
+        {"Shift-JIS names", kHeader + object("\x83\x7b\x83\x66\x83\x42", kSquare, {kGoodFace}) +
+                                object("\x95\x5c \x7b", kSquare, {kGoodFace})},
+        {"too few vertices", kHeader + object("a", kSquare, {kGoodFace}, 9)},
+    };
+    const std::vector<std::string> names = {"a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file(c.text);
+        zv_MQODocument document;
+        ASSERT_TRUE(document.load(file.name()));
+        EXPECT_EQ(std::string(document.data(), document.size()), c.text);
+        for (const std::string& name : names) {
+            for (bool uvSplit : {false, true}) {
+                zv_IndexFaceSet fromFile, fromDocument;
+                const bool a = fromFile.readMQOFile(file.name(), name, -1, true, uvSplit, true);
+                const bool b = fromDocument.readMQODocument(document, name, -1, true, uvSplit, true);
+                EXPECT_EQ(a, b) << name;
+                EXPECT_EQ(setText(fromFile), setText(fromDocument)) << name;
+                zv_Image image(0, 0);
+                image.create(64, 64, true);
+                zv_IFSTexture textureFromFile(&image), textureFromDocument(&image);
+                EXPECT_EQ(textureFromFile.readMQOFile(file.name(), name, 0, uvSplit),
+                          textureFromDocument.readMQODocument(document, name, 0, uvSplit));
+                EXPECT_EQ(setText(*textureFromFile.getIFS()), setText(*textureFromDocument.getIFS()));
+                EXPECT_EQ(*textureFromFile.getDuplicateLists(), *textureFromDocument.getDuplicateLists());
+            }
+        }
+    }
+    zv_MQODocument absent;
+    EXPECT_FALSE(absent.load(testing::TempDir() + "no_such_file.mqo"));
+    zv_IndexFaceSet set;
+    EXPECT_FALSE(set.readMQODocument(absent, "a", -1, true, true, false));
+}
+
+TEST(MQODocument, FixtureObjectsMatchFileReads)
+{
+    ZV_REQUIRE_FIXTURES();
+    const std::string dir = zv_test::fixturesDir() + "/mqo/lsbattle/";
+    for (const char* file : {"Golem.mqo", "Phoenix.mqo", "marisa.mqo"}) {
+        zv_MQODocument document;
+        ASSERT_TRUE(document.load(dir + file));
+        for (const char* name : {"obj1", "obj2", "bdef:body", "bdef:hane"}) {
+            zv_IndexFaceSet fromFile, fromDocument;
+            EXPECT_EQ(fromFile.readMQOFile(dir + file, name, -1, true, true, false),
+                      fromDocument.readMQODocument(document, name, -1, true, true, false))
+                << file << " " << name;
+            EXPECT_EQ(setText(fromFile), setText(fromDocument)) << file << " " << name;
+        }
+    }
+}
+
+// A plain set read with the UV split gives a vertex and its copies one normal.
+TEST(MQODocument, PlainSetSmoothsAcrossSplitCopies)
+{
+    TempFile file(kHeader + "Object \"fold\" {\r\n\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t1 1 0\r\n"
+                            "\t\t1 0 1\r\n\t}\r\n\tface 2 {\r\n\t\t3 V(0 1 2) UV(0 0 1 0 1 1)\r\n"
+                            "\t\t3 V(1 0 3) UV(0.5 0.5 0.2 0.2 0.9 0.9)\r\n\t}\r\n}\r\n");
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.readMQOFile(file.name(), "fold", true, true, false));
+    ASSERT_EQ(set.getPosSize(), 6);
+    for (int a = 0; a < 6; ++a) {
+        for (int b = a + 1; b < 6; ++b) {
+            if (set.getPosVec(a) == set.getPosVec(b))
+                ZV_EXPECT_VEC_NEAR(set.getVertexNormal(a, 0), set.getVertexNormal(b, 0), 1e-6);
+        }
+    }
+}
+
+} // namespace

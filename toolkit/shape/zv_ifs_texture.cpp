@@ -89,29 +89,22 @@ bool zv_IFSTexture::moveVertex(int vertex, const double* xyz, int base)
 
 int zv_IFSTexture::smoothDuplicateNormals()
 {
-    for (size_t v = 0; v < duplicates.size(); ++v) {
-        const std::vector<int>& copies = duplicates[v];
-        if (copies.empty())
-            continue;
-        zv_Vector sum = set->getVertexNormal(static_cast<int>(v), 0);
-        for (int copy : copies)
-            sum += set->getVertexNormal(copy, 0);
-        sum.normalize();
-        set->setVertexNormal(static_cast<int>(v), sum, 0);
-        for (int copy : copies)
-            set->setVertexNormal(copy, sum, 0);
-    }
-    return static_cast<int>(duplicates.size());
+    return set->smoothCopyNormals(duplicates);
 }
 
-bool zv_IFSTexture::readMQO(const std::string* fileName, const char* text, const std::string& objectName,
-                            int materialID, bool uvSplit)
+bool zv_IFSTexture::readMQO(const std::string* fileName, const char* text, const zv_MQODocument* document,
+                            const std::string& objectName, int materialID, bool uvSplit)
 {
     zv_MQOParser* parser = new zv_MQOParser();
     parser->setIFSTexture(this);
     parser->setUVSplitMode(uvSplit);
-    const bool result = fileName ? parser->readMQOFile(*fileName, objectName, materialID, 1)
-                                 : parser->readMQOData(text, objectName, materialID, 1);
+    bool result = false;
+    if (fileName)
+        result = parser->readMQOFile(*fileName, objectName, materialID, 1);
+    else if (document)
+        result = parser->readMQODocument(*document, objectName, materialID, 1);
+    else
+        result = parser->readMQOData(text, objectName, materialID, 1);
     delete parser;
     if (result && normalSmoothing)
         smoothDuplicateNormals();
@@ -120,12 +113,18 @@ bool zv_IFSTexture::readMQO(const std::string* fileName, const char* text, const
 
 bool zv_IFSTexture::readMQOFile(std::string fileName, std::string objectName, int materialID, bool uvSplit)
 {
-    return readMQO(&fileName, nullptr, objectName, materialID, uvSplit);
+    return readMQO(&fileName, nullptr, nullptr, objectName, materialID, uvSplit);
 }
 
 bool zv_IFSTexture::readMQOData(const char* text, std::string objectName, int materialID, bool uvSplit)
 {
-    return readMQO(nullptr, text, objectName, materialID, uvSplit);
+    return readMQO(nullptr, text, nullptr, objectName, materialID, uvSplit);
+}
+
+bool zv_IFSTexture::readMQODocument(const zv_MQODocument& document, const std::string& objectName,
+                                    int materialID, bool uvSplit)
+{
+    return readMQO(nullptr, nullptr, &document, objectName, materialID, uvSplit);
 }
 
 void zv_D3DXParser::setIFSTexture(zv_IFSTexture* texture)

@@ -6,6 +6,7 @@
 #include "zv_texture.h"
 
 class zv_BVHMotion;
+class zv_MQODocument;
 
 // The textured polygon mesh: an index face set that the texture owns (never null), one
 // texture coordinate per vertex and the image of the texture part.
@@ -51,6 +52,8 @@ public:
     // stored. On success, with normal smoothing on, smooths the normals of split vertices.
     bool readMQOFile(std::string fileName, std::string objectName, int materialID, bool uvSplit);
     bool readMQOData(const char* text, std::string objectName, int materialID, bool uvSplit);
+    bool readMQODocument(const zv_MQODocument& document, const std::string& objectName, int materialID,
+                         bool uvSplit);
     // Reads a DirectX mesh with its skeleton into the set, then poses it at time -1;
     // a failed read leaves the mesh unposed.
     bool readD3DXFile(std::string fileName, std::string meshName, int materialID);
@@ -71,9 +74,10 @@ public:
     std::vector<std::vector<int>>* getDuplicateLists() { return &duplicates; }
 
 private:
-    // Runs the Metasequoia reader on the file (text null) or the document (fileName null).
-    bool readMQO(const std::string* fileName, const char* text, const std::string& objectName, int materialID,
-                 bool uvSplit);
+    // Runs the Metasequoia reader on the file, the document text or the loaded document
+    // (whichever is not null).
+    bool readMQO(const std::string* fileName, const char* text, const zv_MQODocument* document,
+                 const std::string& objectName, int materialID, bool uvSplit);
 
     zv_IndexFaceSet* set;
     std::vector<zv_TexCoord> coords;

@@ -257,6 +257,23 @@ bool zv_IndexFaceSet::setVertexNormal(int vertex, const zv_Vector& normal, int b
     return true;
 }
 
+int zv_IndexFaceSet::smoothCopyNormals(const std::vector<std::vector<int>>& copies)
+{
+    for (size_t v = 0; v < copies.size(); ++v) {
+        const std::vector<int>& list = copies[v];
+        if (list.empty())
+            continue;
+        zv_Vector sum = getVertexNormal(static_cast<int>(v), 0);
+        for (int copy : list)
+            sum += getVertexNormal(copy, 0);
+        sum.normalize();
+        setVertexNormal(static_cast<int>(v), sum, 0);
+        for (int copy : list)
+            setVertexNormal(copy, sum, 0);
+    }
+    return static_cast<int>(copies.size());
+}
+
 bool zv_IndexFaceSet::setFaceMaterialID(int face, int id)
 {
     if (face < 0 || face >= static_cast<int>(faceMaterialIDs.size()))

@@ -10,6 +10,7 @@
 
 class zv_D3DXAnimation;
 class zv_BVHMotion;
+class zv_MQODocument;
 
 // The toolkit's polygon mesh: vertex positions and faces that all have three corners
 // (face type 1) or all four (face type 2), each corner a 0-based vertex index. Keeps a unit
@@ -67,6 +68,9 @@ public:
                      bool paletteMode);
     bool readMQOData(const char* text, std::string objectName, int materialID, bool buildFlag, bool uvSplit,
                      bool paletteMode);
+    // An object of a Metasequoia document loaded once for several reads.
+    bool readMQODocument(const zv_MQODocument& document, const std::string& objectName, int materialID,
+                         bool buildFlag, bool uvSplit, bool paletteMode);
     // Gives the set an animation of its own (ending any sharing), reads mesh and skeleton,
     // then poses the set at time -1; a failed read leaves the mesh unposed.
     bool readD3DXFile(std::string fileName, std::string meshName, bool buildFlag);
@@ -124,6 +128,9 @@ public:
     bool setFaceNormal(int face, const zv_Vector& normal, int base);
     zv_Vector getVertexNormal(int vertex, int base) const;
     bool setVertexNormal(int vertex, const zv_Vector& normal, int base);
+    // Gives every vertex that has copies, and its copies, one normal: the normalised sum of
+    // their normals (copies[v] lists the copies of vertex v). Returns the number of lists.
+    int smoothCopyNormals(const std::vector<std::vector<int>>& copies);
 
     // Stores the face's palette index (unchecked) and marks the faces as carrying IDs.
     bool setFaceMaterialID(int face, int id);

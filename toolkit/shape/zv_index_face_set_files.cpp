@@ -21,19 +21,27 @@
 namespace {
 
 // The one place where a set meets the Metasequoia reader: reads the named object of the
-// file (text null) or of the document text (fileName null).
+// file (fileName), of the document text (text) or of the loaded document (document). The
+// copies the UV split made share one normal with their vertex, as in a textured set, so
+// that a plain set shows no seams where the texture coordinates are cut.
 bool runMQOReader(zv_IndexFaceSet* set, const std::string* fileName, const char* text,
-                  const std::string& objectName, int materialID, bool buildFlag, bool uvSplit,
-                  bool paletteMode)
+                  const zv_MQODocument* document, const std::string& objectName, int materialID,
+                  bool buildFlag, bool uvSplit, bool paletteMode)
 {
-    zv_MQOParser* parser = new zv_MQOParser();
+    std::unique_ptr<zv_MQOParser> parser(new zv_MQOParser());
     parser->setMeshData(set);
     parser->setUVSplitMode(uvSplit);
     parser->setPaletteMode(paletteMode);
     const int flag = buildFlag ? 1 : 0;
-    const bool result = fileName ? parser->readMQOFile(*fileName, objectName, materialID, flag)
-                                 : parser->readMQOData(text, objectName, materialID, flag);
-    delete parser;
+    bool result = false;
+    if (fileName)
+        result = parser->readMQOFile(*fileName, objectName, materialID, flag);
+    else if (document)
+        result = parser->readMQODocument(*document, objectName, materialID, flag);
+    else
+        result = parser->readMQOData(text, objectName, materialID, flag);
+    if (result && uvSplit)
+        set->smoothCopyNormals(parser->getCopies());
     return result;
 }
 
@@ -107,7 +115,7 @@ bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, 
 bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, int materialID,
                                   bool buildFlag, bool uvSplit, bool paletteMode)
 {
-    return runMQOReader(this, &fileName, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
+    return runMQOReader(this, &fileName, nullptr, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
 }
 
 bool zv_IndexFaceSet::readMQOData(const char* text, std::string objectName, bool buildFlag, bool uvSplit,
@@ -121,7 +129,14 @@ bool zv_IndexFaceSet::readMQOData(const char* text, std::string objectName, int 
 {
     if (!text)
         return false;
-    return runMQOReader(this, nullptr, text, objectName, materialID, buildFlag, uvSplit, paletteMode);
+    return runMQOReader(this, nullptr, text, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
+}
+
+bool zv_IndexFaceSet::readMQODocument(const zv_MQODocument& document, const std::string& objectName,
+                                      int materialID, bool buildFlag, bool uvSplit, bool paletteMode)
+{
+    return runMQOReader(this, nullptr, nullptr, &document, objectName, materialID, buildFlag, uvSplit,
+                        paletteMode);
 }
 
 bool zv_IndexFaceSet::readD3DXFile(std::string fileName, std::string meshName, bool buildFlag)

@@ -183,6 +183,9 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// Real documents nest a few chunks; deeper nesting is refused.
+const size_t kMaxNesting = 64;
+
 // The six header words, found in the first two lines of a file.
 const char* const headerWords[6] = {"Metasequoia", "Document", "Format", "Text", "Ver", "1.0"};
 
@@ -201,6 +204,73 @@ bool checkHeader(const char*& begin, const char* end)
             return false;
     }
     begin = p;
+    return true;
+}
+
+// Where a line opens or closes a chunk: the first "{" outside quotes opens one; else a "}"
+// outside quotes closes one.
+struct LineShape
+{
+    const char* open = nullptr;
+    bool close = false;
+};
+
+LineShape lineShape(const char* begin, const char* end)
+{
+    LineShape shape;
+    for (const char* q = begin; q < end; ++q) {
+        if (!(charClass[*q] & kStructure))
+            continue;
+        if (*q == '"') {
+            const void* quote = std::memchr(q + 1, '"', static_cast<size_t>(end - q - 1));
+            if (!quote)
+                break;
+            q = static_cast<const char*>(quote);
+        } else if (*q == '{') {
+            shape.open = q;
+            break;
+        } else {
+            shape.close = true;
+        }
+    }
+    return shape;
+}
+
+// A chunk's name (the first word before its brace) and argument (the second, quotes removed).
+void chunkHead(const char* begin, const char* brace, std::string& name, std::string& argument)
+{
+    WordScanner words(begin, brace, false);
+    Word first;
+    Word second;
+    if (!words.next(first))
+        return;
+    name = first.str();
+    if (!words.next(second))
+        return;
+    argument.reserve(second.size());
+    for (const char* c = second.begin; c < second.end; ++c) {
+        if (*c != '"')
+            argument.push_back(*c);
+    }
+}
+
+// Calls fn(begin, end, next) for every line of [p, end): a line ends at CR, LF or CR LF, which
+// are not part of it; next is where the following line starts. Stops with false as soon as
+// fn answers false.
+template <class Fn> bool forEachLine(const char* p, const char* end, Fn fn)
+{
+    while (p < end) {
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        const char* stop = lf ? static_cast<const char*>(lf) : end;
+        const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p));
+        const char* lineEnd = cr ? static_cast<const char*>(cr) : stop;
+        const char* next = lineEnd == end ? end : lineEnd + 1;
+        if (cr && next < end && *next == '\n')
+            ++next;
+        if (!fn(p, lineEnd, next))
+            return false;
+        p = next;
+    }
     return true;
 }
 
@@ -257,20 +327,10 @@ public:
     bool parse(const char* p, const char* end)
     {
         documentEnd = end;
-        while (p < end) {
-            const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-            const char* stop = lf ? static_cast<const char*>(lf) : end;
-            const void* cr = std::memchr(p, '\r', static_cast<size_t>(stop - p));
-            const char* lineEnd = cr ? static_cast<const char*>(cr) : stop;
-            if (lineEnd > p && !line(p, lineEnd))
-                return false;
-            if (lineEnd == end)
-                break;
-            p = lineEnd + 1;
-            if (cr && p < end && *p == '\n')
-                ++p;
-        }
-        return kinds.empty();
+        const bool complete = forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
+            return lineEnd == begin || line(begin, lineEnd);
+        });
+        return complete && kinds.empty();
     }
 
     bool foundObject() const { return objectFound; }
@@ -287,27 +347,10 @@ private:
 
     bool line(const char* begin, const char* end)
     {
-        // The first "{" outside quotes opens a chunk; else a "}" outside quotes closes one.
-        const char* open = nullptr;
-        bool close = false;
-        for (const char* q = begin; q < end; ++q) {
-            if (!(charClass[*q] & kStructure))
-                continue;
-            if (*q == '"') {
-                const void* quote = std::memchr(q + 1, '"', static_cast<size_t>(end - q - 1));
-                if (!quote)
-                    break;
-                q = static_cast<const char*>(quote);
-            } else if (*q == '{') {
-                open = q;
-                break;
-            } else {
-                close = true;
-            }
-        }
-        if (open)
-            return openChunk(begin, open);
-        if (close)
+        const LineShape shape = lineShape(begin, end);
+        if (shape.open)
+            return openChunk(begin, shape.open);
+        if (shape.close)
             return closeChunk();
         if (kinds.empty())
             return true;
@@ -325,24 +368,11 @@ private:
 
     bool openChunk(const char* begin, const char* brace)
     {
-        // Real documents nest a few chunks; deeper nesting is refused.
         if (kinds.size() >= kMaxNesting)
             return false;
-        WordScanner words(begin, brace, false);
-        Word first;
-        Word second;
         std::string name;
         std::string argument;
-        if (words.next(first)) {
-            name = first.str();
-            if (words.next(second)) {
-                argument.reserve(second.size());
-                for (const char* c = second.begin; c < second.end; ++c) {
-                    if (*c != '"')
-                        argument.push_back(*c);
-                }
-            }
-        }
+        chunkHead(begin, brace, name, argument);
 
         const Kind parent = kinds.empty() ? Other : static_cast<Kind>(kinds.back());
         Kind kind = Other;
@@ -553,8 +583,6 @@ private:
         return true;
     }
 
-    static const size_t kMaxNesting = 64;
-
     zv_MQOParser& parser;
     const std::string& objectName;
     const int materialID;
@@ -633,8 +661,7 @@ bool zv_MQOParser::readMQOData(const char* text, size_t length, std::string obje
     return readDocument(text, text + length, objectName, materialID, buildFlag);
 }
 
-bool zv_MQOParser::readDocument(const char* begin, const char* end, const std::string& objectName,
-                                int materialID, int buildFlag)
+void zv_MQOParser::resetRead()
 {
     chunkTree->clear("_MQOParser_root");
     vertices.clear();
@@ -645,15 +672,136 @@ bool zv_MQOParser::readDocument(const char* begin, const char* end, const std::s
     materials.clear();
     materialIDs.clear();
     copies.clear();
+}
 
+bool zv_MQOParser::readDocument(const char* begin, const char* end, const std::string& objectName,
+                                int materialID, int buildFlag)
+{
+    resetRead();
     Document document(*this, objectName, materialID);
     if (!document.parse(begin, end))
         return false;
     if (!document.foundObject())
         return false;
+    return finishRead(buildFlag);
+}
+
+bool zv_MQOParser::finishRead(int buildFlag)
+{
     if (!prepare())
         return false;
     return fillTargets(buildFlag);
+}
+
+bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::string& objectName,
+                                   int materialID, int buildFlag)
+{
+    if (!target && !meshTexture)
+        return false;
+    resetRead();
+    if (!document.usable)
+        return false;
+    const auto object = document.objects.find(objectName);
+    if (object == document.objects.end())
+        return false;
+
+    // Only the material chunks and the object's chunk carry lines the read looks at; the rest
+    // of the document was checked for its structure when it was loaded. Chunks nest, so a
+    // range either lies inside another or apart from it: read the outermost ones in order.
+    std::vector<zv_MQODocument::Range> ranges(document.materialRanges);
+    ranges.push_back(object->second);
+    std::sort(ranges.begin(), ranges.end(),
+              [](const zv_MQODocument::Range& a, const zv_MQODocument::Range& b) { return a.begin < b.begin; });
+    Document reader(*this, objectName, materialID);
+    size_t covered = 0;
+    for (const zv_MQODocument::Range& range : ranges) {
+        if (range.begin < covered)
+            continue;
+        covered = range.end;
+        if (!reader.parse(document.data() + range.begin, document.data() + range.end))
+            return false;
+    }
+    if (!reader.foundObject())
+        return false;
+    return finishRead(buildFlag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// zv_MQODocument
+
+zv_MQODocument::zv_MQODocument() : length(0), usable(false) {}
+
+zv_MQODocument::~zv_MQODocument() = default;
+
+bool zv_MQODocument::load(const std::string& fileName)
+{
+    bytes.reset();
+    length = 0;
+    usable = false;
+    materialRanges.clear();
+    objects.clear();
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    if (!readWholeFile(fileName, data, size))
+        return false;
+    // readWholeFile leaves room for at least one more byte.
+    data[size] = '\0';
+    bytes.swap(data);
+    length = size;
+
+    const char* begin = bytes.get();
+    const char* end = begin + length;
+    if (!checkHeader(begin, end))
+        return true;
+
+    // The chunk structure as the reader's line pass sees it: nesting depth, unclosed chunks,
+    // and where the chunks that a read looks at begin and end.
+    struct Open
+    {
+        size_t begin;
+        int kind; // 0 other, 1 material, 2 object
+        std::string argument;
+    };
+    std::vector<Open> open;
+    int materialDepth = 0;
+    const char* base = bytes.get();
+    const bool complete = forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
+        const LineShape shape = lineShape(line, lineEnd);
+        if (shape.open) {
+            if (open.size() >= kMaxNesting)
+                return false;
+            std::string name;
+            std::string argument;
+            chunkHead(line, shape.open, name, argument);
+            int kind = 0;
+            if (name == "Material") {
+                kind = 1;
+            } else if (name == "Object") {
+                kind = 2;
+            }
+            const size_t at = static_cast<size_t>(line - base);
+            // The first chunk of a name counts, also when another of that name lies inside it.
+            if (kind == 2)
+                objects.emplace(argument, Range{at, 0});
+            open.push_back(Open{at, kind, std::move(argument)});
+            if (kind == 1)
+                ++materialDepth;
+        } else if (shape.close && !open.empty()) {
+            const Range range{open.back().begin, static_cast<size_t>(next - base)};
+            if (open.back().kind == 1) {
+                if (--materialDepth == 0)
+                    materialRanges.push_back(range);
+            } else if (open.back().kind == 2) {
+                Range& object = objects[open.back().argument];
+                if (object.begin == range.begin)
+                    object.end = range.end;
+            }
+            open.pop_back();
+        }
+        return true;
+    });
+    usable = complete && open.empty();
+    return true;
 }
 
 // Checks the vertex numbers, drops unused vertices and splits by texture coordinates.

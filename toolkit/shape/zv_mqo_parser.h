@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,43 @@ struct zv_MQOChunk
 {
     std::string name;
     std::string argument;
+};
+
+// A Metasequoia text file read into memory once and indexed by its chunks, so that several
+// objects can be read from it (zv_MQOParser::readMQODocument) without reading and scanning
+// the whole file each time. Every read gives the shape and the result that readMQOFile on
+// the same file gives.
+class zv_MQODocument
+{
+public:
+    zv_MQODocument();
+    ~zv_MQODocument();
+    zv_MQODocument(const zv_MQODocument&) = delete;
+    zv_MQODocument& operator=(const zv_MQODocument&) = delete;
+
+    // False when the file cannot be opened or read. A file with a bad header or chunk
+    // structure loads, and every object read from it fails.
+    bool load(const std::string& fileName);
+    // The file's bytes as read (size() of them, followed by a zero byte).
+    const char* data() const { return bytes.get(); }
+    size_t size() const { return length; }
+
+private:
+    friend class zv_MQOParser;
+    struct Range
+    {
+        size_t begin;
+        size_t end;
+    };
+
+    std::unique_ptr<char[]> bytes;
+    size_t length;
+    // Header and chunk structure good: objects can be read.
+    bool usable;
+    // Lines of the outermost "Material" chunks, and of the first "Object" chunk of each
+    // name, from the opening line through the closing one.
+    std::vector<Range> materialRanges;
+    std::map<std::string, Range> objects;
 };
 
 // Reader of one object of a Metasequoia text model (.mqo, "Ver 1.0") into a shape: any
@@ -60,6 +100,11 @@ public:
     // The same for a document of the given length (zero bytes are plain bytes there).
     bool readMQOData(const char* text, size_t length, std::string objectName, int materialID, int buildFlag);
 
+    // The same for an object of a loaded document; the chunk tree then holds the chunks of
+    // the material chunks and of that object only.
+    bool readMQODocument(const zv_MQODocument& document, const std::string& objectName, int materialID,
+                         int buildFlag);
+
     // The chunks met by the last read, under the root "_MQOParser_root"; each node carries a
     // zv_MQOChunk.
     const zv_Tree* getChunkTree() const { return chunkTree; }
@@ -73,12 +118,16 @@ public:
     // Per triangle, whether its face gave texture coordinates.
     bool hasCoords(int triangle) const;
     const std::vector<zv_Material>& getMaterials() const { return materials; }
+    // Per vertex before splitting, the vertices the UV split made as its copies.
+    const std::vector<std::vector<int>>& getCopies() const { return copies; }
 
 private:
     class Document;
 
     bool readDocument(const char* begin, const char* end, const std::string& objectName, int materialID,
                       int buildFlag);
+    void resetRead();
+    bool finishRead(int buildFlag);
     bool prepare();
     void compact();
     void splitByCoords();

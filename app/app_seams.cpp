@@ -1,0 +1,135 @@
+#include "app_seams.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Color_Chooser.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/fl_ask.H>
+
+#include <cstdlib>
+
+#include "zv_window.h"
+
+namespace {
+
+AppSeams realSeams;
+AppSeams* current = &realSeams;
+
+} // namespace
+
+AppSeams& appSeams()
+{
+    return *current;
+}
+
+void setAppSeams(AppSeams* seams)
+{
+    current = seams ? seams : &realSeams;
+}
+
+bool AppSeams::specialKey(zv_Window* view, int code, bool insideOnly)
+{
+    return view && view->getSpecialKeyStatus(code, insideOnly);
+}
+
+bool AppSeams::charKey(zv_Window* view, char key, bool insideOnly)
+{
+    return view && view->getKeyStatus(key, insideOnly);
+}
+
+bool AppSeams::mouseButton(zv_Window* view, int button, bool insideOnly)
+{
+    return view && view->getMouseStatus(button, insideOnly);
+}
+
+void AppSeams::mousePosition(zv_Window* view, int* x, int* y, bool insideOnly)
+{
+    if (view) {
+        view->getMousePosition(x, y, insideOnly);
+        return;
+    }
+    *x = -1;
+    *y = -1;
+}
+
+int AppSeams::mouseWheel(zv_Window* view)
+{
+    return view ? view->getMouseWheelStatus() : 0;
+}
+
+bool AppSeams::keyHeld(int flKey)
+{
+    return Fl::get_key(flKey) != 0;
+}
+
+bool AppSeams::leftButtonEventState()
+{
+    return (Fl::event_state() & FL_BUTTON1) != 0;
+}
+
+void AppSeams::message(const std::string& text)
+{
+    fl_message("%s", text.c_str());
+}
+
+void AppSeams::alert(const std::string& text)
+{
+    fl_alert("%s", text.c_str());
+}
+
+bool AppSeams::ask(const std::string& text)
+{
+    // The answers of fl_ask, whose place fl_choice takes.
+    return fl_choice("%s", fl_no, fl_yes, nullptr, text.c_str()) == 1;
+}
+
+bool AppSeams::input(const std::string& prompt, const std::string& preset, std::string* answer)
+{
+    const char* text = fl_input("%s", preset.empty() ? nullptr : preset.c_str(), prompt.c_str());
+    if (!text)
+        return false;
+    *answer = text;
+    return true;
+}
+
+bool AppSeams::chooseColor(const std::string& title, double* r, double* g, double* b)
+{
+    return fl_color_chooser(title.c_str(), *r, *g, *b) != 0;
+}
+
+std::vector<std::string> AppSeams::runFileDialog(const FileDialogRequest& request)
+{
+    Fl_Native_File_Chooser chooser;
+    chooser.title(request.title.c_str());
+    // FLTK's filter form: a description, a tab, the pattern.
+    std::string filter = "(" + request.pattern + ")\t" + request.pattern + "\n(*.*)\t*.*";
+    chooser.filter(filter.c_str());
+    chooser.filter_value(0);
+    chooser.directory(request.directory.c_str());
+    if (!request.presetName.empty())
+        chooser.preset_file(request.presetName.c_str());
+    switch (request.type) {
+    case 1:
+        chooser.type(Fl_Native_File_Chooser::BROWSE_MULTI_FILE);
+        break;
+    case 2:
+        chooser.type(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
+        break;
+    default:
+        chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
+        break;
+    }
+    std::vector<std::string> names;
+    if (chooser.show() != 0)
+        return names;
+    for (int i = 0; i < chooser.count(); ++i) {
+        const char* name = chooser.filename(i);
+        if (name && *name)
+            names.push_back(name);
+    }
+    return names;
+}
+
+void AppSeams::exitProcess(int status)
+{
+    std::exit(status);
+}

@@ -1,0 +1,281 @@
+// The character model loader: a Metasequoia file becomes the contents of a slot. A first
+// pass over the text takes the materials, texture names, object names and the material of
+// each object's first face; the toolkit's reader then reads every object's geometry from
+// the same document, read from disk and indexed once per load.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app_seams.h"
+#include "character_slot.h"
+#include "display_text.h"
+#include "text_format.h"
+#include "zv_error.h"
+#include "zv_ifs_texture.h"
+#include "zv_image.h"
+#include "zv_index_face_set.h"
+#include "zv_model.h"
+#include "zv_mqo_parser.h"
+
+namespace {
+
+const char* const kCannotOpen = "ファイルが開けません。";
+const char* const kMaterialIndexFailed =
+    "マテリアル指定の抽出に失敗しました。\n正しいMQOファイルでない可能性があります。";
+// Given to every object that names no usable material: 0.8 grey with 0.1 grey highlights.
+const int kPlainMaterial = 38;
+
+// The document's lines without their line breaks (LF or CR LF).
+std::vector<std::string> splitLines(const char* text, size_t size)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < size) {
+        size_t end = start;
+        while (end < size && text[end] != '\n')
+            ++end;
+        size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r')
+            --stop;
+        lines.emplace_back(text + start, stop - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// atof of at most length characters of token `index` after its first `skip` characters;
+// 0 for a token the line does not have, a token too short, or a value that is not finite.
+double tokenValue(const std::vector<std::string>& tokens, size_t index, size_t skip, size_t length)
+{
+    if (index >= tokens.size() || tokens[index].size() <= skip)
+        return 0.0;
+    const double value = std::atof(tokens[index].substr(skip, length).c_str());
+    return std::isfinite(value) ? value : 0.0;
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool containsAny(const std::string& text, std::initializer_list<const char*> parts)
+{
+    for (const char* part : parts) {
+        if (contains(text, part))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CharacterSlot::readMQOMaterials(const std::string& fileName)
+{
+    zv_MQODocument document;
+    if (!document.load(fileName)) {
+        appSeams().alert(kCannotOpen);
+        return false;
+    }
+    return readMQOLines(splitLines(document.data(), document.size()));
+}
+
+bool CharacterSlot::readMaterialLines(const std::vector<std::string>& lines)
+{
+    size_t first = 0;
+    while (first < lines.size() && !contains(lines[first], "Material"))
+        ++first;
+    // The same working material serves every line: a value its setter refuses keeps the
+    // value of the line before.
+    zv_Material working;
+    for (size_t i = first + 1; i < lines.size() && !contains(lines[i], "}"); ++i) {
+        const std::vector<std::string> tokens = splitText(lines[i], " ");
+        // The colour is the token that begins with "col(": "vcol(1)", which Metasequoia writes
+        // before it when vertex colours are on, also holds the text.
+        size_t f = 0;
+        while (f < tokens.size() && tokens[f].compare(0, 4, "col(") != 0)
+            ++f;
+        if (f == tokens.size())
+            continue;
+        const double r = tokenValue(tokens, f, 4, 5);
+        const double g = tokenValue(tokens, f + 1, 0, std::string::npos);
+        const double b = tokenValue(tokens, f + 2, 0, std::string::npos);
+        const double dif = tokenValue(tokens, f + 4, 4, 5);
+        const double amb = tokenValue(tokens, f + 5, 4, 5);
+        const double emi = tokenValue(tokens, f + 6, 4, 5);
+        const double spc = tokenValue(tokens, f + 7, 4, 5);
+        const double power = tokenValue(tokens, f + 8, 6, 4);
+        working.setDiffuse(static_cast<float>(r * dif), static_cast<float>(g * dif), static_cast<float>(b * dif));
+        working.setAmbient(static_cast<float>(r * amb), static_cast<float>(g * amb), static_cast<float>(b * amb));
+        working.setEmission(static_cast<float>(r * emi), static_cast<float>(g * emi), static_cast<float>(b * emi));
+        working.setSpecular(static_cast<float>(r * spc), static_cast<float>(g * spc), static_cast<float>(b * spc));
+        working.setShininess(static_cast<float>(power));
+        materials.push_back(working);
+
+        int textureIndex = -1;
+        if (f + 9 < tokens.size()) {
+            const std::string& token = tokens[f + 9];
+            const size_t tex = token.find("tex(");
+            const size_t quote = token.rfind('"');
+            if (tex != std::string::npos && quote != std::string::npos && quote >= tex + 5) {
+                const std::string name = token.substr(tex + 5, quote - (tex + 5));
+                size_t k = 0;
+                while (k < textureFileNames.size() && textureFileNames[k] != name)
+                    ++k;
+                if (k == textureFileNames.size())
+                    textureFileNames.push_back(name);
+                textureIndex = static_cast<int>(k);
+            }
+        }
+        materialTextures.push_back(textureIndex);
+    }
+    return true;
+}
+
+bool CharacterSlot::readMQOLines(const std::vector<std::string>& lines)
+{
+    readMaterialLines(lines);
+
+    // One name per object line, and per object the material of its first face line that
+    // names one; an object without such a line before the next object gets -1.
+    objectNames.push_back("<base>");
+    const std::string objectTag = "Object \"";
+    size_t i = 0;
+    while (i < lines.size()) {
+        const size_t at = lines[i].find(objectTag);
+        if (at == std::string::npos) {
+            ++i;
+            continue;
+        }
+        const std::string& line = lines[i];
+        const size_t start = at + objectTag.size();
+        const size_t quote = line.rfind('"');
+        objectNames.push_back(quote > start ? line.substr(start, quote - start) : line.substr(start));
+
+        int material = -1;
+        size_t j = i + 1;
+        for (; j < lines.size(); ++j) {
+            if (lines[j].find(objectTag) != std::string::npos)
+                break;
+            const size_t m = lines[j].find("M(");
+            if (m == std::string::npos)
+                continue;
+            const size_t close = lines[j].find(')', m);
+            if (close == std::string::npos) {
+                appSeams().alert(kMaterialIndexFailed);
+                return false;
+            }
+            material = parseFieldInt(lines[j].substr(m + 2, close - m - 2));
+            ++j;
+            break;
+        }
+        objectMaterials.push_back(material);
+        i = j;
+    }
+    return true;
+}
+
+bool CharacterSlot::loadTextures(const std::string& directory)
+{
+    for (const std::string& name : textureFileNames) {
+        zv_Image* image = new zv_Image(0, 0);
+        textures.push_back(image);
+        const std::string path = directory + name;
+        bool read = false;
+        if (containsAny(name, {".png", ".PNG", ".Png"})) {
+            read = image->readPNG(path);
+        } else if (containsAny(name, {".jpg", ".JPG", ".Jpg", ".jpeg", ".JPEG", ".Jpeg"})) {
+            read = image->readJPG(path);
+        } else {
+            read = image->readBMP(path);
+            if (read) {
+                // skin.bmp takes its alpha from the red channel of skin_a.bmp, when present.
+                const std::string stem = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+                zv_Image alpha(0, 0);
+                if (alpha.readBMP(directory + stem + "_a.bmp")) {
+                    for (int y = 0; y < alpha.getHeight(); ++y) {
+                        for (int x = 0; x < alpha.getWidth(); ++x)
+                            image->setA(x, y, alpha.getR(x, y));
+                    }
+                }
+            }
+        }
+        if (!read) {
+            appSeams().alert(zv_StrPrintf("テクスチャ画像(%s)の読み込みに失敗しました。", displayText(path).c_str()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocument& document)
+{
+    const int n = static_cast<int>(objectNames.size());
+    for (int i = 0; i < n; ++i) {
+        jointModels.push_back(new zv_Model(nullptr));
+        bodyModels.push_back(new zv_Model(nullptr));
+        objectCount = i + 1;
+        if (i == 0)
+            continue;
+        const std::string& name = objectNames[static_cast<size_t>(i)];
+        const int m = static_cast<size_t>(i - 1) < objectMaterials.size() ? objectMaterials[static_cast<size_t>(i - 1)]
+                                                                          : -1;
+        // A material index the file's material list does not have reads as no material.
+        const bool hasMaterial = m >= 0 && static_cast<size_t>(m) < materials.size();
+        const int texture = hasMaterial && static_cast<size_t>(m) < materialTextures.size()
+                                ? materialTextures[static_cast<size_t>(m)]
+                                : -1;
+        zv_Shape* shape = nullptr;
+        bool read = false;
+        if (texture >= 0 && static_cast<size_t>(texture) < textures.size()) {
+            zv_IFSTexture* textured = new zv_IFSTexture(textures[static_cast<size_t>(texture)]);
+            shapes.push_back(textured);
+            textured->setTextureQuality(1);
+            read = textured->readMQODocument(document, name, -1, true);
+            shape = textured;
+        } else {
+            zv_IndexFaceSet* plain = new zv_IndexFaceSet();
+            shapes.push_back(plain);
+            read = plain->readMQODocument(document, name, -1, true, true, false);
+            shape = plain;
+        }
+        if (!read) {
+            zv_Printf("MQOファイル(%s)のオブジェクト(%s)の読み込みに失敗しました。\n"
+                      "マニュアルの注意点をもう一度確認してください。",
+                      displayText(fileName).c_str(), displayText(name).c_str());
+            return false;
+        }
+        zv_Model* body = bodyModels.back();
+        body->setMaterial(hasMaterial ? materials[static_cast<size_t>(m)] : zv_PredefinedMaterials[kPlainMaterial]);
+        body->setShape(shape);
+        body->setSmoothMode(true);
+        parentTable[i] = 0;
+    }
+    return true;
+}
+
+bool CharacterSlot::loadMQO(const std::string& fileName)
+{
+    clear();
+    zv_MQODocument document;
+    if (!document.load(fileName)) {
+        appSeams().alert(kCannotOpen);
+        return false;
+    }
+    if (!readMQOLines(splitLines(document.data(), document.size()))) {
+        clear();
+        return false;
+    }
+
+    const size_t n = objectNames.size();
+    tracks.assign(n, KeyframeTrack());
+    bodyShown.assign(n, true);
+    const size_t slash = fileName.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    targetMQO = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+
+    if (!loadTextures(directory) || !loadObjects(fileName, document)) {
+        clear();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,172 @@
+#pragma once
+// CharacterSlot: one loaded character, or the camera rig of the ninth slot. Per object it
+// keeps a joint model (what motions pose), a body model (the object's shape and material,
+// attached to the joint while the hierarchy is built), a name and a keyframe track; besides
+// that the materials and textures of the Metasequoia file, the parent table, the frame
+// counters and the undo history of motion edits with the index last saved.
+//
+// The slot owns its models, shapes and texture images and deletes them in clear(); the
+// scene only refers to the models, so take them out of it (removeFromScene) before clearing
+// or reloading. Object names are bytes as the model file holds them (usually Shift-JIS).
+// The readers of the slot's files report to the user through the application's alert.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "keyframe_track.h"
+#include "zv_history.h"
+#include "zv_material.h"
+#include "zv_vector.h"
+
+class Fl_Browser;
+class zv_DisplayList;
+class zv_Image;
+class zv_Model;
+class zv_MQODocument;
+class zv_Shape;
+class zv_Sphere;
+
+class CharacterSlot
+{
+public:
+    CharacterSlot();
+    ~CharacterSlot();
+    CharacterSlot(const CharacterSlot&) = delete;
+    CharacterSlot& operator=(const CharacterSlot&) = delete;
+
+    // Deletes models, shapes and images and empties everything; the history too.
+    void clear();
+
+    // --- queries ---
+
+    // The history's index differs from the one last saved, loaded or cleared.
+    bool isModified() const;
+    int getObjectCount() const { return objectCount; }
+    const std::vector<std::string>& getObjectNames() const { return objectNames; }
+    const std::map<int, int>& getParentTable() const { return parentTable; }
+    int getCurrentFrame() const { return currentFrame; }
+    int getLastFrame() const { return lastFrame; }
+    bool isLinked() const { return linked; }
+    bool getRecordHistory() const { return recordHistory; }
+    int getSavedIndex() const { return savedIndex; }
+    const std::string& getTargetMQO() const { return targetMQO; }
+    // 0 outside the objects.
+    int getKeyframeCount(int object) const;
+    // Null outside the objects.
+    zv_Model* getJointModel(int object) const;
+    zv_Model* getBodyModel(int object) const;
+    KeyframeTrack* getTrack(int object);
+    const KeyframeTrack* getTrack(int object) const;
+    // The shape of object i (from 1); null for object 0 and outside.
+    zv_Shape* getShape(int object) const;
+    const std::vector<zv_Material>& getMaterials() const { return materials; }
+    const std::vector<int>& getObjectMaterials() const { return objectMaterials; }
+    const std::vector<std::string>& getTextureFileNames() const { return textureFileNames; }
+    const std::vector<zv_Image*>& getTextures() const { return textures; }
+    const std::vector<int>& getMaterialTextures() const { return materialTextures; }
+    bool isBodyShown(int object) const;
+    int getBodyDrawMode() const { return bodyDrawMode; }
+    zv_History& getHistory() { return history; }
+    const zv_History& getHistory() const { return history; }
+
+    // --- settings ---
+
+    // Stored, but not above the last frame.
+    void setCurrentFrame(int frame);
+    // Switching recording off empties the history.
+    void setRecordHistory(bool on);
+    // Every joint model shows the marker with the joint-marker material.
+    void setJointMarkers(zv_Shape* marker);
+    // true: bodies drawn as their shapes are; false: wire frames. Not on the camera rig.
+    void setTexturedDisplay(bool textured);
+    // Gives child the parent in the parent table. False, with nothing changed, for an
+    // object outside 1 .. n-1 as child, a parent outside 0 .. n-1, the child itself, or a
+    // parent that descends from the child (the table would hold a cycle).
+    bool setParentOf(int child, int parent);
+    // True when every chain of the table ends at object 0 without passing an object twice,
+    // and no entry names object 0 as child or an object outside 0 .. count-1.
+    static bool isParentTableSound(const std::map<int, int>& table, int count);
+
+    // --- scene ---
+
+    void addToScene(zv_DisplayList* scene);
+    void removeFromScene(zv_DisplayList* scene);
+
+    // --- hierarchy ---
+
+    void linkHierarchy();
+    void unlinkHierarchy();
+
+    // --- motion ---
+
+    // Poses every object at the frame (currentFrame unchanged).
+    void applyFrame(int frame);
+    // One playback step: false when there is no motion or it has just ended (then at 0).
+    bool advanceFrame();
+    int updateLastFrame();
+    // Empties every track and the history; the slot counts as saved.
+    void clearMotion();
+    // Angle and position of object 0 at the last frame; needs objects.
+    void getEndPose(zv_Angle& angle, zv_Vector& position);
+    // Lists the object's keyframes in the browser, none selected.
+    void fillKeyframeBrowser(Fl_Browser* browser, int object);
+
+    // --- files ---
+
+    // Loads a Metasequoia file as the slot's character; on failure the slot is cleared.
+    bool loadMQO(const std::string& fileName);
+    // The first pass of loadMQO: materials, textures, object names, material per object.
+    bool readMQOMaterials(const std::string& fileName);
+    bool readSetup(const std::string& fileName);
+    bool writeSetup(const std::string& fileName);
+    // append: keyframes added after the current motion; connect: the root's appended keys
+    // continue from the pose the current motion ends in.
+    bool readMotion(const std::string& fileName, bool append, bool connect);
+    bool readMotion031(const std::string& fileName, bool append, bool connect);
+    bool readMotion03(const std::string& fileName, bool append, bool connect);
+    bool writeMotion(const std::string& fileName);
+
+    // --- camera ---
+
+    // Rebuilds the slot as the camera rig: "<target>" with a shared small sphere and
+    // "<camera>" with the given shape (not owned), linked.
+    void setupCamera(zv_Shape* cameraShape);
+
+private:
+    bool readMaterialLines(const std::vector<std::string>& lines);
+    bool readMQOLines(const std::vector<std::string>& lines);
+    bool loadTextures(const std::string& directory);
+    bool loadObjects(const std::string& fileName, const zv_MQODocument& document);
+    // The motion body of every version after its magic line; tracks holds the read result.
+    bool readMotionBody(std::istream& in, int version, bool append, bool connect,
+                        std::vector<KeyframeTrack>& result);
+    bool readMotionVersion(const std::string& fileName, int version, bool append, bool connect);
+    void showBody(int object);
+
+    std::vector<zv_Model*> jointModels;
+    std::vector<zv_Shape*> shapes;
+    std::vector<zv_Model*> bodyModels;
+    std::vector<zv_Material> materials;
+    std::vector<int> objectMaterials;
+    std::vector<zv_Image*> textures;
+    std::vector<std::string> textureFileNames;
+    std::vector<int> materialTextures;
+    std::string targetMQO;
+    int objectCount;
+    std::vector<std::string> objectNames;
+    std::map<int, int> parentTable;
+    bool linked;
+    std::vector<KeyframeTrack> tracks;
+    int currentFrame;
+    int lastFrame;
+    std::vector<bool> bodyShown;
+    int bodyDrawMode;
+    std::vector<zv_Vector> restPositions;
+    zv_History history;
+    bool recordHistory;
+    int savedIndex;
+};
+
+// The camera rig's target sphere, made by the first setupCamera and kept for the run.
+zv_Sphere* cameraTargetSphere();

@@ -1,0 +1,288 @@
+// The file commands of the current slot: model, setup and motion open, motion add, setup and
+// motion save. Each handler clears the pending command, checks what it needs (telling the
+// user why not), asks its questions and the file name, runs the slot's reader or writer and
+// refreshes the panel and the title on success.
+
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
+
+#include "app_seams.h"
+#include "app_texts.h"
+#include "display_text.h"
+#include "pantomo_app.h"
+#include "zv_model.h"
+
+namespace {
+
+const char* const kJointModeText =
+    "各オブジェクトの関節位置を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
+const char* const kCameraNeedsNoSetup = "カメラにセットアップデータは必要ありません。";
+const char* const kMotionNeedsModel = "モーションデータを読み込む前にモデルとセットアップデータを読み込んでください。";
+const char* const kMotionNeedsSetup = "モーションデータを読み込む前にセットアップデータを読み込んでください。";
+const char* const kUnsavedLost =
+    "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータは失われますがよろしいですか？";
+const char* const kUnsavedChanged =
+    "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータは変更されますがよろしいですか？";
+const char* const kMotionTitle = "読み込むモーションデータのファイルを指定してください";
+
+// Edge states of the parent lock: held on, held off.
+const int kLocked = 3;
+const int kUnlocked = 0;
+
+std::string readFailed(const std::string& path)
+{
+    return displayText(path) + " の読み込みに失敗しました。";
+}
+
+std::string saveFailed(const std::string& path)
+{
+    return displayText(path) + " の保存に失敗しました。";
+}
+
+// A menu label that FLTK shows as it stands: its add() takes "/" for submenus, "\\" as an
+// escape, "&" for shortcuts and a leading "_" for a divider.
+std::string menuText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&&";
+        else if (c == '/' || c == '\\' || c == '_')
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void PantomoApp::tell(const std::string& text)
+{
+    appSeams().message(text);
+    panel->setStatus(text);
+}
+
+void PantomoApp::runFileCommand(int command)
+{
+    panel->consumeCommand();
+    switch (command) {
+    case CmdModelOpen:
+        openModel();
+        break;
+    case CmdSetupOpen:
+        openSetup();
+        break;
+    case CmdMotionOpen:
+        openMotion(false);
+        break;
+    case CmdMotionAdd:
+        openMotion(true);
+        break;
+    case CmdSetupSave:
+        saveSetup();
+        break;
+    case CmdMotionSave:
+        saveMotion();
+        break;
+    default:
+        break;
+    }
+}
+
+void PantomoApp::openModel()
+{
+    if (panel->peekLockEdge() == kLocked) {
+        tell("モデルを読み込む時は親子関係のロックを外して下さい。");
+        return;
+    }
+    if (currentSlot == kCameraSlot) {
+        tell("カメラにモデルを読み込むことはできません。");
+        return;
+    }
+    CharacterSlot& s = slots[currentSlot];
+    // Loading a model discards the motion: ask as opening a motion does.
+    if (s.isModified() && !appSeams().ask(kUnsavedLost))
+        return;
+    const std::string path = panel->askFileName("*.mqo", "読み込むメタセコイア形式のファイルを指定してください", true);
+    if (path.empty())
+        return;
+
+    s.removeFromScene(&scene);
+    if (!s.loadMQO(path)) {
+        appSeams().alert(readFailed(path));
+        return;
+    }
+    s.setRecordHistory(false);
+
+    panel->objectBrowser->clear();
+    panel->keyframeBrowser->clear();
+    const std::vector<std::string>& names = s.getObjectNames();
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        panel->objectBrowser->add(displayText(names[static_cast<size_t>(i)]).c_str());
+        s.getJointModel(i)->setSmoothMode(true);
+    }
+    s.setJointMarkers(&markerSphere);
+    s.addToScene(&scene);
+    // The toggles as they stand; their edges belong to the display step of this turn.
+    if (panel->showWire)
+        s.setTexturedDisplay(false);
+    if (!panel->showJointMarkers) {
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            scene.removeModel(s.getJointModel(i));
+        scene.removeModel(&jointLinkModel);
+    }
+
+    SlotInfo& info = slotInfos[currentSlot];
+    info.mode = ModeJointPosition;
+    selectedObject = 0;
+    selectedKeyframe = -1;
+    keyframeListReset = true;
+    panel->objectBrowser->select(1);
+
+    info.motionFile.clear();
+    setBaseTitle();
+    info.modelFile = path;
+    refillSlotChoice();
+    panel->setStatus(kJointModeText);
+}
+
+void PantomoApp::refillSlotChoice()
+{
+    panel->slotChoice->clear();
+    for (int i = 1; i < kSlotCount; ++i) {
+        std::string item = "#" + std::to_string(i) + ":";
+        const std::string& model = slotInfos[static_cast<size_t>(i - 1)].modelFile;
+        if (!model.empty()) {
+            const size_t slash = model.rfind('/');
+            std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
+            const size_t dot = base.rfind('.');
+            if (dot != std::string::npos)
+                base.erase(dot);
+            item += menuText(displayText(base));
+        }
+        panel->slotChoice->add(item.c_str());
+    }
+    panel->slotChoice->add("camera");
+    panel->slotChoice->value(currentSlot);
+}
+
+void PantomoApp::openSetup()
+{
+    CharacterSlot& s = slots[currentSlot];
+    if (currentSlot == kCameraSlot) {
+        appSeams().message(kCameraNeedsNoSetup);
+        return;
+    }
+    if (s.getObjectCount() == 0) {
+        tell("セットアップデータを読み込む前にモデルを読み込んでください。");
+        return;
+    }
+    if (panel->peekLockEdge() == kLocked) {
+        tell("セットアップデータを読み込む時は親子関係のロックを外してください。");
+        return;
+    }
+    const std::string path = panel->askFileName("*.zvc", "読み込むセットアップデータのファイルを指定してください", true);
+    if (path.empty())
+        return;
+    if (!s.readSetup(path)) {
+        appSeams().alert(readFailed(path));
+        return;
+    }
+    // The joint-position block turns the lock into motion-making mode.
+    panel->lockButton->value(1);
+    slotInfos[currentSlot].setupFile = path;
+}
+
+void PantomoApp::openMotion(bool add)
+{
+    CharacterSlot& s = slots[currentSlot];
+    if (s.getObjectCount() == 0) {
+        tell(kMotionNeedsModel);
+        return;
+    }
+    if (panel->peekLockEdge() == kUnlocked) {
+        tell(kMotionNeedsSetup);
+        return;
+    }
+    if (s.isModified() && !appSeams().ask(add ? kUnsavedChanged : kUnsavedLost))
+        return;
+    const std::string path = panel->askFileName("*.zvm", kMotionTitle, true);
+    if (path.empty())
+        return;
+    bool connect = false;
+    if (add)
+        connect = appSeams().ask("現在のモーションの末尾における<base>に対して、\n位置と向きが繋がるように設定しますか？");
+    if (!s.readMotion(path, add, connect)) {
+        appSeams().alert(readFailed(path));
+        return;
+    }
+
+    if (selectedObject != -1) {
+        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+        selectedKeyframe = -1;
+        keyframeListReset = true;
+    }
+    panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
+    setTitle(displayText(path), false);
+    if (add)
+        return;
+    // Without a selected object the sliders keep what they show.
+    if (zv_Model* joint = s.getJointModel(selectedObject))
+        panel->setScale(zv_Vector(joint->getScale(0), joint->getScale(1), joint->getScale(2)));
+    slotInfos[currentSlot].motionFile = path;
+}
+
+void PantomoApp::saveSetup()
+{
+    CharacterSlot& s = slots[currentSlot];
+    if (currentSlot == kCameraSlot) {
+        appSeams().message(kCameraNeedsNoSetup);
+        return;
+    }
+    if (panel->peekLockEdge() == kLocked) {
+        tell("セットアップデータを保存する時は親子関係のロックを外してください。");
+        return;
+    }
+    if (!appSeams().ask("保存しようとしているのはセットアップデータで間違いないですか？\n"
+                        "(この操作ではモーションは一切保存されません)"))
+        return;
+    const std::string path =
+        panel->askFileName("*.zvc", "セットアップデータを保存するファイル名を指定してください", false);
+    if (path.empty())
+        return;
+    if (!s.writeSetup(path)) {
+        appSeams().alert(saveFailed(path));
+        return;
+    }
+    panel->setStatus(displayText(path) + " にセットアップデータを保存しました。");
+    slotInfos[currentSlot].setupFile = path;
+}
+
+void PantomoApp::saveMotion()
+{
+    CharacterSlot& s = slots[currentSlot];
+    if (s.updateLastFrame() == 0) {
+        appSeams().message("キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください");
+        return;
+    }
+    SlotInfo& info = slotInfos[currentSlot];
+    // Ctrl+S saves under the current name; the menu item asks for one.
+    std::string path;
+    if (ctrlHeld() && !info.motionFile.empty())
+        path = info.motionFile;
+    else
+        path = panel->askFileName("*.zvm", "モーションデータを保存するファイル名を指定してください", false);
+    if (path.empty())
+        return;
+    if (!s.writeMotion(path)) {
+        appSeams().alert(saveFailed(path));
+        return;
+    }
+    panel->setStatus(displayText(path) + " にモーションデータを保存しました。");
+    setTitle(displayText(path), false);
+    info.motionFile = path;
+}

@@ -1,0 +1,377 @@
+#include "pantomo_app.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app_seams.h"
+#include "app_texts.h"
+#include "gui_font.h"
+#include "zv_error.h"
+#include "zv_graphics_engine.h"
+#include "zv_material.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+const char* const kLoadModelText = "MQO Open でモデルデータを読み込んでください。";
+const char* const kMotionModeText =
+    "モーション作成モードです。各オブジェクトの関節角度を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでオブジェクトが移動できます。";
+const char* const kJointModeText =
+    "各オブジェクトの関節位置を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
+
+// The window is made before anything else, so the render engine factory is
+// set on the way.
+Fl_Window* makeMainWindow()
+{
+    zv_UseGLRenderEngine();
+    return new Fl_Window(960, 720, windowTitle);
+}
+
+// A menu label as shown to the user: without its mnemonic marks.
+std::string plainLabel(const std::string& label)
+{
+    std::string out;
+    for (char c : label) {
+        if (c != '&')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+PantomoApp::PantomoApp()
+    : mainWindow(makeMainWindow()), view(new zv_Window(256, 24, 704, 672, "ZV Window")),
+      cameraFallbackShape(4, 4.0, 8.0, 8.0)
+{
+    // The view is a window of its own and opened itself as the current group.
+    view->end();
+    mainWindow->begin();
+    panel.reset(new ControlPanel());
+    slotRunning.fill(true);
+}
+
+PantomoApp::~PantomoApp()
+{
+    zv_EndTimerPeriod();
+    // Nothing of the scene is drawn once the shutdown has begun.
+    if (view)
+        view->setScene(nullptr);
+}
+
+void PantomoApp::startUp()
+{
+    // Numbers stay in the C locale: no Japanese locale exists here, and the
+    // files need "." as the decimal point.
+    zv_SetErrorMode(5);
+    zv_InitMaterials();
+    guiFontName = chooseGuiFontName(std::getenv("SystemRoot"));
+    applyGuiFont(guiFontName);
+    zv_BeginTimerPeriod();
+
+    mainWindow->end();
+    mainWindow->size_range(960, 720, 0, 0);
+    mainWindow->callback(onMainWindowClose, this);
+    mainWindow->show();
+    view->show();
+    markerSphere.makeSphere(4, 1.0);
+    Fl::check();
+
+    view->make_current();
+    if (zv_InitVSyncControl())
+        zv_DisableVSync();
+    else
+        zv_Printf("この環境では垂直同期が制御できない");
+    zv_PixelSurface::setScreenSize(704, 672);
+
+    buildScene();
+    loadCamera();
+
+    slotInfos[kCameraSlot].mode = ModeMotionMaking;
+    slots[kCameraSlot].setRecordHistory(true);
+    slotRunning.fill(true);
+}
+
+void PantomoApp::buildScene()
+{
+    lightModel.setShape(&light);
+    lightModel.setMaterial(zv_PredefinedMaterials[38]);
+    lightModel.glMoveTo(0.0, 0.0, 0.0);
+    lightModel.glFocus(-1.0, -1.0, -1.0);
+
+    const float axisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int i = 0; i < 3; ++i)
+        axisModels[i].setLineColor(axisColors[i][0], axisColors[i][1], axisColors[i][2]);
+    jointLinkModel.setLineColor(0.0f, 1.0f, 1.0f);
+    jointLinkModel.setLineWidth(3.0);
+    gridModel.setLineWidth(1.0);
+
+    scene.setBlendMode(true);
+    scene.setBackgroundColor(0.5f, 0.5f, 0.5f);
+    scene.setCamera(&viewCamera);
+    scene.addModel(&lightModel);
+    scene.addModel(&jointLinkModel);
+    for (zv_Model& axis : axisModels) {
+        axis.setLineWidth(3.0);
+        scene.addModel(&axis);
+    }
+    scene.addModel(&gridModel);
+    view->setScene(&scene);
+
+    viewCamera.glMoveTo(100.0 * std::cos(3.0 * kPi / 4.0), 66.0, 100.0 * std::sin(3.0 * kPi / 4.0));
+    viewCamera.glFocus(0.0, 0.0, 0.0);
+    viewCamera.glUpvec(0.0, 1.0, 0.0);
+}
+
+void PantomoApp::loadCamera()
+{
+    bool modelRead = cameraShape.readMQOFile("zvp_camera.dat", "obj1", true, true, false);
+    bool pictureRead = cameraOverlay.loadImage("camera.png", -1.0);
+    cameraModelRead = modelRead && pictureRead;
+    if (!cameraModelRead) {
+        appSeams().alert("カメラモデルが読み込めませんでした。\n"
+                         "実行ファイルとzvp_camera.datを同じフォルダに置いて起動してください。");
+        slots[kCameraSlot].setupCamera(&cameraFallbackShape);
+    } else {
+        slots[kCameraSlot].setupCamera(&cameraShape);
+    }
+}
+
+int PantomoApp::run()
+{
+    startUp();
+    while (turn()) {
+    }
+    return 0;
+}
+
+void PantomoApp::onMainWindowClose(Fl_Widget*, void* data)
+{
+    PantomoApp* app = static_cast<PantomoApp*>(data);
+    if (!appSeams().ask("終了してもよろしいですか？"))
+        return;
+    if (app)
+        app->exitRequested = true;
+    appSeams().exitProcess(0);
+}
+
+bool PantomoApp::ctrlHeld()
+{
+    return appSeams().keyHeld(FL_Control_L) || appSeams().keyHeld(FL_Control_R);
+}
+
+bool PantomoApp::turn()
+{
+    if (exitRequested)
+        return false;
+    ++turnCount;
+    frameController.waitFrame();
+    if (!mainWindow->visible())
+        return Fl::wait() != 0 && !exitRequested;
+    if (frameController.getDrawFlag())
+        view->drawWindow(true);
+    if (Fl::check() == 0 || exitRequested)
+        return false;
+    if (!view->getDrawStatus())
+        return true;
+
+    bool ctrl = ctrlHeld();
+    bool tab = appSeams().specialKey(view.get(), zv_KeyTab, false);
+    if (ctrl && tab && !tabWasDown)
+        panel->localCheck->value(panel->localCheck->value() ? 0 : 1);
+    tabWasDown = tab;
+
+    int w = mainWindow->w(), h = mainWindow->h();
+    view->resizeWindow(256, 24, w - 256, h - 48);
+    panel->fitToWindow(mainWindow.get());
+    zv_PixelSurface::setScreenSize(w - 256, h - 48);
+    cameraOverlay.updateScale();
+
+    followCameraWork(ctrl);
+
+    if (slotInfos[currentSlot].mode != ModePlaying) {
+        currentSlot = panel->showSelectedSlot();
+        if (currentSlot != previousSlot)
+            switchSlot();
+        previousSlot = currentSlot;
+    }
+
+    runFirstCommandChain();
+    if (exitRequested)
+        return false;
+    runEditingStep();
+    runSecondCommandChain();
+
+    leftButtonLastTurn = appSeams().mouseButton(view.get(), 0, false);
+    return !exitRequested;
+}
+
+void PantomoApp::followCameraWork(bool ctrl)
+{
+    int edge = panel->cameraWorkToggleEdge();
+    // The view controller's own steps join here.
+    panel->setPanelActive(!ctrl);
+
+    CharacterSlot& camera = slots[kCameraSlot];
+    if (edge >= 2) {
+        scene.setCamera(camera.getObjectCount() > 1 ? camera.getJointModel(1) : nullptr);
+        scene.addOverlayModel(&cameraOverlay);
+        camera.removeFromScene(&scene);
+    } else {
+        scene.setCamera(&viewCamera);
+        scene.removeOverlayModel(&cameraOverlay);
+        if (edge == 1)
+            camera.addToScene(&scene);
+    }
+}
+
+void PantomoApp::switchSlot()
+{
+    CharacterSlot& s = slots[currentSlot];
+    panel->objectBrowser->clear();
+    panel->keyframeBrowser->clear();
+
+    const std::vector<std::string>& names = s.getObjectNames();
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        panel->objectBrowser->add(names[static_cast<size_t>(i)].c_str());
+        s.getJointModel(i)->setSmoothMode(true);
+    }
+    s.setJointMarkers(&markerSphere);
+    s.addToScene(&scene);
+    if (panel->wireToggleEdge() == 3)
+        s.setTexturedDisplay(false);
+    if (panel->jointToggleEdge() == 0) {
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            scene.removeModel(s.getJointModel(i));
+        scene.removeModel(&jointLinkModel);
+    }
+
+    int mode = slotInfos[currentSlot].mode;
+    panel->lockButton->value(mode);
+    if (mode == ModeMotionMaking) {
+        s.linkHierarchy();
+        panel->setStatus(kMotionModeText);
+        if (panel->ringToggleEdge() == 3)
+            gizmoRefresh = true;
+    } else if (mode == ModeJointPosition) {
+        s.unlinkHierarchy();
+        panel->setStatus(kJointModeText);
+    }
+
+    if (s.getObjectCount() == 0) {
+        selectedObject = -1;
+        panel->setStatus(kLoadModelText);
+        return;
+    }
+    refreshSlotView();
+}
+
+void PantomoApp::refreshSlotView()
+{
+    CharacterSlot& s = slots[currentSlot];
+    panel->objectBrowser->select(1);
+    selectedObject = 0;
+    selectedKeyframe = -1;
+    keyframeListReset = true;
+    panel->keyframeBrowser->deselect();
+
+    s.fillKeyframeBrowser(panel->keyframeBrowser, 0);
+    int lastFrame = s.updateLastFrame();
+    panel->frameSlider->maximum(lastFrame / 100.0);
+    setTitle(slotInfos[currentSlot].motionFile, false);
+
+    zv_Model* root = s.getJointModel(0);
+    if (root)
+        panel->setScale(zv_Vector(root->getScale(0), root->getScale(1), root->getScale(2)));
+}
+
+void PantomoApp::setTitle(const std::string& name, bool modified)
+{
+    std::string title = std::string(windowTitle) + " - " + name + (modified ? "*" : "");
+    mainWindow->copy_label(title.c_str());
+}
+
+void PantomoApp::setBaseTitle()
+{
+    mainWindow->copy_label(windowTitle);
+}
+
+void PantomoApp::notBuilt(int command)
+{
+    panel->consumeCommand();
+    auto found = panel->menuLabels().find(command);
+    std::string label =
+        found == panel->menuLabels().end() ? std::to_string(command) : plainLabel(found->second);
+    panel->setStatus("「" + label + "」はまだ作られていません。");
+}
+
+void PantomoApp::runFirstCommandChain()
+{
+    static const int fileCommands[] = {CmdSceneOpen,  CmdSceneSave, CmdModelOpen, CmdSetupOpen,
+                                       CmdMotionOpen, CmdMotionAdd, CmdSetupSave, CmdMotionSave};
+    for (int command : fileCommands) {
+        if (panel->pendingCommand != command)
+            continue;
+        if (command >= CmdModelOpen && command <= CmdMotionSave)
+            runFileCommand(command);
+        else
+            notBuilt(command);
+        break;
+    }
+    if (panel->takeCommand(CmdExit)) {
+        if (appSeams().ask("終了してもよろしいですか？"))
+            exitRequested = true;
+    }
+    if (panel->pendingCommand == CmdAbout)
+        panel->showAbout();
+}
+
+void PantomoApp::runEditingStep()
+{
+    // The view toggles, the control ring, the block of the slot's mode,
+    // picking, the browsers and the timeline join here.
+    static const int editCommands[] = {CmdViewPoint, CmdUndo, CmdRedo, CmdCopy, CmdPaste};
+    for (int command : editCommands) {
+        if (panel->pendingCommand == command)
+            notBuilt(command);
+    }
+}
+
+void PantomoApp::runSecondCommandChain()
+{
+    if (panel->pendingCommand == CmdSnap)
+        notBuilt(CmdSnap);
+    if (panel->pendingCommand == CmdNewScene)
+        notBuilt(CmdNewScene);
+    panel->lockEdge();
+    if (panel->pendingCommand == CmdMotionClear)
+        notBuilt(CmdMotionClear);
+    if (panel->pendingCommand == CmdSlotInit)
+        notBuilt(CmdSlotInit);
+    if (panel->keyDeselectEdge() == 2) {
+        panel->keyframeBrowser->deselect();
+        selectedKeyframe = -1;
+        keyframeListReset = true;
+    }
+    for (int command = CmdLightDiffuse; command <= CmdLightShininess; ++command) {
+        if (panel->pendingCommand == command) {
+            notBuilt(command);
+            break;
+        }
+    }
+    if (panel->pendingCommand == CmdCapture)
+        notBuilt(CmdCapture);
+}

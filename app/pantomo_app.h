@@ -1,0 +1,133 @@
+#pragma once
+// PantomoApp: the whole program as one object. The constructor makes every
+// object of the program in order (the main window first, its widgets as its
+// children); startUp sets the program up and shows it; turn runs one turn of
+// the polling main loop; the destructor shuts down in reverse order. main is
+// run(). Tests make the object, start it and run real turns.
+//
+// Menu picks only store a command number in the panel; the turn after the
+// event dispatch runs the handler of that number, which clears it first.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "character_slot.h"
+#include "control_panel.h"
+#include "slot_info.h"
+#include "zv_angle.h"
+#include "zv_display_list.h"
+#include "zv_frame_controller.h"
+#include "zv_index_face_set.h"
+#include "zv_light.h"
+#include "zv_model.h"
+#include "zv_pick_data.h"
+#include "zv_pixel_surface.h"
+#include "zv_primitives.h"
+#include "zv_window.h"
+
+class Fl_Window;
+
+// The pose Copy keeps for Paste: one entry per object of the copied slot.
+struct PoseClipboard
+{
+    std::vector<zv_Angle> orientations;
+    std::vector<zv_Vector> positions;
+    std::vector<zv_Vector> scales;
+};
+
+class PantomoApp
+{
+public:
+    static constexpr int kSlotCount = 9;
+    static constexpr int kCameraSlot = 8;
+
+    PantomoApp();
+    ~PantomoApp();
+    PantomoApp(const PantomoApp&) = delete;
+    PantomoApp& operator=(const PantomoApp&) = delete;
+
+    // Error channel, materials, interface font, the windows shown, the scene
+    // set up, the camera model read and the camera slot built.
+    void startUp();
+    // One turn of the main loop; false when the loop ends.
+    bool turn();
+    // startUp, then turns until the loop ends; the exit status.
+    int run();
+
+    // Shows the current slot in the panel, the timeline and the title.
+    void refreshSlotView();
+    // The title: windowTitle alone, or with " - " and the name (and "*").
+    void setTitle(const std::string& name, bool modified);
+    void setBaseTitle();
+    // The close button of the main window: asks, and ends the process on Yes.
+    static void onMainWindowClose(Fl_Widget* window, void* app);
+
+    // Objects of the program, in the order they are made.
+    std::unique_ptr<Fl_Window> mainWindow;
+    zv_Model viewCamera;
+    zv_Model lightModel;
+    zv_Light light;
+    zv_Scene scene;
+    std::unique_ptr<zv_Window> view;
+    zv_Model gridModel;
+    std::array<zv_Model, 3> axisModels;
+    zv_IndexFaceSet markerSphere;
+    zv_IndexFaceSet cameraShape;
+    zv_Prism cameraFallbackShape;
+    zv_Model jointLinkModel;
+    PoseClipboard poseClipboard;
+    zv_PickData pickData;
+    zv_FrameController frameController;
+    std::array<CharacterSlot, kSlotCount> slots;
+    std::unique_ptr<ControlPanel> panel;
+    std::array<SlotInfo, kSlotCount> slotInfos;
+    zv_PixelSurface cameraOverlay;
+
+    // Loop state.
+    int currentSlot = 0;
+    int previousSlot = 0;
+    int selectedObject = -1;
+    int selectedKeyframe = -1;
+    bool keyframeListReset = false;
+    std::array<bool, kSlotCount> slotRunning;
+    int lastSelectedObject = -1;
+    int lastSelectedKeyframe = -1;
+    bool gizmoRefresh = false;
+    bool tabWasDown = false;
+    bool leftButtonLastTurn = false;
+    // Snapshot read-back: 0 front buffer, 1 back buffer, 2 screen copy.
+    int snapMode = 1;
+    // The font name given to FLTK at start-up.
+    std::string guiFontName;
+    // Whether the camera model and picture were read at start-up.
+    bool cameraModelRead = false;
+    // Set when the loop is to end (Exit confirmed, the window closed).
+    bool exitRequested = false;
+    // Turns run so far.
+    long turnCount = 0;
+
+private:
+    void buildScene();
+    void loadCamera();
+    void switchSlot();
+    bool ctrlHeld();
+    void followCameraWork(bool ctrl);
+    void runFirstCommandChain();
+    // The file commands 19 to 24 on the current slot (file_commands.cpp).
+    void runFileCommand(int command);
+    void openModel();
+    void openSetup();
+    void openMotion(bool add);
+    void saveSetup();
+    void saveMotion();
+    // The slot choice's items: "#n:" and the model file's base name per character slot.
+    void refillSlotChoice();
+    // Shows the text in a message box and in the status line.
+    void tell(const std::string& text);
+    void runEditingStep();
+    void runSecondCommandChain();
+    // The handler of a command whose work is not built yet: it says so.
+    void notBuilt(int command);
+};

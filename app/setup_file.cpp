@@ -1,0 +1,115 @@
+// The setup file (.zvc): the parent table of a character's objects and the world position of
+// every joint. Read into temporaries and applied only when the whole file is good.
+
+#include <fstream>
+
+#include "app_seams.h"
+#include "character_slot.h"
+#include "slot_file_texts.h"
+#include "text_format.h"
+#include "zv_model.h"
+#include "zv_platform_time.h"
+
+namespace {
+
+const char* const kSetupMagic = "ZVC_HEADER_0.2";
+const char* const kWrongModel = "モデルと関節数の異なるセットアップデータを読み込もうとしました。";
+
+} // namespace
+
+bool CharacterSlot::writeSetup(const std::string& fileName)
+{
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        appSeams().alert(kFileCannotWrite);
+        return false;
+    }
+    LineWriter w(out);
+    w.line(kSetupMagic);
+    w.line(std::to_string(zv_TimeMs()));
+    w.line("TargetMQO=" + targetMQO);
+    w.line("[ENUM OBJECT NAME BEGIN]");
+    for (int i = 0; i < objectCount; ++i)
+        w.line(objectNames[static_cast<size_t>(i)]);
+    w.line("[ENUM OBJECT NAME END]");
+    w.line("[ENUM PARENT TABLE BEGIN]");
+    for (const auto& [child, parent] : parentTable)
+        w.line(formatInt(child) + "," + formatInt(parent));
+    w.line("[ENUM PARENT TABLE END]");
+    w.line("[ENUM JOINT POSITION BEGIN]");
+    for (int i = 0; i < objectCount; ++i) {
+        const zv_HVector p = jointModels[static_cast<size_t>(i)]->getWorldPosition();
+        w.line(formatDouble(p.x) + "," + formatDouble(p.y) + "," + formatDouble(p.z));
+    }
+    w.line("[ENUM JOINT POSITION END]");
+    if (!w.finish()) {
+        appSeams().alert(kFileCannotWrite);
+        return false;
+    }
+    return true;
+}
+
+bool CharacterSlot::readSetup(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        appSeams().alert(kFileCannotOpen);
+        return false;
+    }
+    // Without a model there are no joints to place.
+    if (objectCount == 0)
+        return false;
+    LineReader r(in);
+    std::string line;
+    if (!r.next(line))
+        return r.truncated();
+    if (line.find(kSetupMagic) == std::string::npos)
+        return r.wrongKind();
+    if (!r.skipTo("[ENUM PARENT TABLE BEGIN]"))
+        return r.truncated();
+
+    std::map<int, int> table;
+    for (;;) {
+        if (!r.next(line))
+            return r.truncated();
+        if (line.find("[ENUM PARENT TABLE END]") != std::string::npos)
+            break;
+        const std::vector<std::string> fields = splitText(line, ",");
+        if (fields.size() < 2)
+            return r.badData();
+        const int child = parseFieldInt(fields[0]);
+        const int parent = parseFieldInt(fields[1]);
+        if (child < 0 || child >= objectCount || parent < 0 || parent >= objectCount) {
+            appSeams().alert(kWrongModel);
+            return false;
+        }
+        table[child] = parent;
+    }
+    // A table whose chains do not all end (a cycle, an object its own parent) or that gives
+    // the root a parent cannot be built.
+    if (!isParentTableSound(table, objectCount))
+        return r.badData();
+
+    if (!r.skipTo("[ENUM JOINT POSITION BEGIN]"))
+        return r.truncated();
+    std::vector<zv_Vector> positions;
+    while (static_cast<int>(positions.size()) < objectCount) {
+        if (!r.next(line))
+            return r.truncated();
+        if (line.find("[ENUM JOINT POSITION END]") != std::string::npos)
+            break;
+        const std::vector<std::string> fields = splitText(line, ",");
+        if (fields.size() < 3)
+            return r.badData();
+        zv_Vector p;
+        if (!parseFiniteField(fields[0], p.x) || !parseFiniteField(fields[1], p.y) ||
+            !parseFiniteField(fields[2], p.z))
+            return r.badData();
+        positions.push_back(p);
+    }
+
+    parentTable.swap(table);
+    for (size_t i = 0; i < positions.size(); ++i)
+        jointModels[i]->glMoveTo(positions[i]);
+    return true;
+}

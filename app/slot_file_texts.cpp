@@ -1,0 +1,56 @@
+#include "slot_file_texts.h"
+
+#include "app_seams.h"
+#include "text_format.h"
+
+const char* const kFileCannotOpen = "ファイルが開けません。";
+const char* const kFileCannotWrite = "ファイルが書き込めません。";
+const char* const kFileTruncated = "ファイルが途中で終わっています。";
+const char* const kFileWrongKind = "違う種類のファイルを読み込もうとしました。";
+const char* const kFileBadData = "データの形式が想定と異なります。";
+
+bool LineReader::next(std::string& line)
+{
+    return readTextLine(in, line);
+}
+
+bool LineReader::skipTo(const char* tag)
+{
+    std::string line;
+    while (next(line)) {
+        if (line.find(tag) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool LineReader::truncated()
+{
+    appSeams().alert(kFileTruncated);
+    return false;
+}
+
+bool LineReader::wrongKind()
+{
+    appSeams().alert(kFileWrongKind);
+    return false;
+}
+
+bool LineReader::badData()
+{
+    appSeams().alert(kFileBadData);
+    return false;
+}
+
+void LineWriter::line(const std::string& text)
+{
+    out << text << "\r\n";
+}
+
+bool LineWriter::finish()
+{
+    out.flush();
+    const bool written = static_cast<bool>(out);
+    out.close();
+    return written && !out.fail();
+}

@@ -1,0 +1,463 @@
+// Character slots: text helpers, loading Metasequoia characters, hierarchy, posing at a
+// frame, playback steps and the camera rig.
+#include "character_slot.h"
+
+#include <climits>
+#include <cmath>
+
+#include "app_slot_test_support.h"
+#include "text_format.h"
+#include "zv_display_list.h"
+#include "zv_ifs_texture.h"
+#include "zv_image.h"
+#include "zv_index_face_set.h"
+#include "zv_model.h"
+#include "zv_primitives.h"
+
+namespace {
+
+using zv_app_test::MqoObject;
+using zv_app_test::mqoText;
+using zv_app_test::RecordingSeams;
+
+const char* const kWhite =
+    "\"white\" shader(3) col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) power(5.00)";
+
+class MaterialsOnce : public testing::Environment
+{
+public:
+    void SetUp() override { zv_InitMaterials(); }
+};
+const testing::Environment* const materialsOnce = testing::AddGlobalTestEnvironment(new MaterialsOnce);
+
+TEST(TextFormat, SplitAndFormat)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a,,b", {"a", "", "b"}},
+        {"", {""}},
+        {"1,2,", {"1", "2", ""}},
+        {",", {"", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitText(c.line, ","), c.pieces) << c.line;
+    EXPECT_EQ(formatDouble(0.5), "0.5000000000000000");
+    EXPECT_EQ(formatInt(-3), "-3");
+    // Values beyond the old 64-character buffer come out whole.
+    const std::string huge = formatDouble(-1e300);
+    EXPECT_EQ(huge.size(), 1u + 301u + 17u);
+    EXPECT_EQ(std::strtod(huge.c_str(), nullptr), -1e300);
+
+    double v = 0;
+    EXPECT_TRUE(parseFiniteField(" 1.5e3xyz", v));
+    EXPECT_EQ(v, 1500.0);
+    for (const char* bad : {"nan", "inf", "-1e300", "1e13"})
+        EXPECT_FALSE(parseFiniteField(bad, v)) << bad;
+    EXPECT_EQ(parseFieldInt("99999999999"), INT_MAX);
+    EXPECT_EQ(parseFieldInt("  -12abc"), -12);
+    EXPECT_EQ(parseFieldInt("x"), 0);
+}
+
+// A slot loaded from a generated document in a scratch folder.
+struct Loaded
+{
+    RecordingSeams seams;
+    std::string dir = zv_app_test::scratchDir();
+    CharacterSlot slot;
+
+    bool load(const std::string& text, const std::string& name = "chara.mqo")
+    {
+        EXPECT_TRUE(zv_test::writeFile(dir + name, text));
+        return slot.loadMQO(dir + name);
+    }
+};
+
+TEST(CharacterLoader, ObjectsMaterialsAndSharedTextures)
+{
+    Loaded t;
+    zv_Image skin(0, 0);
+    skin.create(4, 2, true);
+    for (int x = 0; x < 4; ++x)
+        skin.setRGBA(x, 0, 200, 100, 50, 255);
+    ASSERT_TRUE(skin.writeBMP(t.dir + "skin.bmp", false));
+    zv_Image alpha(0, 0);
+    alpha.create(2, 2, true);
+    alpha.setRGB(1, 0, 77, 0, 0);
+    ASSERT_TRUE(alpha.writeBMP(t.dir + "skin_a.bmp", false));
+
+    const std::string tex = std::string(kWhite) + " tex(\"skin.bmp\")";
+    const std::string text = mqoText({kWhite, tex, tex + " aniso(1)"},
+                                     {{"head", 1, 0}, {"arm r", 0, 2}, {"\x83\x72", 2, 4}, {"leg", -1, 6}});
+    ASSERT_TRUE(t.load(text));
+    CharacterSlot& s = t.slot;
+    EXPECT_TRUE(t.seams.alerts.empty());
+
+    const std::vector<std::string> names = {"<base>", "head", "arm r", "\x83\x72", "leg"};
+    EXPECT_EQ(s.getObjectNames(), names);
+    EXPECT_EQ(s.getObjectCount(), 5);
+    EXPECT_EQ(s.getTargetMQO(), "chara.mqo");
+    EXPECT_EQ(s.getMaterials().size(), 3u);
+    EXPECT_EQ(s.getTextureFileNames(), std::vector<std::string>{"skin.bmp"});
+    EXPECT_EQ(s.getMaterialTextures(), (std::vector<int>{-1, 0, 0}));
+    // One entry per object, the object without M items included.
+    EXPECT_EQ(s.getObjectMaterials(), (std::vector<int>{1, 0, 2, -1}));
+    EXPECT_EQ(s.getParentTable(), (std::map<int, int>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    EXPECT_FALSE(s.isModified());
+
+    EXPECT_EQ(s.getShape(0), nullptr);
+    EXPECT_NE(dynamic_cast<zv_IFSTexture*>(s.getShape(1)), nullptr);
+    EXPECT_EQ(dynamic_cast<zv_IFSTexture*>(s.getShape(2)), nullptr);
+    EXPECT_EQ(static_cast<zv_IFSTexture*>(s.getShape(3))->getImage(), s.getTextures()[0]);
+    EXPECT_EQ(static_cast<zv_IFSTexture*>(s.getShape(1))->getTextureQuality(), 1);
+    EXPECT_EQ(s.getBodyModel(0)->getShape(), nullptr);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(s.getBodyModel(i)->getShape(), s.getShape(i));
+        EXPECT_TRUE(s.getBodyModel(i)->getSmoothMode());
+        EXPECT_TRUE(s.isBodyShown(i));
+        EXPECT_EQ(s.getKeyframeCount(i), 0);
+    }
+    // Diffuse is colour times dif; the object without material gets the plain grey.
+    EXPECT_NEAR(s.getBodyModel(2)->getMaterial()->getDiffuse()->getR(), 0.8, 1e-6);
+    EXPECT_TRUE(*s.getBodyModel(4)->getMaterial() == zv_PredefinedMaterials[38]);
+
+    // The alpha map's red channel inside its size, the BMP's own alpha outside.
+    const zv_Image* image = s.getTextures()[0];
+    EXPECT_EQ(image->getA(1, 0), 77);
+    EXPECT_EQ(image->getA(0, 0), 0);
+    EXPECT_EQ(image->getA(3, 0), 255);
+}
+
+TEST(CharacterLoader, MaterialLinesReadByPositionWithChecks)
+{
+    Loaded t;
+    // A refused shininess keeps the one of the line before (17 for the first).
+    const std::vector<std::string> good = {
+        "\"a\" col(1.000 0.500 0.250 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) power(200.0)",
+        "\"b\" col(1.000 1.000 1.000 1.000) dif(0.500) amb(0.600) emi(0.000) spc(0.000) power(9.00)",
+        "\"v\" shader(3) vcol(1) col(0.500 0.500 0.500 1.000) dif(1.000) amb(0.600) emi(0.000) spc(0.000) "
+        "power(5.00)",
+    };
+    ASSERT_TRUE(t.load(mqoText(good, {{"o", 1, 0}})));
+    const std::vector<zv_Material>& m = t.slot.getMaterials();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_NEAR(m[0].getShininess(), 17.0, 1e-6);
+    EXPECT_NEAR(m[2].getDiffuse()->getR(), 0.5, 1e-6);
+    EXPECT_NEAR(m[0].getDiffuse()->getG(), 0.4, 1e-6);
+    EXPECT_NEAR(m[0].getAmbient()->getB(), 0.15, 1e-6);
+    EXPECT_NEAR(m[1].getShininess(), 9.0, 1e-6);
+    EXPECT_TRUE(*t.slot.getBodyModel(1)->getMaterial() == m[1]);
+
+    // Short col lines, short tokens and values that are not numbers never read past the
+    // line: what is missing counts as 0. (The toolkit's reader then refuses such a file.)
+    const std::vector<std::string> broken = {
+        "\"b\" col(1.000",
+        "\"c\" col( 1 1 1 d a e s p",
+        "\"d\" col(nan 1 1 1 dif(1.000) amb(1.000) emi(1.000) spc(1.000) power(9.00) tex(\"",
+        "\"e\" no colour here",
+    };
+    CharacterSlot first;
+    ASSERT_TRUE(zv_test::writeFile(t.dir + "broken.mqo", mqoText(broken, {{"o", 0, 0}})));
+    ASSERT_TRUE(first.readMQOMaterials(t.dir + "broken.mqo"));
+    const std::vector<zv_Material>& b = first.getMaterials();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NEAR(b[0].getDiffuse()->getR(), 0.0, 1e-6);
+    EXPECT_NEAR(b[2].getDiffuse()->getR(), 0.0, 1e-6);
+    EXPECT_NEAR(b[2].getDiffuse()->getG(), 1.0, 1e-6);
+    EXPECT_NEAR(b[2].getShininess(), 9.0, 1e-6);
+    EXPECT_EQ(first.getMaterialTextures(), (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(first.getObjectMaterials(), std::vector<int>{0});
+    EXPECT_FALSE(t.load(mqoText(broken, {{"o", 0, 0}})));
+    EXPECT_EQ(t.slot.getObjectCount(), 0);
+}
+
+TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* alert;
+    } cases[] = {
+        {"face line with M( and no )",
+         "Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\t\t3 M(0 V(0 1 2\n}\n",
+         "マテリアル指定の抽出に失敗しました。\n正しいMQOファイルでない可能性があります。"},
+        {"missing texture", mqoText({std::string(kWhite) + " tex(\"none.png\")"}, {{"a", 0, 0}}),
+         "テクスチャ画像(DIR/none.png)の読み込みに失敗しました。"},
+        {"object without faces", mqoText({}, {{"a", -1, 0}}) + "Object \"b\" {\n}\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Loaded t;
+        // A slot with a character before: nothing of it survives the failed load.
+        ASSERT_TRUE(t.load(mqoText({kWhite}, {{"old", 0, 0}}), "old.mqo"));
+        std::string printed;
+        printed = zv_test::captureReports([&] { EXPECT_FALSE(t.load(c.text)); });
+        EXPECT_EQ(t.slot.getObjectCount(), 0);
+        EXPECT_TRUE(t.slot.getObjectNames().empty());
+        EXPECT_TRUE(t.slot.getMaterials().empty());
+        EXPECT_TRUE(t.slot.getTextures().empty());
+        if (c.alert) {
+            std::string expected = c.alert;
+            const size_t dir = expected.find("DIR/");
+            if (dir != std::string::npos)
+                expected.replace(dir, 4, t.dir);
+            EXPECT_EQ(t.seams.alerts, std::vector<std::string>{expected});
+        } else {
+            EXPECT_TRUE(t.seams.alerts.empty());
+            EXPECT_NE(printed.find("のオブジェクト(b)の読み込みに失敗しました。"), std::string::npos) << printed;
+        }
+    }
+    Loaded t;
+    EXPECT_FALSE(t.slot.loadMQO(t.dir + "absent.mqo"));
+    EXPECT_EQ(t.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+}
+
+TEST(CharacterLoader, MaterialIndexOutsideTheListFallsBackToPlainGrey)
+{
+    Loaded t;
+    ASSERT_TRUE(t.load(mqoText({kWhite}, {{"a", 5, 0}, {"b", -1, 2}})));
+    EXPECT_EQ(t.slot.getObjectMaterials(), (std::vector<int>{5, -1}));
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(dynamic_cast<zv_IFSTexture*>(t.slot.getShape(i)), nullptr);
+        EXPECT_TRUE(*t.slot.getBodyModel(i)->getMaterial() == zv_PredefinedMaterials[38]);
+    }
+}
+
+TEST(CharacterLoader, UntexturedObjectHasNoSeamWhereCoordinatesAreCut)
+{
+    // Two faces folded at 90 degrees along the edge (0,0,0)-(1,0,0); the texture
+    // coordinates are cut along that edge, so the reader splits its vertices.
+    const std::string text = "Metasequoia Document\nFormat Text Ver 1.0\n"
+                             "Object \"fold\" {\n\tvertex 4 {\n"
+                             "\t\t0 0 0\n\t\t1 0 0\n\t\t1 1 0\n\t\t1 0 1\n\t}\n\tface 2 {\n"
+                             "\t\t3 V(0 1 2) UV(0 0 1 0 1 1)\n"
+                             "\t\t3 V(1 0 3) UV(0.5 0.5 0.2 0.2 0.9 0.9)\n\t}\n}\n";
+    Loaded t;
+    ASSERT_TRUE(t.load(text));
+    const zv_IndexFaceSet* set = static_cast<zv_IndexFaceSet*>(t.slot.getShape(1));
+    ASSERT_GT(set->getPosSize(), 4);
+    int pairs = 0;
+    for (int a = 0; a < set->getPosSize(); ++a) {
+        for (int b = a + 1; b < set->getPosSize(); ++b) {
+            if (!(set->getPosVec(a) == set->getPosVec(b)))
+                continue;
+            ++pairs;
+            ZV_EXPECT_VEC_NEAR(set->getVertexNormal(a, 0), set->getVertexNormal(b, 0), 1e-6);
+            EXPECT_NEAR(set->getVertexNormal(a, 0).dist(), 1.0, 1e-6);
+        }
+    }
+    EXPECT_EQ(pairs, 2);
+}
+
+TEST(CharacterLoader, FixtureCharacters)
+{
+    ZV_REQUIRE_FIXTURES();
+    const std::string dir = zv_test::fixturesDir() + "/mqo/lsbattle/";
+    RecordingSeams seams;
+    CharacterSlot slot;
+
+    ASSERT_TRUE(slot.loadMQO(dir + "Phoenix.mqo"));
+    EXPECT_EQ(slot.getObjectNames(), (std::vector<std::string>{"<base>", "bdef:body", "bdef:hane"}));
+    EXPECT_EQ(slot.getMaterials().size(), 16u);
+    EXPECT_EQ(slot.getTextureFileNames(), (std::vector<std::string>{"hane.png", "asi.jpg", "dou.png"}));
+    EXPECT_EQ(slot.getTargetMQO(), "Phoenix.mqo");
+    for (const zv_Image* image : slot.getTextures())
+        EXPECT_GT(image->getWidth(), 0);
+    for (int i = 1; i <= 2; ++i) {
+        const zv_IFSTexture* body = dynamic_cast<zv_IFSTexture*>(slot.getBodyModel(i)->getShape());
+        ASSERT_NE(body, nullptr) << i;
+        EXPECT_GT(body->getIFS()->getFaceSize(), 0);
+        EXPECT_NE(body->getImage(), nullptr);
+    }
+    EXPECT_TRUE(seams.alerts.empty());
+
+    // Golem's second object is made of two-corner lines, which the reader refuses.
+    const std::string printed = zv_test::captureReports([&] { EXPECT_FALSE(slot.loadMQO(dir + "Golem.mqo")); });
+    EXPECT_NE(printed.find("のオブジェクト(obj2)の読み込みに失敗しました。"), std::string::npos);
+    EXPECT_EQ(slot.getObjectCount(), 0);
+
+    // marisa.mqo names pictures the fixture folder does not have.
+    EXPECT_FALSE(slot.loadMQO(dir + "marisa.mqo"));
+    EXPECT_EQ(slot.getObjectCount(), 0);
+    ASSERT_EQ(seams.alerts.size(), 1u);
+    EXPECT_EQ(seams.alerts[0], "テクスチャ画像(" + dir + "marisa.png)の読み込みに失敗しました。");
+}
+
+// A slot with a root and two children in a chain, joints placed apart, unlinked.
+struct Chain
+{
+    CharacterSlot slot;
+    RecordingSeams seams;
+    std::string dir = zv_app_test::scratchDir();
+
+    Chain()
+    {
+        EXPECT_TRUE(zv_test::writeFile(dir + "c.mqo", mqoText({kWhite}, {{"a", 0, 0}, {"b", 0, 2}})));
+        EXPECT_TRUE(slot.loadMQO(dir + "c.mqo"));
+        slot.getJointModel(1)->glMoveTo(1, 0, 0);
+        slot.getJointModel(2)->glMoveTo(2, 0, 0);
+        EXPECT_TRUE(slot.setParentOf(2, 1));
+    }
+};
+
+TEST(CharacterSlot, ParentDesignationsThatMakeCyclesAreRefused)
+{
+    Chain c;
+    CharacterSlot& s = c.slot;
+    EXPECT_FALSE(s.setParentOf(1, 2)); // 2 already hangs under 1
+    EXPECT_FALSE(s.setParentOf(1, 1));
+    EXPECT_FALSE(s.setParentOf(0, 1));
+    EXPECT_FALSE(s.setParentOf(3, 0));
+    EXPECT_FALSE(s.setParentOf(1, -1));
+    EXPECT_EQ(s.getParentTable(), (std::map<int, int>{{1, 0}, {2, 1}}));
+
+    EXPECT_TRUE(CharacterSlot::isParentTableSound({}, 3));
+    EXPECT_TRUE(CharacterSlot::isParentTableSound({{2, 1}}, 3));
+    EXPECT_FALSE(CharacterSlot::isParentTableSound({{1, 2}, {2, 1}}, 3));
+    EXPECT_FALSE(CharacterSlot::isParentTableSound({{1, 2}, {2, 3}, {3, 1}}, 4));
+}
+
+TEST(CharacterSlot, LinkTurnsChildrenWithTheirParentsAndUnlinkRestores)
+{
+    Chain c;
+    CharacterSlot& s = c.slot;
+    s.linkHierarchy();
+    s.linkHierarchy();
+    ASSERT_TRUE(s.isLinked());
+    EXPECT_EQ(s.getJointModel(2)->getParent(), s.getJointModel(1));
+    EXPECT_EQ(s.getBodyModel(2)->getParent(), s.getJointModel(2));
+
+    // Turning joint 1 a quarter about y carries joint 2 from (2,0,0) to (1,0,-1).
+    s.getJointModel(1)->glAngle(M_PI / 2, 0, 0);
+    s.getJointModel(1)->setScale(2.0);
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getWorldPosition(), zv_test::turn(M_PI / 2, 0, 0, zv_Vector(2, 0, 0)) +
+                                                                   zv_Vector(1, 0, 0),
+                       1e-9);
+
+    s.unlinkHierarchy();
+    EXPECT_FALSE(s.isLinked());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.getJointModel(i)->getParent(), nullptr);
+        EXPECT_EQ(s.getBodyModel(i)->getParent(), nullptr);
+        EXPECT_EQ(s.getJointModel(i)->getScale(0), 1.0);
+        ZV_EXPECT_VEC_NEAR(s.getBodyModel(i)->getPosition(), 0, 0, 0, 1e-12);
+    }
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(1)->getPosition(), 1, 0, 0, 1e-12);
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), 2, 0, 0, 1e-12);
+}
+
+TEST(CharacterSlot, FramesHideAndShowBodies)
+{
+    Chain c;
+    CharacterSlot& s = c.slot;
+    const zv_Quaternion id(1, 0, 0, 0);
+    const zv_Vector one(1, 1, 1);
+    // Object 2: shown to frame 10, hidden over (10, 20], shown again up to 30.
+    s.getTrack(2)->insertKey(id, zv_Vector(0, 0, 0), one, 0, InterpolationLinear, -1);
+    s.getTrack(2)->insertKey(id, zv_Vector(10, 0, 0), one, 10, InterpolationLinear, -1);
+    s.getTrack(2)->insertKey(id, zv_Vector(20, 0, 0), one, 10, InterpolationHide, -1);
+    s.getTrack(2)->insertKey(id, zv_Vector(30, 0, 0), one, 10, InterpolationLinear, -1);
+    // The root's Hide never hides it.
+    s.getTrack(0)->insertKey(id, zv_Vector(0, 5, 0), one, 40, InterpolationHide, -1);
+    EXPECT_EQ(s.updateLastFrame(), 40);
+    EXPECT_EQ(s.getLastFrame(), 40);
+
+    const int faces = s.getBodyModel(2)->getDrawMode();
+    s.applyFrame(15);
+    EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), 0);
+    EXPECT_FALSE(s.isBodyShown(2));
+    EXPECT_TRUE(s.isBodyShown(0));
+    s.setTexturedDisplay(false);
+    EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), 0);
+    EXPECT_EQ(s.getBodyModel(1)->getDrawMode(), 2);
+    s.applyFrame(25);
+    EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), 2);
+    s.setTexturedDisplay(true);
+    EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), faces);
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), 25, 0, 0, 1e-9);
+
+    // Beyond every track nothing moves.
+    s.applyFrame(41);
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), 25, 0, 0, 1e-9);
+
+    s.setCurrentFrame(45);
+    EXPECT_EQ(s.getCurrentFrame(), 40);
+    EXPECT_FALSE(s.advanceFrame());
+    EXPECT_EQ(s.getCurrentFrame(), 0);
+    EXPECT_TRUE(s.advanceFrame());
+    EXPECT_EQ(s.getCurrentFrame(), 1);
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), 1, 0, 0, 1e-9);
+
+    zv_Angle angle;
+    zv_Vector position;
+    s.getEndPose(angle, position);
+    ZV_EXPECT_VEC_NEAR(position, 0, 5, 0, 1e-9);
+    EXPECT_EQ(s.getCurrentFrame(), 1);
+
+    s.clearMotion();
+    EXPECT_EQ(s.getLastFrame(), 0);
+    EXPECT_FALSE(s.advanceFrame());
+    EXPECT_EQ(s.getCurrentFrame(), 0);
+}
+
+TEST(CharacterSlot, ModifiedWhileTheHistoryIndexDiffersFromTheSavedOne)
+{
+    Chain c;
+    CharacterSlot& s = c.slot;
+    EXPECT_FALSE(s.isModified());
+    s.setRecordHistory(true);
+    s.getHistory().Open(0);
+    s.getHistory().PushInt(1);
+    s.getHistory().Close();
+    EXPECT_TRUE(s.isModified());
+    s.getHistory().Undo();
+    EXPECT_FALSE(s.isModified());
+    s.getHistory().Redo();
+    s.clearMotion();
+    EXPECT_FALSE(s.isModified());
+    s.setRecordHistory(false);
+    EXPECT_EQ(s.getHistory().GetComIndex(), -1);
+}
+
+TEST(CharacterSlot, SceneEntryAndCameraRig)
+{
+    zv_DisplayList scene;
+    CharacterSlot camera;
+    zv_Prism cameraShape(4, 4.0, 8.0, 8.0);
+    camera.setupCamera(&cameraShape);
+    zv_Sphere* sphere = camera.getBodyModel(0)->getShape() == cameraTargetSphere() ? cameraTargetSphere() : nullptr;
+    ASSERT_NE(sphere, nullptr);
+
+    EXPECT_EQ(camera.getObjectNames(), (std::vector<std::string>{"<target>", "<camera>"}));
+    EXPECT_TRUE(camera.isLinked());
+    EXPECT_FALSE(camera.isModified());
+    EXPECT_EQ(camera.updateLastFrame(), 0);
+    EXPECT_EQ(camera.getBodyModel(1)->getShape(), &cameraShape);
+    EXPECT_EQ(camera.getBodyModel(1)->getScale(), 0.1);
+    EXPECT_TRUE(*camera.getBodyModel(1)->getMaterial() == zv_PredefinedMaterials[8]);
+    EXPECT_TRUE(*camera.getBodyModel(0)->getMaterial() == zv_PredefinedMaterials[2]);
+    EXPECT_EQ(camera.getJointModel(1)->getParent(), camera.getJointModel(0));
+    EXPECT_FALSE(camera.isBodyShown(1));
+
+    // Wire display leaves the rig as it is.
+    camera.setTexturedDisplay(false);
+    EXPECT_EQ(camera.getBodyDrawMode(), 32);
+
+    // The first pose shows the camera body with faces.
+    camera.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 10), zv_Vector(1, 1, 1), 5, 0, -1);
+    camera.getBodyModel(1)->setDrawMode(0);
+    camera.applyFrame(5);
+    EXPECT_EQ(camera.getBodyModel(1)->getDrawMode(), 4);
+
+    camera.addToScene(&scene);
+    EXPECT_EQ(scene.getModelList()->size(), 4u);
+    camera.removeFromScene(&scene);
+    EXPECT_TRUE(scene.getModelList()->empty());
+    camera.setupCamera(&cameraShape);
+    EXPECT_EQ(camera.getBodyModel(0)->getShape(), sphere);
+}
+
+} // namespace

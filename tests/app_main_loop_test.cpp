@@ -1,0 +1,424 @@
+// The application as a whole: start-up, real loop turns with scripted keys,
+// mouse and dialogs, every menu command reaching its handler, slot switches,
+// view toggles, layout on resize, camera work, the camera model and its
+// stand-in, and closing.
+#include "app_test_support.h"
+#include "app_texts.h"
+#include "zv_platform_screen.h"
+
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <cmath>
+
+using app_test::pick;
+
+namespace {
+
+const char* const kLoadModelText = "MQO Open でモデルデータを読み込んでください。";
+const char* const kCameraAlert = "カメラモデルが読み込めませんでした。\n"
+                                 "実行ファイルとzvp_camera.datを同じフォルダに置いて起動してください。";
+const char* const kCloseQuestion = "終了してもよろしいですか？";
+
+bool contains(const zv_DisplayList::ModelList* list, const zv_Model* m)
+{
+    return std::find(list->begin(), list->end(), m) != list->end();
+}
+
+class AppLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.reset(new PantomoApp);
+        app->startUp();
+        app_test::turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+    }
+    void TearDown() override { app.reset(); }
+
+    app_test::ScriptedSeams& seams() { return guard.seams; }
+    std::string title() const { return app->mainWindow->label() ? app->mainWindow->label() : ""; }
+
+    app_test::SeamsGuard guard;
+    app_test::FakeClock clock;
+    app_test::WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+};
+
+} // namespace
+
+TEST_F(AppLoopTest, StartUpShowsTheWindowSceneAndCameraRig)
+{
+    EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL] ");
+    EXPECT_EQ(app->mainWindow->w(), 960);
+    EXPECT_EQ(app->mainWindow->h(), 720);
+    EXPECT_TRUE(app->mainWindow->shown());
+    EXPECT_EQ(app->view->x(), 256);
+    EXPECT_EQ(app->view->y(), 24);
+    EXPECT_EQ(app->view->w(), 704);
+    EXPECT_EQ(app->view->h(), 672);
+    EXPECT_EQ(app->panel->status(), kLoadModelText);
+    EXPECT_TRUE(seams().alerts.empty());
+    EXPECT_TRUE(app->cameraModelRead);
+
+    // The scene: blending, grey background, the view camera, one light, then
+    // the joint links, the three axes and the grid in that order.
+    EXPECT_TRUE(app->scene.getBlendMode());
+    zv_Color bg = app->scene.getBackgroundColor();
+    EXPECT_FLOAT_EQ(bg.getR(), 0.5f);
+    EXPECT_FLOAT_EQ(bg.getG(), 0.5f);
+    EXPECT_FLOAT_EQ(bg.getB(), 0.5f);
+    EXPECT_EQ(app->scene.getCamera(), &app->viewCamera);
+    ASSERT_EQ(app->scene.getLightList()->size(), 1u);
+    EXPECT_EQ(app->scene.getLightList()->front(), &app->lightModel);
+    std::vector<zv_Model*> models(app->scene.getModelList()->begin(), app->scene.getModelList()->end());
+    std::vector<zv_Model*> want = {&app->jointLinkModel, &app->axisModels[0], &app->axisModels[1],
+                                   &app->axisModels[2], &app->gridModel};
+    EXPECT_EQ(models, want);
+    for (const zv_Model& axis : app->axisModels)
+        EXPECT_DOUBLE_EQ(axis.getLineWidth(), 3.0);
+
+    // The light shines along (-1, -1, -1); the view camera looks at the origin
+    // from (100 cos 135°, 66, 100 sin 135°).
+    zv_Vector lightDir = app->lightModel.getVec();
+    EXPECT_TRUE(
+        zv_test::vecNear(lightDir, -1 / std::sqrt(3.0), -1 / std::sqrt(3.0), -1 / std::sqrt(3.0), 1e-9));
+    EXPECT_TRUE(zv_test::vecNear(app->viewCamera.getPosition(), -70.710678, 66.0, 70.710678, 1e-5));
+    zv_Vector toOrigin = zv_Vector(0, 0, 0) - app->viewCamera.getPosition();
+    toOrigin.normalize();
+    EXPECT_TRUE(zv_test::vecNear(app->viewCamera.getVec(), toOrigin, 1e-9));
+
+    // The camera rig: two objects, the camera model on the second body.
+    const CharacterSlot& rig = app->slots[PantomoApp::kCameraSlot];
+    ASSERT_EQ(rig.getObjectCount(), 2);
+    EXPECT_EQ(rig.getObjectNames()[0], "<target>");
+    EXPECT_EQ(rig.getObjectNames()[1], "<camera>");
+    EXPECT_EQ(rig.getBodyModel(1)->getShape(), &app->cameraShape);
+    EXPECT_GT(app->cameraShape.getFaceSize(), 0);
+    EXPECT_EQ(app->slotInfos[PantomoApp::kCameraSlot].mode, ModeMotionMaking);
+    EXPECT_TRUE(rig.getRecordHistory());
+    for (int i = 0; i < PantomoApp::kCameraSlot; ++i)
+        EXPECT_EQ(app->slotInfos[i].mode, ModeJointPosition);
+    EXPECT_GT(app->markerSphere.getFaceSize(), 0);
+
+    // At start the pose widgets wait for the lock; the parent button does not.
+    EXPECT_FALSE(app->panel->poseGroup->active());
+    EXPECT_TRUE(app->panel->parentSetButton->active());
+}
+
+TEST_F(AppLoopTest, TheViewIsDrawnInTheScenesBackground)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(app->turn());
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv_CopyWindowPixels(app->view.get(), &w, &h, &rgba));
+    ASSERT_EQ(w, 704);
+    ASSERT_EQ(h, 672);
+    // A corner of the view far from the grid: the background (0.5 grey).
+    const unsigned char* p = &rgba[(size_t(5) * w + 5) * 4];
+    EXPECT_NEAR(p[0], 128, 2);
+    EXPECT_NEAR(p[1], 128, 2);
+    EXPECT_NEAR(p[2], 128, 2);
+}
+
+TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
+{
+    for (int command = 1; command <= 40; ++command) {
+        SCOPED_TRACE("command " + std::to_string(command));
+        seams().messages.clear();
+        seams().questions.clear();
+        app->panel->setStatus("");
+        pick(*app, command);
+        EXPECT_EQ(app->panel->pendingCommand, command);
+        ASSERT_TRUE(app->turn());
+        if ((command >= CmdSlotFirst && command <= CmdSlotLast) ||
+            (command >= CmdWire && command <= CmdCameraWork)) {
+            // Settled in the menu callback; the number stays until the next pick.
+            EXPECT_EQ(app->panel->pendingCommand, command);
+            continue;
+        }
+        EXPECT_EQ(app->panel->pendingCommand, 0);
+        if (command == CmdExit) {
+            ASSERT_EQ(seams().questions.size(), 1u);
+            EXPECT_EQ(seams().questions[0], kCloseQuestion);
+        } else if (command == CmdAbout) {
+            ASSERT_EQ(seams().messages.size(), 1u);
+            EXPECT_EQ(seams().messages[0], aboutText);
+            EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
+        } else {
+            // Not built yet: the status line says which command.
+            std::string label = app->panel->menuLabels().at(command);
+            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+            EXPECT_EQ(app->panel->status(), "「" + label + "」はまだ作られていません。");
+        }
+    }
+    EXPECT_TRUE(seams().exits.empty());
+}
+
+TEST_F(AppLoopTest, OnlyTheLastOfTwoPicksInOneDispatchIsHandled)
+{
+    pick(*app, CmdMotionOpen);
+    pick(*app, CmdAbout);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(seams().messages.size(), 1u);
+    EXPECT_EQ(app->panel->status(), kLoadModelText);
+    // The same command twice in a row is handled twice.
+    pick(*app, CmdAbout);
+    ASSERT_TRUE(app->turn());
+    pick(*app, CmdAbout);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(seams().messages.size(), 3u);
+}
+
+TEST_F(AppLoopTest, ViewTogglesFlipAndReportTheirEdgesOnce)
+{
+    ControlPanel& panel = *app->panel;
+    // The loop has read them already: start states are plain on or off.
+    EXPECT_EQ(panel.wireToggleEdge(), 0);
+    EXPECT_EQ(panel.jointToggleEdge(), 3);
+    struct Case
+    {
+        int command;
+        int* toggle;
+        int (ControlPanel::*edge)();
+        bool startsOn;
+    };
+    const Case cases[] = {
+        {CmdWire, &panel.showWire, &ControlPanel::wireToggleEdge, false},
+        {CmdJoint, &panel.showJointMarkers, &ControlPanel::jointToggleEdge, true},
+        {CmdAxis, &panel.showAxes, &ControlPanel::axisToggleEdge, true},
+        {CmdGrid, &panel.showGrid, &ControlPanel::gridToggleEdge, true},
+        {CmdRing, &panel.showRing, &ControlPanel::ringToggleEdge, true},
+        {CmdCameraWork, &panel.useCameraWork, &ControlPanel::cameraWorkToggleEdge, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        EXPECT_EQ(*c.toggle != 0, c.startsOn);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 3 : 0);
+        pick(*app, c.command);
+        EXPECT_EQ(*c.toggle, c.startsOn ? 0 : FL_MENU_VALUE);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 1 : 2);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 0 : 3);
+        pick(*app, c.command);
+        EXPECT_EQ(*c.toggle != 0, c.startsOn);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 2 : 1);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 3 : 0);
+    }
+}
+
+TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
+{
+    // The camera slot: its two objects are listed and it is in motion-making mode.
+    pick(*app, CmdSlotLast);
+    EXPECT_EQ(app->panel->selectedSlot, 8);
+    int checked = 0;
+    for (int command = CmdSlotFirst; command <= CmdSlotLast; ++command)
+        checked += app_test::commandItem(*app, command)->value() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->currentSlot, 8);
+    EXPECT_EQ(app->panel->slotChoice->value(), 8);
+    ASSERT_EQ(app->panel->objectBrowser->size(), 2);
+    EXPECT_STREQ(app->panel->objectBrowser->text(1), "<target>");
+    EXPECT_STREQ(app->panel->objectBrowser->text(2), "<camera>");
+    EXPECT_EQ(app->panel->objectBrowser->selected(1), 1);
+    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_TRUE(app->keyframeListReset);
+    EXPECT_EQ(app->panel->lockButton->value(), 1);
+    EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
+    EXPECT_EQ(app->panel->status().rfind("モーション作成モードです。", 0), 0u);
+    const CharacterSlot& rig = app->slots[8];
+    EXPECT_TRUE(contains(app->scene.getModelList(), rig.getJointModel(0)));
+    EXPECT_TRUE(contains(app->scene.getModelList(), rig.getBodyModel(1)));
+    EXPECT_EQ(rig.getJointModel(1)->getShape(), &app->markerSphere);
+    EXPECT_TRUE(rig.getJointModel(1)->getSmoothMode());
+
+    // An empty slot: empty lists, the request to load a model, the title kept.
+    pick(*app, CmdSlotFirst + 2);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->currentSlot, 2);
+    EXPECT_EQ(app->panel->objectBrowser->size(), 0);
+    EXPECT_EQ(app->panel->keyframeBrowser->size(), 0);
+    EXPECT_EQ(app->selectedObject, -1);
+    EXPECT_EQ(app->panel->status(), kLoadModelText);
+    EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
+    EXPECT_EQ(app->panel->lockButton->value(), 0);
+
+    // While the current slot plays, a pick waits until playback stops.
+    app->slotInfos[2].mode = ModePlaying;
+    pick(*app, CmdSlotFirst + 5);
+    ASSERT_TRUE(app->turn());
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->currentSlot, 2);
+    EXPECT_EQ(app->panel->slotChoice->value(), 2);
+    app->slotInfos[2].mode = ModeJointPosition;
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->currentSlot, 5);
+    EXPECT_EQ(app->panel->slotChoice->value(), 5);
+
+    // A value picked in the choice itself is only a display: the next turn
+    // shows the menu's slot again.
+    app->panel->slotChoice->value(1);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->currentSlot, 5);
+    EXPECT_EQ(app->panel->slotChoice->value(), 5);
+}
+
+TEST_F(AppLoopTest, ResizeLaysOutTheViewAndThePanel)
+{
+    app->mainWindow->resize(app->mainWindow->x(), app->mainWindow->y(), 1200, 900);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->view->x(), 256);
+    EXPECT_EQ(app->view->y(), 24);
+    EXPECT_EQ(app->view->w(), 944);
+    EXPECT_EQ(app->view->h(), 852);
+    EXPECT_EQ(zv_PixelSurface::getScreenWidth(), 944);
+    EXPECT_EQ(zv_PixelSurface::getScreenHeight(), 852);
+    EXPECT_EQ(app->panel->menuBar->w(), 1200);
+    EXPECT_EQ(app->panel->statusLine->y(), 876);
+    EXPECT_EQ(app->panel->statusLine->w(), 1200);
+    EXPECT_EQ(app->panel->objectBrowser->h(), 468);
+    EXPECT_EQ(app->panel->keyframeBrowser->h(), 468);
+    EXPECT_EQ(app->panel->keyframeBrowser->x(), 128);
+    // The rest of the panel stays.
+    EXPECT_EQ(app->panel->lockButton->y(), 296);
+    EXPECT_EQ(app->panel->slotChoice->y(), 348);
+}
+
+TEST_F(AppLoopTest, CtrlTabTogglesLocalModeOnceAndCtrlGreysThePanel)
+{
+    seams().flKeys.insert(FL_Control_L);
+    seams().specialKeys.insert(zv_KeyTab);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->panel->localCheck->value(), 1);
+    EXPECT_FALSE(app->panel->panelGroup->active());
+    EXPECT_TRUE(app->panel->menuBar->active());
+    seams().specialKeys.clear();
+    ASSERT_TRUE(app->turn());
+    seams().flKeys = {FL_Control_R};
+    seams().specialKeys.insert(zv_KeyTab);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->panel->localCheck->value(), 0);
+    // Tab alone does nothing; releasing Ctrl makes the panel usable again.
+    seams().flKeys.clear();
+    seams().specialKeys.clear();
+    ASSERT_TRUE(app->turn());
+    seams().specialKeys.insert(zv_KeyTab);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->panel->localCheck->value(), 0);
+    EXPECT_TRUE(app->panel->panelGroup->active());
+}
+
+TEST_F(AppLoopTest, CameraWorkViewsThroughTheRigAndShowsThePicture)
+{
+    const CharacterSlot& rig = app->slots[8];
+    pick(*app, CmdCameraWork);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->scene.getCamera(), rig.getJointModel(1));
+    EXPECT_TRUE(contains(app->scene.getOverlayList(), &app->cameraOverlay));
+    EXPECT_FALSE(contains(app->scene.getModelList(), rig.getBodyModel(1)));
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->scene.getCamera(), rig.getJointModel(1));
+
+    pick(*app, CmdCameraWork);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->scene.getCamera(), &app->viewCamera);
+    EXPECT_FALSE(contains(app->scene.getOverlayList(), &app->cameraOverlay));
+    EXPECT_TRUE(contains(app->scene.getModelList(), rig.getJointModel(0)));
+    EXPECT_TRUE(contains(app->scene.getModelList(), rig.getBodyModel(1)));
+}
+
+TEST_F(AppLoopTest, ClosingAsksAndEndsOnlyOnYes)
+{
+    seams().askAnswers = {false};
+    app->mainWindow->do_callback();
+    ASSERT_EQ(seams().questions.size(), 1u);
+    EXPECT_EQ(seams().questions[0], kCloseQuestion);
+    EXPECT_TRUE(seams().exits.empty());
+    EXPECT_TRUE(app->turn());
+    EXPECT_TRUE(app->mainWindow->shown());
+
+    seams().askAnswers = {true};
+    app->mainWindow->do_callback();
+    EXPECT_EQ(seams().exits, std::vector<int>{0});
+    EXPECT_FALSE(app->turn());
+}
+
+TEST_F(AppLoopTest, ExitCommandLeavesTheLoopOnlyOnYes)
+{
+    seams().askAnswers = {false, true};
+    pick(*app, CmdExit);
+    EXPECT_TRUE(app->turn());
+    pick(*app, CmdExit);
+    EXPECT_FALSE(app->turn());
+    EXPECT_EQ(seams().questions.size(), 2u);
+    // An orderly end: no process exit.
+    EXPECT_TRUE(seams().exits.empty());
+}
+
+TEST_F(AppLoopTest, TheLoopRunsSixtyTurnsASecond)
+{
+    // The fake clock moves only while the loop sleeps for its frame slot:
+    // two seconds of turns.
+    uint32_t start = clock.now;
+    int turns = 0;
+    while (uint32_t(clock.now - start) < 2000) {
+        ASSERT_TRUE(app->turn());
+        ++turns;
+    }
+    EXPECT_NEAR(turns, 120, 2);
+    EXPECT_NEAR(app->frameController.getFPS(), 60, 1);
+    EXPECT_EQ(app->frameController.getSkipPerSecond(), 0);
+}
+
+TEST_F(AppLoopTest, KeyDeselectButtonClearsTheKeySelection)
+{
+    ASSERT_TRUE(app->turn());
+    app->selectedKeyframe = 3;
+    app->keyframeListReset = false;
+    app->panel->keyDeselectButton->value(1);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_TRUE(app->keyframeListReset);
+    // Held: no second edge.
+    app->selectedKeyframe = 2;
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->selectedKeyframe, 2);
+}
+
+// A missing camera model or picture: the alert, and the prism in its place.
+class AppCameraFilesTest : public testing::TestWithParam<std::pair<bool, bool>>
+{
+};
+
+TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
+{
+    app_test::SeamsGuard guard;
+    app_test::FakeClock clock;
+    app_test::WorkDir dir(GetParam().first, GetParam().second);
+    PantomoApp app;
+    app.startUp();
+    ASSERT_EQ(guard.seams.alerts.size(), 1u);
+    EXPECT_EQ(guard.seams.alerts[0], kCameraAlert);
+    EXPECT_FALSE(app.cameraModelRead);
+    const CharacterSlot& rig = app.slots[PantomoApp::kCameraSlot];
+    ASSERT_EQ(rig.getObjectCount(), 2);
+    EXPECT_EQ(rig.getBodyModel(1)->getShape(), &app.cameraFallbackShape);
+    EXPECT_GT(app.cameraFallbackShape.getFaceSize(), 0);
+    app_test::turnUntilDrawn(app);
+    EXPECT_TRUE(app.turn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AppCameraFilesTest,
+                         testing::Values(std::make_pair(false, true), std::make_pair(true, false),
+                                         std::make_pair(false, false)));

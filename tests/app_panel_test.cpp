@@ -1,0 +1,430 @@
+// The control panel on a plain window: the menu table and its picks, edge
+// states, the typed-value prompts, scale ranges, the position fields, the
+// lock, layout, and file names through the file dialog; the file chooser's
+// own rules.
+#include "app_test_support.h"
+#include "control_panel.h"
+#include "native_file_chooser.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Output.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class PanelTest : public testing::Test
+{
+protected:
+    PanelTest() : window(new Fl_Window(960, 720))
+    {
+        panel.reset(new ControlPanel());
+        window->end();
+    }
+
+    app_test::ScriptedSeams& seams() { return guard.seams; }
+
+    // The menu item with that label.
+    const Fl_Menu_Item* item(int command)
+    {
+        const Fl_Menu_Item* items = panel->menuBar->menu();
+        for (int i = 0; i < panel->menuBar->size(); ++i) {
+            if (items[i].text && panel->menuLabels().at(command) == items[i].text)
+                return &items[i];
+        }
+        return nullptr;
+    }
+
+    // A push of an "入力" button: down for one reading, then let go.
+    void pressAndRelease(Fl_Button* button, double (ControlPanel::*read)())
+    {
+        seams().leftEvent = true;
+        button->value(1);
+        (panel.get()->*read)();
+        seams().leftEvent = false;
+        (panel.get()->*read)();
+    }
+
+    app_test::SeamsGuard guard;
+    std::unique_ptr<Fl_Window> window;
+    std::unique_ptr<ControlPanel> panel;
+};
+
+} // namespace
+
+TEST_F(PanelTest, MenuTableHoldsFortyCommandsWithTheirKeys)
+{
+    ASSERT_EQ(panel->menuLabels().size(), 40u);
+    EXPECT_EQ(panel->menuBar->size(), 55);
+    const Fl_Menu_Item* items = panel->menuBar->menu();
+    EXPECT_STREQ(items[0].text, "レイアウト(&Layout)");
+    EXPECT_EQ(items[0].flags, FL_SUBMENU);
+    EXPECT_STREQ(items[13].text, "ライトのマテリアル(&Light)");
+    EXPECT_EQ(items[19].text, nullptr);
+    EXPECT_STREQ(items[51].text, "ヘルプ(&Help)");
+    EXPECT_EQ(items[53].text, nullptr);
+    EXPECT_EQ(items[54].text, nullptr);
+
+    // Command, key code and flags of a sample of rows; the key codes are FLTK's.
+    struct Row
+    {
+        int command;
+        int shortcut;
+        int flags;
+    };
+    const Row rows[] = {
+        {1, 327790, 0},
+        {2, 327791, 0},
+        {3, 327795, FL_MENU_DIVIDER},
+        {4, FL_F + 1, FL_MENU_RADIO | FL_MENU_VALUE},
+        {12, FL_F + 9, FL_MENU_RADIO | FL_MENU_DIVIDER},
+        {13, 0, 0},
+        {18, 589761, 0},
+        {21, 262255, 0},
+        {24, FL_CTRL + 's', FL_MENU_DIVIDER},
+        {31, FL_CTRL + 'n', 0},
+        {33, 524337, FL_MENU_TOGGLE},
+        {37, 524341, FL_MENU_TOGGLE | FL_MENU_VALUE | FL_MENU_DIVIDER},
+        {38, FL_F + 10, FL_MENU_TOGGLE},
+        {39, 524336, 0},
+        {40, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("command " + std::to_string(r.command));
+        const Fl_Menu_Item* m = item(r.command);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->shortcut(), r.shortcut);
+        EXPECT_EQ(m->flags, r.flags);
+    }
+    // The two "(&Camera)" items are different texts with their own numbers.
+    EXPECT_EQ(panel->menuLabels().at(12), "カメラ(&Camera)");
+    EXPECT_EQ(panel->menuLabels().at(38), "設定したカメラワークを使用(&Camera)");
+}
+
+TEST_F(PanelTest, PicksStoreTheCommandAndSettleSlotsAndToggles)
+{
+    struct Case
+    {
+        int command;
+        int slot;
+    };
+    const Case cases[] = {{21, 0}, {31, 0}, {1, 0}, {12, 8}, {38, 8}, {4, 0}, {7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        panel->menuBar->picked(item(c.command));
+        EXPECT_EQ(panel->pendingCommand, c.command);
+        EXPECT_EQ(panel->selectedSlot, c.slot);
+    }
+    EXPECT_NE(panel->useCameraWork, 0);
+    EXPECT_TRUE(panel->takeCommand(7));
+    EXPECT_EQ(panel->pendingCommand, 0);
+    EXPECT_FALSE(panel->takeCommand(7));
+    // Only one radio item is checked.
+    int checked = 0;
+    for (int command = 4; command <= 12; ++command)
+        checked += item(command)->value() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(item(7)->value());
+}
+
+TEST_F(PanelTest, ButtonEdgesReportPressHoldAndRelease)
+{
+    // Key buttons start from "up"; the other buttons from their state at the first reading.
+    std::vector<int> got;
+    for (int v : {0, 1, 1, 0, 0}) {
+        panel->keyButtons[1]->value(v);
+        got.push_back(panel->keyButtonEdge(1));
+    }
+    EXPECT_EQ(got, (std::vector<int>{0, 2, 3, 1, 0}));
+    panel->keyButtons[2]->value(1);
+    EXPECT_EQ(panel->keyButtonEdge(2), 2);
+    EXPECT_EQ(panel->keyButtonEdge(2), 3) << "a second reading in the same turn reports no edge";
+
+    panel->keyDeselectButton->value(1);
+    EXPECT_EQ(panel->keyDeselectEdge(), 3);
+    panel->keyDeselectButton->value(0);
+    EXPECT_EQ(panel->keyDeselectEdge(), 1);
+    panel->parentSetButton->value(0);
+    EXPECT_EQ(panel->parentSetEdge(), 0);
+    panel->parentSetButton->value(1);
+    EXPECT_EQ(panel->parentSetEdge(), 2);
+}
+
+TEST_F(PanelTest, LockSwitchesThePoseWidgetsAndTheParentButton)
+{
+    EXPECT_FALSE(panel->poseGroup->active());
+    EXPECT_TRUE(panel->parentSetButton->active());
+    EXPECT_EQ(panel->lockEdge(), 0);
+    panel->parentSetButton->value(1);
+    panel->lockButton->value(1);
+    EXPECT_EQ(panel->lockEdge(), 2);
+    EXPECT_TRUE(panel->poseGroup->active());
+    EXPECT_FALSE(panel->parentSetButton->active());
+    EXPECT_EQ(panel->parentSetButton->value(), 0);
+    EXPECT_EQ(panel->lockEdge(), 3);
+    panel->lockButton->value(0);
+    EXPECT_EQ(panel->lockEdge(), 1);
+    EXPECT_FALSE(panel->poseGroup->active());
+    EXPECT_TRUE(panel->parentSetButton->active());
+}
+
+TEST_F(PanelTest, AnglePromptsSetTheSliderUnclamped)
+{
+    struct Case
+    {
+        Fl_Button* button;
+        Fl_Value_Slider* slider;
+        double (ControlPanel::*read)();
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {panel->headEnterButton, panel->headSlider, &ControlPanel::readHeading,
+         "ヘディング角を入力してください(未入力OK->0.0, Cancel->現在値)"},
+        {panel->pitchEnterButton, panel->pitchSlider, &ControlPanel::readPitch,
+         "ピッチ角を入力してください(未入力OK->0.0, Cancel->現在値)"},
+        {panel->bankEnterButton, panel->bankSlider, &ControlPanel::readBank,
+         "バンク角を入力してください(未入力OK->0.0, Cancel->現在値)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        seams().prompts.clear();
+        (panel.get()->*c.read)();
+        EXPECT_TRUE(seams().prompts.empty());
+        // 5 lies beyond the slider's range of pi and is kept.
+        seams().inputAnswers = {{true, "5"}, {false, ""}, {true, ""}};
+        pressAndRelease(c.button, c.read);
+        EXPECT_DOUBLE_EQ(c.slider->value(), 5.0);
+        EXPECT_EQ(c.button->value(), 0);
+        pressAndRelease(c.button, c.read);
+        EXPECT_DOUBLE_EQ(c.slider->value(), 5.0) << "Cancel keeps the value";
+        pressAndRelease(c.button, c.read);
+        EXPECT_DOUBLE_EQ(c.slider->value(), 0.0) << "an empty answer is 0";
+        ASSERT_EQ(seams().prompts.size(), 3u);
+        EXPECT_EQ(seams().prompts[0], c.prompt);
+        // Held down: no prompt yet.
+        seams().leftEvent = true;
+        c.button->value(1);
+        (panel.get()->*c.read)();
+        (panel.get()->*c.read)();
+        EXPECT_EQ(seams().prompts.size(), 3u);
+        seams().leftEvent = false;
+        c.button->value(0);
+        (panel.get()->*c.read)();
+        EXPECT_EQ(seams().prompts.size(), 4u);
+    }
+}
+
+TEST_F(PanelTest, ScalePromptsAndUpperBounds)
+{
+    struct Case
+    {
+        const char* answer;
+        double value;
+        double upper;
+    };
+    const Case cases[] = {{"0.005", 1.0, 2.0}, {"", 1.0, 2.0}, {"3", 3.0, 6.0}, {"0.2", 0.2, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        seams().inputAnswers = {{true, c.answer}};
+        seams().leftEvent = true;
+        panel->scaleEnterButtons[1]->value(1);
+        panel->readScale();
+        seams().leftEvent = false;
+        zv_Vector s = panel->readScale();
+        EXPECT_DOUBLE_EQ(s.y, c.value);
+        EXPECT_DOUBLE_EQ(panel->scaleSliders[1]->value(), c.value);
+        // The bound follows at the mouse release.
+        EXPECT_DOUBLE_EQ(panel->scaleSliders[1]->maximum(), c.upper);
+        EXPECT_DOUBLE_EQ(panel->scaleSliders[1]->minimum(), 0.01);
+    }
+    EXPECT_EQ(seams().prompts.back(), "スケールを入力してください(未入力OK->1.0, Cancel->現在値)");
+    panel->readScale();
+    EXPECT_FALSE(panel->scaleChanged);
+    panel->scaleSliders[2]->value(1.5);
+    panel->readScale();
+    EXPECT_TRUE(panel->scaleChanged);
+}
+
+TEST_F(PanelTest, SyncedScaleFollowsXAndGreysTheOthers)
+{
+    panel->syncScaleCheck->value(1);
+    panel->scaleSliders[0]->value(1.7);
+    zv_Vector s = panel->readScale();
+    EXPECT_DOUBLE_EQ(s.x, 1.7);
+    EXPECT_DOUBLE_EQ(s.y, 1.7);
+    EXPECT_DOUBLE_EQ(s.z, 1.7);
+    EXPECT_FALSE(panel->scaleSliders[1]->active());
+    EXPECT_FALSE(panel->scaleEnterButtons[2]->active());
+    EXPECT_TRUE(panel->scaleEnterButtons[0]->active());
+    panel->syncScaleCheck->value(0);
+    panel->readScale();
+    EXPECT_TRUE(panel->scaleSliders[1]->active());
+
+    panel->setScale(zv_Vector(0.3, 0.7, 4.0));
+    EXPECT_DOUBLE_EQ(panel->scaleSliders[0]->maximum(), 1.0);
+    EXPECT_DOUBLE_EQ(panel->scaleSliders[2]->maximum(), 8.0);
+    EXPECT_DOUBLE_EQ(panel->scaleSliders[2]->value(), 4.0);
+}
+
+TEST_F(PanelTest, PositionFieldsShowEveryMove)
+{
+    EXPECT_TRUE(zv_test::vecNear(panel->readPosition(), 0, 0, 0, 0));
+    panel->showPosition(zv_Vector(2, 1, 3));
+    EXPECT_STREQ(panel->posXInput->value(), "2.00");
+    // The same sum in another order is still a move.
+    panel->showPosition(zv_Vector(1, 2, 3));
+    EXPECT_STREQ(panel->posXInput->value(), "1.00");
+    EXPECT_STREQ(panel->posYInput->value(), "2.00");
+    EXPECT_STREQ(panel->posZInput->value(), "3.00");
+    // Typed text stays until the joint moves.
+    panel->posXInput->value("7");
+    panel->showPosition(zv_Vector(1, 2, 3));
+    EXPECT_STREQ(panel->posXInput->value(), "7");
+    EXPECT_TRUE(zv_test::vecNear(panel->readPosition(), 7, 2, 3, 0));
+    panel->moveButton->value(1);
+    EXPECT_TRUE(panel->moveRequested());
+    panel->moveButton->value(0);
+    EXPECT_FALSE(panel->moveRequested());
+}
+
+TEST_F(PanelTest, ReadsAndWritesOfSmallWidgets)
+{
+    EXPECT_EQ(panel->frameCount(), 1);
+    panel->frameCountInput->value("12x");
+    EXPECT_EQ(panel->frameCount(), 12);
+    panel->frameCountInput->value("");
+    EXPECT_EQ(panel->frameCount(), 0);
+    EXPECT_EQ(panel->interpolationType(), 1);
+    EXPECT_TRUE(panel->isGlobalEdit());
+    EXPECT_FALSE(panel->isLoop());
+    EXPECT_FALSE(panel->isLocal());
+    panel->setPlayLabel(true);
+    EXPECT_STREQ(panel->playButton->label(), "@> *");
+    panel->setPlayLabel(false);
+    EXPECT_STREQ(panel->playButton->label(), "@>");
+    panel->setParentName("<base>");
+    EXPECT_STREQ(panel->parentOutput->value(), "<base>");
+    seams().flKeys = {FL_Shift_R};
+    EXPECT_TRUE(panel->isShiftDown());
+    EXPECT_FALSE(panel->isCtrlDown());
+    panel->selectedSlot = 4;
+    EXPECT_EQ(panel->showSelectedSlot(), 4);
+    EXPECT_EQ(panel->slotChoice->value(), 4);
+    panel->setStatus("テスト");
+    EXPECT_EQ(panel->status(), "テスト");
+    panel->showAbout();
+    ASSERT_EQ(seams().messages.size(), 1u);
+}
+
+TEST_F(PanelTest, FitToWindowMovesOnlyTheBarsAndTheLists)
+{
+    window->size(1200, 900);
+    panel->fitToWindow(window.get());
+    EXPECT_EQ(panel->menuBar->w(), 1200);
+    EXPECT_EQ(panel->statusLine->y(), 876);
+    EXPECT_EQ(panel->statusLine->w(), 1200);
+    EXPECT_EQ(panel->objectBrowser->h(), 468);
+    EXPECT_EQ(panel->keyframeBrowser->h(), 468);
+    EXPECT_EQ(panel->headSlider->y(), 56);
+    EXPECT_EQ(panel->lockButton->y(), 296);
+}
+
+TEST_F(PanelTest, AskFileNameAppendsTheMissingExtension)
+{
+    struct Case
+    {
+        bool open;
+        std::vector<std::string> answer;
+        std::string want;
+    };
+    const Case cases[] = {
+        {false, {"/work/walk"}, "/work/walk.zvm"},
+        {false, {"/work/walk.ZVM"}, "/work/walk.ZVM.zvm"},
+        {true, {"/work/walk.zvm"}, "/work/walk.zvm"},
+        {true, {"/work/a.zvm.bak"}, "/work/a.zvm.bak"},
+        {true, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        seams().fileAnswers = {c.answer};
+        EXPECT_EQ(panel->askFileName("*.zvm", "モーションデータを読み込む", c.open), c.want);
+        const FileDialogRequest& r = seams().fileRequests.back();
+        EXPECT_EQ(r.type, c.open ? 0 : 2);
+        EXPECT_EQ(r.pattern, "*.zvm");
+        EXPECT_EQ(r.directory, ".");
+        EXPECT_EQ(r.title, "モーションデータを読み込む");
+        EXPECT_EQ(r.presetName, "");
+    }
+}
+
+TEST(NativeFileChooser, DialogPatternAndDirectoryRules)
+{
+    EXPECT_EQ(NativeFileChooser::dialogPattern("*.zvs"), "*.zvs");
+    EXPECT_EQ(NativeFileChooser::dialogPattern("{*.mqo|*.MQO}"), "*.mqo;*.MQO");
+    EXPECT_EQ(NativeFileChooser::dialogPattern("{*.a}tail"), "*.a");
+    EXPECT_EQ(NativeFileChooser::dialogPattern(""), "");
+
+    NativeFileChooser none(nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(none.dialogDirectory(), ".");
+    EXPECT_STREQ(none.filter(), "*.*");
+    EXPECT_STREQ(none.title(), "");
+    EXPECT_EQ(none.presetName(), nullptr);
+
+    // An existing directory.
+    std::string temp = testing::TempDir();
+    NativeFileChooser dir(temp.c_str(), "*.zvm", 1, "t");
+    EXPECT_EQ(dir.dialogDirectory(), temp);
+    EXPECT_STREQ(dir.directory(), temp.c_str());
+    EXPECT_EQ(dir.presetName(), nullptr);
+    EXPECT_EQ(dir.type(), 1);
+
+    // A path to a file on a several-files chooser: directory and proposed
+    // name, one file only. A backslash is part of a name here.
+    dir.directory("/no/such/dir/walk.zvm");
+    EXPECT_EQ(dir.dialogDirectory(), "/no/such/dir");
+    ASSERT_NE(dir.presetName(), nullptr);
+    EXPECT_STREQ(dir.presetName(), "walk.zvm");
+    EXPECT_EQ(dir.type(), 0);
+    dir.directory("back\\slash.zvm");
+    EXPECT_EQ(dir.dialogDirectory(), "/no/such/dir");
+    EXPECT_STREQ(dir.presetName(), "back\\slash.zvm");
+    dir.directory(nullptr);
+    EXPECT_EQ(dir.dialogDirectory(), ".");
+    EXPECT_EQ(dir.presetName(), nullptr);
+}
+
+TEST(NativeFileChooser, ShownRunsTheDialogOnceAndHandsOutTheNames)
+{
+    app_test::SeamsGuard guard;
+    // Several names, and one longer than any fixed buffer would hold.
+    std::string longName = "/tmp/" + std::string(70000, 'a') + ".zvm";
+    guard.seams.fileAnswers = {{"/data/a.zvm", "/data/b.zvm", longName}, {}};
+    NativeFileChooser chooser(".", "{*.zvm|*.ZVM}", 1, "開く");
+    chooser.show();
+    EXPECT_EQ(chooser.shown(), 0);
+    ASSERT_EQ(guard.seams.fileRequests.size(), 1u);
+    EXPECT_EQ(guard.seams.fileRequests[0].pattern, "*.zvm;*.ZVM");
+    EXPECT_EQ(guard.seams.fileRequests[0].type, 1);
+    EXPECT_EQ(guard.seams.fileRequests[0].title, "開く");
+    ASSERT_EQ(chooser.count(), 3);
+    EXPECT_STREQ(chooser.value(1), "/data/a.zvm");
+    EXPECT_STREQ(chooser.value(2), "/data/b.zvm");
+    EXPECT_EQ(std::string(chooser.value(3)), longName);
+    EXPECT_EQ(chooser.value(0), nullptr);
+    EXPECT_EQ(chooser.value(4), nullptr);
+    // Cancelled: no names.
+    chooser.shown();
+    EXPECT_EQ(chooser.count(), 0);
+    EXPECT_EQ(chooser.value(1), nullptr);
+}

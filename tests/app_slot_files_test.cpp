@@ -1,0 +1,467 @@
+// Setup (.zvc) and motion (.zvm) files: round trips, older versions, line ends, appending,
+// and broken files that must leave the slot as it was.
+#include "character_slot.h"
+
+#include <cmath>
+
+#include "app_slot_test_support.h"
+#include "text_format.h"
+#include "zv_model.h"
+
+namespace {
+
+using zv_app_test::MqoObject;
+using zv_app_test::RecordingSeams;
+
+const char* const kTruncated = "ファイルが途中で終わっています。";
+const char* const kWrongKind = "違う種類のファイルを読み込もうとしました。";
+const char* const kBadData = "データの形式が想定と異なります。";
+const char* const kWrongModel = "モデルと関節数の異なるセットアップデータを読み込もうとしました。";
+
+// A slot with the root and `objects` objects (names with Shift-JIS bytes among them).
+struct Fixture
+{
+    RecordingSeams seams;
+    std::string dir = zv_app_test::scratchDir();
+    CharacterSlot slot;
+
+    explicit Fixture(int objects = 3)
+    {
+        std::vector<MqoObject> list;
+        for (int i = 0; i < objects; ++i)
+            list.push_back({i == 1 ? "\x98\x72" : "part" + std::to_string(i), -1, 2.0 * i});
+        EXPECT_TRUE(zv_test::writeFile(dir + "m.mqo", zv_app_test::mqoText({}, list)));
+        EXPECT_TRUE(slot.loadMQO(dir + "m.mqo"));
+    }
+    std::string path(const char* name) const { return dir + name; }
+    bool write(const char* name, const std::string& text) const
+    {
+        return static_cast<bool>(zv_test::writeFile(dir + name, text));
+    }
+};
+
+// Everything of the tracks, for comparing slots.
+std::string trackText(const CharacterSlot& slot)
+{
+    std::string text;
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        const KeyframeTrack* t = slot.getTrack(i);
+        text += "[" + std::to_string(i) + "]";
+        for (int k = 0; k < t->getKeyCount(); ++k) {
+            const zv_Quaternion& q = t->getOrientation(k);
+            char line[512];
+            snprintf(line, sizeof(line), "%a %a %a %a|%a %a %a|%a %a %a|%d %d;", q.s, q.v.x, q.v.y, q.v.z,
+                     t->getPosition(k).x, t->getPosition(k).y, t->getPosition(k).z, t->getScale(k).x,
+                     t->getScale(k).y, t->getScale(k).z, t->getLength(k), t->getType(k));
+            text += line;
+        }
+    }
+    return text;
+}
+
+zv_Quaternion angleQ(double h, double p, double b)
+{
+    zv_Quaternion q;
+    q.setAngle(h, p, b);
+    return q;
+}
+
+// A motion on every object of a three-object slot.
+void fillMotion(CharacterSlot& slot)
+{
+    const double h[] = {0.3, -2.5, 1.25, 3.0};
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        for (int k = 0; k <= i; ++k) {
+            slot.getTrack(i)->insertKey(angleQ(h[k], 0.125 * (i + 1), -0.7 + k), zv_Vector(1.5 * i, -2.25, 1e6 + k),
+                                        zv_Vector(0.5, 1.0, 2.0 + i), k == 0 ? 0 : 10 * k, (i + k) % 6, -1);
+        }
+    }
+}
+
+std::string withoutStamp(std::string text)
+{
+    const size_t first = text.find('\n');
+    const size_t second = text.find('\n', first + 1);
+    return text.erase(first + 1, second - first);
+}
+
+bool sameRotation(const zv_Quaternion& a, const zv_Quaternion& b)
+{
+    for (const zv_Vector& v : {zv_Vector(1, 0, 0), zv_Vector(0, 1, 0), zv_Vector(0, 0, 1)}) {
+        if (!zv_test::vecNear(a * v, b * v, 1e-12))
+            return false;
+    }
+    return true;
+}
+
+TEST(SetupFile, RoundTripRestoresTableAndJointPositions)
+{
+    Fixture f;
+    CharacterSlot& s = f.slot;
+    s.getJointModel(1)->glMoveTo(1.0 / 3.0, 2, 3);
+    s.getJointModel(2)->glMoveTo(-4, 0.25, 6);
+    ASSERT_TRUE(s.setParentOf(3, 2));
+    ASSERT_TRUE(s.setParentOf(2, 1));
+    ASSERT_TRUE(s.writeSetup(f.path("a.zvc")));
+
+    const std::string text = zv_app_test::readFile(f.path("a.zvc"));
+    const std::string head = "ZVC_HEADER_0.2\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    const std::string body = "TargetMQO=m.mqo\r\n[ENUM OBJECT NAME BEGIN]\r\n<base>\r\npart0\r\n\x98\x72\r\npart2\r\n"
+                             "[ENUM OBJECT NAME END]\r\n[ENUM PARENT TABLE BEGIN]\r\n1,0\r\n2,1\r\n3,2\r\n"
+                             "[ENUM PARENT TABLE END]\r\n[ENUM JOINT POSITION BEGIN]\r\n0.0000000000000000,";
+    EXPECT_NE(text.find(body), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n-4.0000000000000000,0.2500000000000000,6.0000000000000000\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 27), "[ENUM JOINT POSITION END]\r\n");
+
+    Fixture g;
+    ASSERT_TRUE(g.slot.readSetup(f.path("a.zvc")));
+    EXPECT_EQ(g.slot.getParentTable(), s.getParentTable());
+    for (int i = 0; i < 4; ++i)
+        ZV_EXPECT_VEC_NEAR(g.slot.getJointModel(i)->getPosition(), s.getJointModel(i)->getPosition(), 1e-15);
+    EXPECT_TRUE(g.seams.alerts.empty());
+
+    // LF line ends read the same.
+    std::string lf = text;
+    for (size_t at = lf.find('\r'); at != std::string::npos; at = lf.find('\r'))
+        lf.erase(at, 1);
+    ASSERT_TRUE(g.write("lf.zvc", lf));
+    g.slot.getJointModel(1)->glMoveTo(9, 9, 9);
+    ASSERT_TRUE(g.slot.readSetup(g.path("lf.zvc")));
+    ZV_EXPECT_VEC_NEAR(g.slot.getJointModel(1)->getPosition(), 1.0 / 3.0, 2, 3, 1e-15);
+}
+
+TEST(SetupFile, OtherModelSizesAndBlocks)
+{
+    Fixture f;
+    // An empty table, fewer positions than objects, and surplus position lines.
+    ASSERT_TRUE(f.write("few.zvc", "ZVC_HEADER_0.2\n1\n[ENUM PARENT TABLE BEGIN]\n[ENUM PARENT TABLE END]\n"
+                                   "[ENUM JOINT POSITION BEGIN]\n0,0,0\n5,5,5\n[ENUM JOINT POSITION END]\n"));
+    f.slot.getJointModel(2)->glMoveTo(7, 7, 7);
+    ASSERT_TRUE(f.slot.readSetup(f.path("few.zvc")));
+    EXPECT_TRUE(f.slot.getParentTable().empty());
+    ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(1)->getPosition(), 5, 5, 5, 0);
+    ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(2)->getPosition(), 7, 7, 7, 0);
+
+    std::string many = "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n2,0\n2,1\n[ENUM PARENT TABLE END]\n"
+                       "[ENUM JOINT POSITION BEGIN]\n";
+    for (int i = 0; i < 6; ++i)
+        many += std::to_string(i) + ",0,0\n";
+    // Reading stops at the n-th position: the rest of the file is not looked at.
+    ASSERT_TRUE(f.write("many.zvc", many + "garbage"));
+    ASSERT_TRUE(f.slot.readSetup(f.path("many.zvc")));
+    EXPECT_EQ(f.slot.getParentTable(), (std::map<int, int>{{2, 1}}));
+    ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(3)->getPosition(), 3, 0, 0, 0);
+}
+
+TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
+{
+    const std::string head = "ZVC_HEADER_0.2\n1\nTargetMQO=m.mqo\n[ENUM PARENT TABLE BEGIN]\n";
+    const std::string positions = "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* alert;
+    } cases[] = {
+        {"empty file", "", kTruncated},
+        {"other magic", "ZVM_HEADER_0.31\n" + head, kWrongKind},
+        {"no table", "ZVC_HEADER_0.2\nTargetMQO=m.mqo\n", kTruncated},
+        {"short table line", head + "1\n" + positions, kBadData},
+        {"child beyond the model", head + "4,0\n" + positions, kWrongModel},
+        {"negative parent", head + "1,-1\n" + positions, kWrongModel},
+        {"table without end", head + "1,0\n", kTruncated},
+        {"two objects naming each other", head + "1,2\n2,1\n" + positions + "0,0,0\n", kBadData},
+        {"object its own parent", head + "3,3\n" + positions, kBadData},
+        {"root given a parent", head + "0,1\n" + positions, kBadData},
+        {"no position block", head + "1,0\n[ENUM PARENT TABLE END]\n", kTruncated},
+        {"short position line", head + positions + "1,2\n", kBadData},
+        {"position not finite", head + positions + "0,0,0\nnan,0,0\n", kBadData},
+        {"absurd position", head + positions + "1e300,0,0\n", kBadData},
+        {"positions cut off", head + "1,0\n" + positions + "1,1,1\n", kTruncated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        ASSERT_TRUE(f.slot.setParentOf(2, 1));
+        f.slot.getJointModel(1)->glMoveTo(4, 5, 6);
+        const std::map<int, int> table = f.slot.getParentTable();
+        ASSERT_TRUE(f.write("bad.zvc", c.text));
+        EXPECT_FALSE(f.slot.readSetup(f.path("bad.zvc")));
+        EXPECT_EQ(f.seams.alerts, std::vector<std::string>{c.alert});
+        EXPECT_EQ(f.slot.getParentTable(), table);
+        ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(1)->getPosition(), 4, 5, 6, 0);
+        ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(0)->getPosition(), 0, 0, 0, 0);
+    }
+
+    Fixture f;
+    EXPECT_FALSE(f.slot.readSetup(f.path("absent.zvc")));
+    EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+    f.seams.reset();
+    EXPECT_FALSE(f.slot.writeSetup(f.path("no/such/dir/a.zvc")));
+    EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが書き込めません。"});
+}
+
+TEST(MotionFile, RoundTripAndRewrite)
+{
+    Fixture f;
+    fillMotion(f.slot);
+    f.slot.setRecordHistory(true);
+    f.slot.getHistory().Open(0);
+    f.slot.getHistory().Close();
+    ASSERT_TRUE(f.slot.isModified());
+    ASSERT_TRUE(f.slot.writeMotion(f.path("a.zvm")));
+    EXPECT_FALSE(f.slot.isModified());
+
+    const std::string text = zv_app_test::readFile(f.path("a.zvm"));
+    EXPECT_EQ(text.substr(0, 17), "ZVM_HEADER_0.31\r\n");
+    EXPECT_NE(text.find("\r\n[PARENT OBJECT KEYFRAME DATA BEGIN]\r\n0.3000000000000000,0.125000000000000"),
+              std::string::npos);
+    EXPECT_NE(text.find(",0.0000000000000000,-2.2500000000000000,1000000.0000000000000000,0,0,"
+                        "0.5000000000000000,1.0000000000000000,2.0000000000000000\r\n"
+                        "[PARENT OBJECT KEYFRAME DATA END]\r\n[CHILD OBJECT KEYFRAME DATA BEGIN]\r\n"
+                        "[OBJECT 1 BEGIN]\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.substr(text.size() - 34), "[CHILD OBJECT KEYFRAME DATA END]\r\n");
+
+    Fixture g;
+    ASSERT_TRUE(g.slot.readMotion(f.path("a.zvm"), false, false));
+    EXPECT_FALSE(g.slot.isModified());
+    EXPECT_EQ(g.slot.getHistory().GetComIndex(), -1);
+    for (int i = 0; i < 4; ++i) {
+        const KeyframeTrack* a = f.slot.getTrack(i);
+        const KeyframeTrack* b = g.slot.getTrack(i);
+        ASSERT_EQ(a->getKeyCount(), b->getKeyCount());
+        for (int k = 0; k < a->getKeyCount(); ++k) {
+            EXPECT_TRUE(a->getPosition(k).x == b->getPosition(k).x && a->getPosition(k).y == b->getPosition(k).y &&
+                        a->getPosition(k).z == b->getPosition(k).z);
+            EXPECT_TRUE(a->getScale(k).x == b->getScale(k).x && a->getScale(k).z == b->getScale(k).z);
+            EXPECT_EQ(a->getLength(k), b->getLength(k));
+            EXPECT_EQ(a->getType(k), b->getType(k));
+            EXPECT_TRUE(sameRotation(a->getOrientation(k), b->getOrientation(k))) << i << " " << k;
+        }
+    }
+    // Writing what was read gives the same text but for the time stamp. Orientations are kept
+    // as quaternions, so their angles may come back one unit off in the sixteenth decimal.
+    ASSERT_TRUE(g.slot.writeMotion(g.path("b.zvm")));
+    const std::vector<std::string> first = splitText(withoutStamp(text), "\r\n");
+    const std::vector<std::string> second = splitText(withoutStamp(zv_app_test::readFile(g.path("b.zvm"))), "\r\n");
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t line = 0; line < first.size(); ++line) {
+        const std::vector<std::string> a = splitText(first[line], ",");
+        const std::vector<std::string> b = splitText(second[line], ",");
+        ASSERT_EQ(a.size(), b.size()) << first[line];
+        for (size_t field = 0; field < a.size(); ++field) {
+            if (a.size() == 11 && field < 3)
+                EXPECT_NEAR(std::atof(a[field].c_str()), std::atof(b[field].c_str()), 1e-14) << first[line];
+            else
+                EXPECT_EQ(a[field], b[field]) << first[line];
+        }
+    }
+
+    // LF line ends, and a last line without a break, read the same.
+    std::string lf = text;
+    for (size_t at = lf.find('\r'); at != std::string::npos; at = lf.find('\r'))
+        lf.erase(at, 1);
+    lf.pop_back();
+    ASSERT_TRUE(g.write("lf.zvm", lf));
+    Fixture h;
+    ASSERT_TRUE(h.slot.readMotion(g.path("lf.zvm"), false, false));
+    EXPECT_EQ(trackText(h.slot), trackText(g.slot));
+}
+
+TEST(MotionFile, OlderVersionsReadAndSaveAsCurrent)
+{
+    Fixture f(1);
+    const std::string body = "[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
+    ASSERT_TRUE(f.write("v03.zvm", "ZVM_HEADER_0.3\n1\nTargetMQO=x\n" + body +
+                                       "0.5,0,0,1,2,3,10,2\n1,1,1,4,5,6,5,4,99\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                                       "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[OBJECT 1 BEGIN]\n0,0,0,7,7,7,3,1\n"
+                                       "[OBJECT 1 END]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    ASSERT_TRUE(f.slot.readMotion(f.path("v03.zvm"), false, false));
+    const KeyframeTrack* root = f.slot.getTrack(0);
+    ASSERT_EQ(root->getKeyCount(), 2);
+    EXPECT_TRUE(sameRotation(root->getOrientation(0), angleQ(0.5, 0, 0)));
+    ZV_EXPECT_VEC_NEAR(root->getPosition(1), 4, 5, 6, 0);
+    ZV_EXPECT_VEC_NEAR(root->getScale(1), 1, 1, 1, 0);
+    EXPECT_EQ(root->getLength(0), 10);
+    EXPECT_EQ(root->getType(1), 4);
+    EXPECT_EQ(f.slot.getKeyframeCount(1), 1);
+
+    const double c = std::cos(0.25), s = std::sin(0.25);
+    ASSERT_TRUE(f.write("v02.zvm", "ZVM_HEADER_0.2\n" + body + formatDouble(c) + ",0," + formatDouble(s) +
+                                       ",0,1,2,3,8,5\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                                       "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    ASSERT_TRUE(f.slot.readMotion(f.path("v02.zvm"), false, false));
+    root = f.slot.getTrack(0);
+    ASSERT_EQ(root->getKeyCount(), 1);
+    EXPECT_NEAR(root->getOrientation(0).s, c, 1e-15);
+    EXPECT_NEAR(root->getOrientation(0).v.y, s, 1e-15);
+    ZV_EXPECT_VEC_NEAR(root->getPosition(0), 1, 2, 3, 0);
+    EXPECT_EQ(root->getLength(0), 8);
+    EXPECT_EQ(root->getType(0), 5);
+    EXPECT_EQ(f.slot.getKeyframeCount(1), 0);
+
+    ASSERT_TRUE(f.slot.writeMotion(f.path("out.zvm")));
+    const std::string out = zv_app_test::readFile(f.path("out.zvm"));
+    EXPECT_EQ(out.substr(0, 17), "ZVM_HEADER_0.31\r\n");
+    EXPECT_NE(out.find(",8,5,1.0000000000000000,1.0000000000000000,1.0000000000000000\r\n"), std::string::npos);
+}
+
+TEST(MotionFile, BlocksBeyondOrShortOfTheModel)
+{
+    Fixture f(2);
+    fillMotion(f.slot);
+    const std::string before = trackText(f.slot);
+    // Four object blocks for a slot of two objects; the rest of the file is not read.
+    std::string text = "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                       "[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
+    for (int i = 1; i <= 4; ++i)
+        text += "[OBJECT " + std::to_string(i) + " BEGIN]\n0,0,0," + std::to_string(i) + ",0,0,5,0,1,1,1\n[OBJECT " +
+                std::to_string(i) + " END]\n";
+    ASSERT_TRUE(f.write("many.zvm", text + "broken"));
+    ASSERT_TRUE(f.slot.readMotion(f.path("many.zvm"), false, false));
+    EXPECT_EQ(f.slot.getKeyframeCount(0), 0);
+    EXPECT_EQ(f.slot.getKeyframeCount(1), 1);
+    EXPECT_EQ(f.slot.getKeyframeCount(2), 1);
+    ZV_EXPECT_VEC_NEAR(f.slot.getTrack(2)->getPosition(0), 2, 0, 0, 0);
+
+    // One block only: appended to object 1, object 2 unchanged.
+    Fixture g(2);
+    fillMotion(g.slot);
+    ASSERT_TRUE(g.write("one.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "[OBJECT 1 BEGIN]\n0,0,0,9,9,9,4,1,2,2,2\n[OBJECT 1 END]\n"
+                                   "[CHILD OBJECT KEYFRAME DATA END]\n"));
+    ASSERT_TRUE(g.slot.readMotion(g.path("one.zvm"), true, false));
+    EXPECT_EQ(g.slot.getKeyframeCount(0), 1);
+    EXPECT_EQ(g.slot.getKeyframeCount(1), 3);
+    EXPECT_EQ(g.slot.getKeyframeCount(2), 3);
+    ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getPosition(2), 9, 9, 9, 0);
+    (void)before;
+}
+
+TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
+{
+    Fixture f(1);
+    // The current motion ends with the root at (10, 0, 0), turned a quarter about y.
+    f.slot.getTrack(0)->insertKey(angleQ(M_PI / 2, 0, 0), zv_Vector(10, 0, 0), zv_Vector(1, 1, 1), 20, 0, -1);
+    ASSERT_TRUE(f.write("add.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "0,0,0,0,0,0,5,0,1,1,1\n0,0,0,0,0,-4,5,0,1,1,1\n"
+                                   "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "[CHILD OBJECT KEYFRAME DATA END]\n"));
+    Fixture plain(1);
+    plain.slot.getTrack(0)->insertKey(angleQ(M_PI / 2, 0, 0), zv_Vector(10, 0, 0), zv_Vector(1, 1, 1), 20, 0, -1);
+    ASSERT_TRUE(plain.slot.readMotion(f.path("add.zvm"), true, false));
+    ASSERT_EQ(plain.slot.getKeyframeCount(0), 3);
+    ZV_EXPECT_VEC_NEAR(plain.slot.getTrack(0)->getPosition(2), 0, 0, -4, 0);
+
+    ASSERT_TRUE(f.slot.readMotion(f.path("add.zvm"), true, true));
+    const KeyframeTrack* root = f.slot.getTrack(0);
+    ASSERT_EQ(root->getKeyCount(), 3);
+    ZV_EXPECT_VEC_NEAR(root->getPosition(1), 10, 0, 0, 1e-9);
+    EXPECT_TRUE(sameRotation(root->getOrientation(1), angleQ(M_PI / 2, 0, 0)));
+    // Four ahead along the end pose's own axes.
+    ZV_EXPECT_VEC_NEAR(root->getPosition(2), zv_Vector(10, 0, 0) + zv_test::turn(M_PI / 2, 0, 0, zv_Vector(0, 0, -4)),
+                       1e-9);
+    EXPECT_FALSE(f.slot.isModified());
+}
+
+TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
+{
+    const std::string head = "ZVM_HEADER_0.31\n1\nTargetMQO=m.mqo\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
+    const std::string key = "0,0,0,1,2,3,5,0,1,1,1\n";
+    const std::string children = "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* alert;
+    } cases[] = {
+        {"empty file", "", kTruncated},
+        {"setup file", "ZVC_HEADER_0.2\n", kWrongKind},
+        {"0.4", "ZVM_HEADER_0.4\n" + head, kWrongKind},
+        {"no parent section", "ZVM_HEADER_0.31\n1\n", kTruncated},
+        {"parent section cut off", head + key, kTruncated},
+        {"short parent line", head + "0,0,0,1,2,3,5,0,1,1\n" + children, kBadData},
+        {"empty line", head + "\n" + children, kBadData},
+        {"0.3 line short", "ZVM_HEADER_0.3\n" + head.substr(16) + "0,0,0,1,2,3,5\n", kBadData},
+        {"0.2 line short", "ZVM_HEADER_0.2\n" + head.substr(16) + "1,0,0,0,1,2,3,5\n", kBadData},
+        {"no child section", head + key + "[PARENT OBJECT KEYFRAME DATA END]\n", kTruncated},
+        {"child section cut off", head + children + "[OBJECT 1 BEGIN]\n" + key, kTruncated},
+        {"short child line", head + children + "[OBJECT 1 BEGIN]\n1,2\n", kBadData},
+        {"negative length", head + "0,0,0,1,2,3,-5,0,1,1,1\n" + children, kBadData},
+        {"type outside the six", head + "0,0,0,1,2,3,5,6,1,1,1\n" + children, kBadData},
+        {"position not finite", head + "0,0,0,inf,2,3,5,0,1,1,1\n" + children, kBadData},
+        {"absurd scale", head + "0,0,0,1,2,3,5,0,1,1e200,1\n" + children, kBadData},
+        {"motion too long", head + "0,0,0,1,2,3,9000000,0,1,1,1\n0,0,0,1,2,3,9000000,0,1,1,1\n" + children +
+                                "[CHILD OBJECT KEYFRAME DATA END]\n",
+         kBadData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        fillMotion(f.slot);
+        f.slot.setRecordHistory(true);
+        f.slot.getHistory().Open(0);
+        f.slot.getHistory().Close();
+        const std::string before = trackText(f.slot);
+        ASSERT_TRUE(f.write("bad.zvm", c.text));
+        for (bool append : {false, true}) {
+            f.seams.reset();
+            EXPECT_FALSE(f.slot.readMotion(f.path("bad.zvm"), append, append));
+            EXPECT_EQ(f.seams.alerts, std::vector<std::string>{c.alert});
+            EXPECT_EQ(trackText(f.slot), before);
+            EXPECT_TRUE(f.slot.isModified());
+        }
+    }
+
+    Fixture f;
+    EXPECT_FALSE(f.slot.readMotion(f.path("absent.zvm"), false, false));
+    EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+}
+
+TEST(MotionFile, WriteFailuresAreNotSaves)
+{
+    Fixture f;
+    fillMotion(f.slot);
+    f.slot.setRecordHistory(true);
+    f.slot.getHistory().Open(0);
+    f.slot.getHistory().Close();
+    ASSERT_TRUE(f.slot.isModified());
+    EXPECT_FALSE(f.slot.writeMotion(f.path("missing/dir/a.zvm")));
+    EXPECT_TRUE(f.slot.isModified());
+    // The device takes the open but refuses every byte.
+    EXPECT_FALSE(f.slot.writeMotion("/dev/full"));
+    EXPECT_TRUE(f.slot.isModified());
+    EXPECT_FALSE(f.slot.writeSetup("/dev/full"));
+    EXPECT_EQ(f.seams.alerts, std::vector<std::string>(3, "ファイルが書き込めません。"));
+}
+
+TEST(MotionFile, SlotWithoutObjects)
+{
+    RecordingSeams seams;
+    const std::string dir = zv_app_test::scratchDir();
+    CharacterSlot empty;
+    ASSERT_TRUE(zv_test::writeFile(dir + "a.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                                  "0,0,0,1,2,3,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                                                  "[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
+                                                  "[CHILD OBJECT KEYFRAME DATA END]\n"));
+    ASSERT_TRUE(zv_test::writeFile(dir + "a.zvc", "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n"
+                                                  "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n1,1,1\n"));
+    EXPECT_FALSE(empty.readMotion(dir + "a.zvm", false, false));
+    EXPECT_FALSE(empty.readMotion(dir + "a.zvm", true, true));
+    EXPECT_FALSE(empty.readSetup(dir + "a.zvc"));
+    EXPECT_EQ(empty.getObjectCount(), 0);
+    EXPECT_EQ(empty.getTrack(0), nullptr);
+
+    ASSERT_TRUE(empty.writeMotion(dir + "out.zvm"));
+    EXPECT_EQ(withoutStamp(zv_app_test::readFile(dir + "out.zvm")),
+              "ZVM_HEADER_0.31\r\nTargetMQO=\r\n[ENUM OBJECT NAME BEGIN]\r\n[ENUM OBJECT NAME END]\r\n"
+              "[PARENT OBJECT KEYFRAME DATA BEGIN]\r\n[PARENT OBJECT KEYFRAME DATA END]\r\n"
+              "[CHILD OBJECT KEYFRAME DATA BEGIN]\r\n[CHILD OBJECT KEYFRAME DATA END]\r\n");
+    EXPECT_TRUE(seams.alerts.empty());
+}
+
+} // namespace

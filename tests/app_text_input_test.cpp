@@ -1,0 +1,123 @@
+// Japanese text in the widgets: text committed by the X input method arrives
+// in an input field as UTF-8, the interface font measures Japanese labels by
+// their real glyph widths, and draws real glyphs (not empty boxes).
+#include "app_test_support.h"
+#include "control_panel.h"
+#include "gui_font.h"
+#include "zv_platform_screen.h"
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Delivers text the way FLTK reports a commit of the input method: one
+// keyboard event whose text is the committed UTF-8.
+void commitText(Fl_Window* window, const char* text)
+{
+    static std::string buffer;
+    buffer = text;
+    Fl::e_text = &buffer[0];
+    Fl::e_length = static_cast<int>(buffer.size());
+    Fl::e_keysym = 0;
+    Fl::e_state = 0;
+    Fl::handle(FL_KEYBOARD, window);
+}
+
+void pump()
+{
+    for (int i = 0; i < 20; ++i)
+        Fl::wait(0.01);
+}
+
+// The ink of one character drawn black on white in a 40 x 40 box, as 0/1 cells.
+std::vector<int> inkOf(const char* character)
+{
+    Fl_Window window(40, 40);
+    Fl_Box box(0, 0, 40, 40, character);
+    box.box(FL_FLAT_BOX);
+    box.color(FL_WHITE);
+    box.labelcolor(FL_BLACK);
+    box.labelfont(FL_HELVETICA);
+    box.labelsize(28);
+    window.end();
+    window.position(300, 300);
+    window.show();
+    pump();
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    std::vector<int> ink;
+    if (!zv_CopyWindowPixels(&window, &w, &h, &rgba))
+        return ink;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        ink.push_back(rgba[i] < 128 ? 1 : 0);
+    return ink;
+}
+
+int count(const std::vector<int>& v)
+{
+    int n = 0;
+    for (int x : v)
+        n += x;
+    return n;
+}
+
+} // namespace
+
+TEST(AppTextInput, CommittedJapaneseArrivesInAnInputField)
+{
+    applyGuiFont(chooseGuiFontName(nullptr));
+    std::unique_ptr<Fl_Window> window(new Fl_Window(960, 720));
+    ControlPanel panel;
+    window->end();
+    window->show();
+    pump();
+    Fl_Input* field = panel.posXInput;
+    field->value("");
+    ASSERT_TRUE(field->take_focus());
+    commitText(window.get(), "日本語");
+    commitText(window.get(), "テスト");
+    EXPECT_STREQ(field->value(), "日本語テスト");
+    EXPECT_EQ(fl_utf_nb_char(reinterpret_cast<const unsigned char*>(field->value()), field->size()), 6);
+    EXPECT_EQ(field->position(), field->size());
+}
+
+TEST(AppTextInput, JapaneseLabelsHaveTheirGlyphWidthsAndRealGlyphs)
+{
+    std::string font = chooseGuiFontName(nullptr);
+    if (font.empty())
+        GTEST_SKIP() << "no installed font covers Japanese (fonts-ipafont-gothic)";
+    EXPECT_EQ(font[0], ' ');
+    applyGuiFont(font);
+    Fl_Window window(100, 100);
+    window.end();
+    window.show();
+    pump();
+
+    fl_font(FL_HELVETICA, 14);
+    double one = fl_width("日");
+    EXPECT_NEAR(one, 14.0, 2.0) << "a full-width character is about one em wide";
+    EXPECT_NEAR(fl_width("日本語"), 3 * one, 1.0);
+    EXPECT_LT(fl_width("A"), 0.75 * one);
+    // A label of eight full-width characters, as FLTK lays it out.
+    fl_font(FL_HELVETICA, 10);
+    EXPECT_NEAR(fl_width("親子関係をロック"), 8 * fl_width("親"), 1.0);
+
+    // Three different characters leave three different marks; an empty box
+    // drawn for a missing glyph would leave the same mark three times.
+    std::vector<int> a = inkOf("日"), b = inkOf("本"), c = inkOf("語");
+    ASSERT_FALSE(a.empty());
+    EXPECT_GT(count(a), 20);
+    EXPECT_GT(count(b), 20);
+    EXPECT_GT(count(c), 20);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
+}
