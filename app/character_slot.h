@@ -20,6 +20,8 @@
 #include "zv_vector.h"
 
 class Fl_Browser;
+class TimelineView;
+class zv_HistoryCommand;
 class zv_DisplayList;
 class zv_Image;
 class zv_Model;
@@ -112,6 +114,34 @@ public:
     // Lists the object's keyframes in the browser, none selected.
     void fillKeyframeBrowser(Fl_Browser* browser, int object);
 
+    // --- editing (slot_editing.cpp) ---
+    // Motion edits, each recorded for undo while recordHistory is on (one
+    // command per keyframe or pose change, mark cleared); the caller ends the
+    // user action's group with markGroupEnd and refreshes what shows the
+    // tracks. Objects outside the slot and indexes outside the track change
+    // nothing. global repeats the edit on every other object's keyframe that
+    // starts (and for change and delete, ends) at the same frame.
+
+    // Adds the object's current joint pose before keyframe index (-1 appends).
+    void setKeyframe(int object, int length, int type, int index, bool global);
+    // Extends the track to the frame with a Freeze keyframe repeating its last
+    // pose; its length, or 0 when the frame does not lie beyond the track.
+    int insertKeyframe(int object, int frame);
+    // Replaces keyframe index by the current joint pose with length and type.
+    void changeKeyframe(int object, int length, int type, int index, bool global);
+    void deleteKeyframe(int object, int index, bool global);
+    // Records a pose edit already made on the joint, given its pose before.
+    void recordPoseEdit(int object, const zv_Angle& oldAngle, const zv_Vector& oldPosition,
+                        const zv_Vector& oldScale);
+    void markGroupEnd();
+    // Whole groups back or forth; false when there is nothing to undo or redo.
+    bool undo();
+    bool redo();
+    // Poses the slot at keyframe k of the object (k = -1: the track's end).
+    void jumpToKeyframe(int object, int k);
+    // The object's timeline row gets one block per keyframe.
+    void fillTimelineRow(TimelineView* timeline, int object);
+
     // --- files ---
 
     // Loads a Metasequoia file as the slot's character; on failure the slot is cleared.
@@ -143,6 +173,14 @@ private:
                         std::vector<KeyframeTrack>& result);
     bool readMotionVersion(const std::string& fileName, int version, bool append, bool connect);
     void showBody(int object);
+    // Editing helpers (slot_editing.cpp).
+    void readJointPose(int object, zv_Quaternion& orientation, zv_Vector& position, zv_Vector& scale) const;
+    void beginRecord(int code);
+    void recordKey(int code, int object, int length, int type, int index, const zv_Quaternion& q,
+                   const zv_Vector& position, const zv_Vector& scale);
+    // Keyframe of the object whose segment starts at the frame; -1 when none.
+    int matchKeyframe(int object, int startFrame) const;
+    void replay(const zv_HistoryCommand& command, bool forward);
 
     std::vector<zv_Model*> jointModels;
     std::vector<zv_Shape*> shapes;

@@ -142,6 +142,8 @@ void PantomoApp::openModel()
     selectedKeyframe = -1;
     keyframeListReset = true;
     panel->objectBrowser->select(1);
+    timeline.setRows(names);
+    timeline.update(false);
 
     info.motionFile.clear();
     setBaseTitle();
@@ -227,6 +229,9 @@ void PantomoApp::openMotion(bool add)
         keyframeListReset = true;
     }
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.fillTimelineRow(&timeline, i);
+    timeline.update(false);
     setTitle(displayText(path), false);
     if (add)
         return;

@@ -129,6 +129,7 @@ void PantomoApp::buildScene()
         scene.addModel(&axis);
     }
     scene.addModel(&gridModel);
+    timeline.reset(panel.get());
     view->setScene(&scene);
 
     viewCamera.glMoveTo(100.0 * std::cos(3.0 * kPi / 4.0), 66.0, 100.0 * std::sin(3.0 * kPi / 4.0));
@@ -222,19 +223,33 @@ bool PantomoApp::turn()
 void PantomoApp::followCameraWork(bool ctrl)
 {
     int edge = panel->cameraWorkToggleEdge();
-    // The view controller's own steps join here.
+    viewController.pan();
+    viewController.zoom();
+    viewController.orbit(edge >= 2);
+    if (ctrl)
+        viewController.applyPreset();
     panel->setPanelActive(!ctrl);
 
     CharacterSlot& camera = slots[kCameraSlot];
     if (edge >= 2) {
         scene.setCamera(camera.getObjectCount() > 1 ? camera.getJointModel(1) : nullptr);
+        if (zv_Model* target = camera.getJointModel(0)) {
+            viewController.setCamera(target);
+            if (edge == 2)
+                viewController.setFocus(target->getPosition());
+        }
         scene.addOverlayModel(&cameraOverlay);
         camera.removeFromScene(&scene);
     } else {
         scene.setCamera(&viewCamera);
+        viewController.setCamera(&viewCamera);
         scene.removeOverlayModel(&cameraOverlay);
-        if (edge == 1)
+        if (edge == 1) {
             camera.addToScene(&scene);
+            zv_Model* root = slots[currentSlot].getJointModel(0);
+            zv_HVector at = root ? root->getWorldPosition() : zv_HVector();
+            viewController.setFocus(zv_Vector(at.x, at.y, at.z));
+        }
     }
 }
 
@@ -243,6 +258,7 @@ void PantomoApp::switchSlot()
     CharacterSlot& s = slots[currentSlot];
     panel->objectBrowser->clear();
     panel->keyframeBrowser->clear();
+    timeline.reset(nullptr);
 
     const std::vector<std::string>& names = s.getObjectNames();
     for (int i = 0; i < s.getObjectCount(); ++i) {
@@ -269,6 +285,7 @@ void PantomoApp::switchSlot()
     } else if (mode == ModeJointPosition) {
         s.unlinkHierarchy();
         panel->setStatus(kJointModeText);
+        gizmo.removeFromScene(&scene);
     }
 
     if (s.getObjectCount() == 0) {
@@ -288,9 +305,14 @@ void PantomoApp::refreshSlotView()
     keyframeListReset = true;
     panel->keyframeBrowser->deselect();
 
+    timeline.setRows(s.getObjectNames());
     s.fillKeyframeBrowser(panel->keyframeBrowser, 0);
+    timeline.selectRow(0);
     int lastFrame = s.updateLastFrame();
     panel->frameSlider->maximum(lastFrame / 100.0);
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.fillTimelineRow(&timeline, i);
+    timeline.update(false);
     setTitle(slotInfos[currentSlot].motionFile, false);
 
     zv_Model* root = s.getJointModel(0);
@@ -341,8 +363,18 @@ void PantomoApp::runFirstCommandChain()
 
 void PantomoApp::runEditingStep()
 {
-    // The view toggles, the control ring, the block of the slot's mode,
-    // picking, the browsers and the timeline join here.
+    // The view toggles and the control ring join here.
+    CharacterSlot& s = slots[currentSlot];
+    if (s.getObjectCount() > 0) {
+        if (slotInfos[currentSlot].mode == ModeJointPosition)
+            runJointPositionMode();
+        else if (slotInfos[currentSlot].mode == ModeMotionMaking)
+            runMotionMakingMode();
+    }
+    // Picking and the browsers join here; until then the mouse position is
+    // taken for the next turn as the picking step takes it.
+    appSeams().mousePosition(view.get(), &mouseX, &mouseY, true);
+    stepTimeline();
     static const int editCommands[] = {CmdViewPoint, CmdUndo, CmdRedo, CmdCopy, CmdPaste};
     for (int command : editCommands) {
         if (panel->pendingCommand == command)

@@ -15,7 +15,11 @@
 
 #include "character_slot.h"
 #include "control_panel.h"
+#include "manipulator_gizmo.h"
+#include "posing_state.h"
 #include "slot_info.h"
+#include "timeline_view.h"
+#include "view_controller.h"
 #include "zv_angle.h"
 #include "zv_display_list.h"
 #include "zv_frame_controller.h"
@@ -80,8 +84,11 @@ public:
     PoseClipboard poseClipboard;
     zv_PickData pickData;
     zv_FrameController frameController;
+    ViewController viewController{view.get(), &viewCamera};
     std::array<CharacterSlot, kSlotCount> slots;
     std::unique_ptr<ControlPanel> panel;
+    TimelineView timeline{view.get(), &scene};
+    ManipulatorGizmo gizmo{view.get(), &viewCamera, &pickData};
     std::array<SlotInfo, kSlotCount> slotInfos;
     zv_PixelSurface cameraOverlay;
 
@@ -95,6 +102,11 @@ public:
     int lastSelectedObject = -1;
     int lastSelectedKeyframe = -1;
     bool gizmoRefresh = false;
+    // Selection and mouse of the previous turn's picking step.
+    bool selectionChanged = true;
+    int hoveredObject = -1;
+    int mouseX = -1, mouseY = -1;
+    PoseEditState poseEdit;
     bool tabWasDown = false;
     bool leftButtonLastTurn = false;
     // Snapshot read-back: 0 front buffer, 1 back buffer, 2 screen copy.
@@ -128,6 +140,14 @@ private:
     void tell(const std::string& text);
     void runEditingStep();
     void runSecondCommandChain();
+    // The blocks of the current slot's mode (posing_modes.cpp).
+    void runJointPositionMode();
+    void runMotionMakingMode();
+    void stepTimeline();
+    // The selected joint of the current slot; null when none.
+    zv_Model* selectedJoint();
+    // The step of 0.1 along the view camera's own x axis.
+    zv_Vector viewCameraSideStep();
     // The handler of a command whose work is not built yet: it says so.
     void notBuilt(int command);
 };

@@ -1,0 +1,342 @@
+// The blocks of the main loop's turn for the current slot's mode: joint
+// position (joints placed, parents chosen; nothing recorded) and motion
+// making (joints posed with the sliders, the gizmo, Ctrl with the mouse or the
+// cursor keys, typed values and the frame slider; each finished edit one undo
+// step), and the timeline's step.
+#include "pantomo_app.h"
+
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Roller.H>
+#include <FL/Fl_Value_Slider.H>
+
+#include <cmath>
+#include <cstdio>
+
+#include "app_seams.h"
+#include "zv_geometry.h"
+#include "zv_matrix.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+const char* const kMotionModeText =
+    "モーション作成モードです。各オブジェクトの関節角度を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでオブジェクトが移動できます。";
+const char* const kPlaceJointsText =
+    "各オブジェクトの関節位置を指定します。各関節のマーカーを配置してください。";
+const char* const kPoseEditingText =
+    "ポーズを編集中です。キー登録前に再生処理を行うと情報が失われますので注意してください。";
+const char* const kParentRefusedText =
+    "そのオブジェクトは親に指定できません。自分自身やその子孫を親にすることはできません。";
+
+zv_Vector point(const zv_HVector& h)
+{
+    return zv_Vector(h.x, h.y, h.z);
+}
+
+// M x p for a point.
+zv_Vector transformPoint(const zv_Matrix& m, const zv_Vector& p)
+{
+    return point(m * zv_HVector(p, 1.0));
+}
+
+// The world matrix of the joint's parent; the identity without one.
+zv_Matrix parentMatrix(const zv_Model* joint)
+{
+    return joint->getParent() ? joint->getParent()->getWorldMatrix() : zv_Matrix();
+}
+
+double wrapAngle(double v)
+{
+    if (v > kPi)
+        return v - 2.0 * kPi;
+    if (v < -kPi)
+        return v + 2.0 * kPi;
+    return v;
+}
+
+zv_Vector scaleOf(const zv_Model* m)
+{
+    return zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2));
+}
+
+} // namespace
+
+zv_Model* PantomoApp::selectedJoint()
+{
+    return selectedObject >= 0 ? slots[currentSlot].getJointModel(selectedObject) : nullptr;
+}
+
+zv_Vector PantomoApp::viewCameraSideStep()
+{
+    zv_Vector before = viewCamera.getPosition();
+    viewCamera.loTranslate(0.1, 0.0, 0.0);
+    zv_Vector step = viewCamera.getPosition() - before;
+    viewCamera.glMoveTo(before);
+    return step;
+}
+
+void PantomoApp::runJointPositionMode()
+{
+    CharacterSlot& s = slots[currentSlot];
+    zv_Model* joint = selectedObject > 0 ? s.getJointModel(selectedObject) : nullptr;
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+
+    if (joint) {
+        if (panel->isCtrlDown()) {
+            if (!in.mouseButton(v, 2, false) && !in.mouseButton(v, 1, false) && in.mouseButton(v, 0, true)) {
+                int code = panel->parentSetEdge();
+                if (code == 0) {
+                    zv_Vector p = joint->getPosition();
+                    zv_Plane plane;
+                    zv_Vector hit(0.0, 0.0, 0.0);
+                    if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
+                        view->screenToPlane(mouseX, mouseY, plane, &hit);
+                    joint->glMoveTo(hit);
+                } else if (hoveredObject >= 0) {
+                    // A parent among the joint itself or its descendants would close a cycle.
+                    if (s.setParentOf(selectedObject, hoveredObject))
+                        panel->setParentName(s.getObjectNames()[static_cast<size_t>(hoveredObject)]);
+                    else
+                        panel->setStatus(kParentRefusedText);
+                }
+            }
+            zv_Vector side = viewCameraSideStep();
+            zv_Vector up = viewCamera.getUpvec();
+            if (in.specialKey(v, zv_KeyLeft, false))
+                joint->glTranslate(side * -1.0);
+            if (in.specialKey(v, zv_KeyRight, false))
+                joint->glTranslate(side);
+            if (in.specialKey(v, zv_KeyUp, false))
+                joint->glTranslate(up / 10.0);
+            if (in.specialKey(v, zv_KeyDown, false))
+                joint->glTranslate(up * -1.0 / 10.0);
+        }
+        if (panel->moveRequested())
+            joint->glMoveTo(panel->readPosition());
+        if (panel->showRing) {
+            gizmo.update(false);
+            zv_Vector d = gizmo.getTranslationStep();
+            if (!d.isZero())
+                joint->glTranslate(d);
+        }
+        gizmo.placeAt(joint->getPosition());
+    }
+
+    if (panel->lockEdge() == 2) {
+        s.linkHierarchy();
+        panel->setStatus(kMotionModeText);
+        slotInfos[currentSlot].mode = ModeMotionMaking;
+        if (panel->showRing)
+            gizmoRefresh = true;
+        s.setRecordHistory(true);
+    }
+}
+
+void PantomoApp::runMotionMakingMode()
+{
+    CharacterSlot& s = slots[currentSlot];
+    PoseEditState& e = poseEdit;
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    zv_Model* joint = selectedJoint();
+    const bool local = panel->isLocal();
+    const bool leftDown = in.mouseButton(v, 0, false);
+
+    if (!e.started) {
+        e.started = true;
+        e.lastHead = panel->headSlider->value();
+        e.lastPitch = panel->pitchSlider->value();
+        e.lastBank = panel->bankSlider->value();
+        e.sliderFrame = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
+    }
+
+    // Edit grouping: one held input, however long, is one undo step.
+    if (joint) {
+        bool held = leftDown || in.specialKey(v, zv_KeyDown, false) || in.specialKey(v, zv_KeyUp, false) ||
+                    in.specialKey(v, zv_KeyRight, false) || in.specialKey(v, zv_KeyLeft, false);
+        if (held && !e.editOpen) {
+            e.startAngle = joint->getAngle();
+            e.startPosition = joint->getPosition();
+            e.startScale = scaleOf(joint);
+            e.editOpen = true;
+        } else if (!held) {
+            if (e.editOpen && e.changed) {
+                s.recordPoseEdit(selectedObject, e.startAngle, e.startPosition, e.startScale);
+                s.markGroupEnd();
+            }
+            e.changed = false;
+            e.editOpen = false;
+        }
+    }
+
+    if (panel->showRing)
+        gizmo.update(local);
+
+    if (joint && leftDown && e.leftWasDown) {
+        e.refUp = joint->getUpvec();
+        e.refDirection = joint->getVec();
+        e.refSide = e.refUp ^ e.refDirection;
+        e.refPosition = joint->getPosition();
+    }
+    e.leftWasDown = leftDown;
+
+    // Ring drags turn the sliders.
+    const zv_Angle ring = gizmo.getRotationStep();
+    if (std::fabs(ring.h) > 1e-8)
+        panel->setHeading(wrapAngle(panel->headSlider->value() + ring.h));
+    if (std::fabs(ring.p) > 1e-8)
+        panel->setPitch(wrapAngle(panel->pitchSlider->value() + ring.p));
+    if (std::fabs(ring.b) > 1e-8)
+        panel->setBank(wrapAngle(panel->bankSlider->value() + ring.b));
+
+    // The sliders turn the joint.
+    const double h = panel->readHeading(), p = panel->readPitch(), b = panel->readBank();
+    const double change = std::fabs(p - e.lastPitch) + std::fabs(h - e.lastHead) + std::fabs(b - e.lastBank);
+    if (change > 1e-8 && !in.mouseButton(v, 2, false) && !selectionChanged && joint) {
+        if (local) {
+            joint->glRotateWithVec(e.refPosition, e.refPosition + e.refUp, e.lastHead - h);
+            joint->glRotateWithVec(e.refPosition, e.refPosition + e.refSide, e.lastPitch - p);
+            joint->glRotateWithVec(e.refPosition, e.refPosition + e.refDirection, b - e.lastBank);
+        } else {
+            const zv_Matrix m = parentMatrix(joint);
+            const zv_Matrix inverse = m.getInverse();
+            const zv_Vector at = joint->getPosition();
+            const zv_Vector worldAt = transformPoint(m, at);
+            auto axisPoint = [&](const zv_Vector& axis) { return transformPoint(inverse, worldAt + axis); };
+            joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 1, 0)), e.lastHead - h);
+            joint->glRotateWithVec(at, axisPoint(zv_Vector(1, 0, 0)), p - e.lastPitch);
+            joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 0, 1)), e.lastBank - b);
+        }
+        panel->setStatus(kPoseEditingText);
+        panel->setPlayLabel(true);
+        e.changed = true;
+    }
+
+    // The frame slider reproduces a frame of the motion.
+    const int f = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
+    if (f != e.sliderFrame) {
+        e.sliderFrame = f;
+        for (CharacterSlot& slot : slots)
+            slot.applyFrame(f);
+        timeline.setCurrentFrame(f);
+        if (joint) {
+            panel->showPosition(point(joint->getWorldPosition()));
+            panel->setScale(scaleOf(joint));
+            if (local) {
+                zv_Angle a = joint->getAngle();
+                panel->setHeading(a.h);
+                panel->setPitch(a.p);
+                panel->setBank(a.b);
+                gizmo.setOrientation(joint->getWorldAngle());
+            } else {
+                panel->setHeading(0.0);
+                panel->setPitch(0.0);
+                panel->setBank(0.0);
+            }
+        }
+        char text[128];
+        std::snprintf(text, sizeof text, "%d フレーム目のポーズを再現しています。", f);
+        panel->setStatus(text);
+        panel->setPlayLabel(false);
+    }
+
+    // Slider bookkeeping: world sliders start each drag from 0, local ones
+    // show the joint's own angles.
+    e.lastHead = panel->headSlider->value();
+    e.lastPitch = panel->pitchSlider->value();
+    e.lastBank = panel->bankSlider->value();
+    if (!leftDown) {
+        if (!local) {
+            e.lastHead = e.lastPitch = e.lastBank = 0.0;
+            panel->setHeading(0.0);
+            panel->setPitch(0.0);
+            panel->setBank(0.0);
+        } else if (joint) {
+            zv_Angle a = joint->getAngle();
+            e.lastHead = a.h;
+            e.lastPitch = a.p;
+            e.lastBank = a.b;
+            panel->setHeading(a.h);
+            panel->setPitch(a.p);
+            panel->setBank(a.b);
+            gizmo.setOrientation(joint->getWorldAngle());
+        }
+    }
+
+    // Arrow drags move the joint along the gizmo's axes.
+    const zv_Vector d = gizmo.getTranslationStep();
+    if (joint && !d.isZero()) {
+        const zv_Matrix m = parentMatrix(joint);
+        const zv_Vector w = point(joint->getWorldPosition());
+        zv_Vector target = w + d;
+        if (local) {
+            zv_OrthoMatrix r;
+            r.makeAngleRotation(joint->getAngle());
+            target = w + point(r * zv_HVector(d, 0.0));
+        }
+        joint->glMoveTo(transformPoint(m.getInverse(), target));
+        e.changed = true;
+    }
+
+    // Ctrl with the mouse (onto the floor) or the cursor keys (in the view's plane).
+    if (panel->isCtrlDown() && joint) {
+        const zv_Matrix inverse = parentMatrix(joint).getInverse();
+        const zv_Vector w = point(joint->getWorldPosition());
+        if (!in.mouseButton(v, 2, false) && !in.mouseButton(v, 1, false) && in.mouseButton(v, 0, true)) {
+            zv_Plane floor;
+            zv_Vector hit(0.0, 0.0, 0.0);
+            floor.setPointAndNormal(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
+            view->screenToPlane(mouseX, mouseY, floor, &hit);
+            joint->glMoveTo(transformPoint(inverse, hit));
+            e.changed = true;
+        } else {
+            const zv_Vector side = viewCameraSideStep();
+            const zv_Vector up = viewCamera.getUpvec() * 0.1;
+            const struct
+            {
+                int key;
+                zv_Vector step;
+            } moves[] = {
+                {zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
+            for (const auto& move : moves) {
+                if (in.specialKey(v, move.key, false)) {
+                    joint->glMoveTo(transformPoint(inverse, w + move.step));
+                    e.changed = true;
+                }
+            }
+        }
+    }
+
+    // Typed world position.
+    if (panel->moveRequested() && joint) {
+        joint->glMoveTo(transformPoint(parentMatrix(joint).getInverse(), panel->readPosition()));
+        e.changed = true;
+    }
+
+    const zv_Vector scale = panel->readScale();
+    if (panel->scaleChanged && joint) {
+        joint->setScale(scale.x, scale.y, scale.z);
+        e.changed = true;
+    }
+
+    if (panel->lockEdge() == 1) {
+        s.unlinkHierarchy();
+        panel->setStatus(kPlaceJointsText);
+        slotInfos[currentSlot].mode = ModeJointPosition;
+        gizmo.removeFromScene(&scene);
+    }
+}
+
+void PantomoApp::stepTimeline()
+{
+    if (panel->timelineButton->value()) {
+        timeline.setZoom(panel->timelineRoller->value());
+        timeline.update(true);
+        timeline.blinkSelectedKey();
+    } else {
+        timeline.hide();
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The main loop's state of pose editing in motion-making mode: the edit in
+// progress (one undo step per drag or key stroke), the slider values of the
+// previous turn and the reference axes of local turns.
+
+#include "zv_angle.h"
+#include "zv_vector.h"
+
+struct PoseEditState
+{
+    bool editOpen = false;
+    bool changed = false;
+    zv_Angle startAngle;
+    zv_Vector startPosition;
+    zv_Vector startScale;
+    // Slider values at the end of the previous turn (taken at the block's first turn).
+    bool started = false;
+    double lastHead = 0.0, lastPitch = 0.0, lastBank = 0.0;
+    // The joint's frame (parent coordinates) of the latest drag.
+    zv_Vector refPosition, refUp, refDirection, refSide;
+    bool leftWasDown = false;
+    // The frame last reproduced from the frame slider.
+    int sliderFrame = 0;
+};
