@@ -172,6 +172,9 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
             ASSERT_EQ(seams().messages.size(), 1u);
             EXPECT_EQ(seams().messages[0], aboutText);
             EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
+        } else if (command >= CmdModelOpen && command <= CmdMotionSave) {
+            // The file commands: handled (their own tests show how).
+            EXPECT_EQ(app->panel->status().find("まだ作られていません"), std::string::npos);
         } else {
             // Not built yet: the status line says which command.
             std::string label = app->panel->menuLabels().at(command);
