@@ -6,10 +6,22 @@
 
 namespace {
 constexpr double toDegrees = 180.0 / 3.14159265358979323846;
+zv_OverlayModel::DrawHook preHook = nullptr;
+zv_OverlayModel::DrawHook postHook = nullptr;
+} // namespace
+
+void zv_OverlayModel::setDrawHooks(DrawHook pre, DrawHook post)
+{
+    preHook = pre;
+    postHook = post;
 }
 
 void zv_OverlayModel::preDraw()
 {
+    if (preHook) {
+        preHook(this);
+        return;
+    }
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -20,6 +32,10 @@ void zv_OverlayModel::preDraw()
 
 void zv_OverlayModel::postDraw()
 {
+    if (postHook) {
+        postHook(this);
+        return;
+    }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

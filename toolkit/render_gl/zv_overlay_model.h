@@ -18,4 +18,10 @@ public:
     // Multiplies the model's placement (its parents' first) onto the current
     // OpenGL matrix, as the engine places models but without the camera.
     static void applyOverlayMatrix(zv_Model* model);
+
+    // A renderer that does not draw through OpenGL's matrices (the
+    // Direct3D-style one) replaces the two draw hooks of every overlay model;
+    // null pair restores the OpenGL form.
+    using DrawHook = void (*)(zv_OverlayModel* model);
+    static void setDrawHooks(DrawHook pre, DrawHook post);
 };

@@ -5,6 +5,7 @@ class zv_Image;
 class zv_PickData;
 class zv_Plane;
 class zv_Vector;
+class zv_Window;
 
 // What a 3D view window asks of its renderer. The window holds one engine
 // made by zv_NewRenderEngine and is its only caller; every operation runs
@@ -52,6 +53,18 @@ public:
     virtual void releaseAllTextures() = 0;
     // Bytes of texture storage in use.
     virtual int getTextureMemory() const = 0;
+
+    // Renderers with a device of their own (the Direct3D-style one) set it up
+    // on the window's first draw and on later shows, present after every
+    // frame and draw no stereo frames.
+    virtual bool hasOwnDevice() const { return false; }
+    virtual void initDevice(zv_Window* window, bool showMessages)
+    {
+        (void)window;
+        (void)showMessages;
+    }
+    virtual void present() {}
+    virtual bool canStereo() const { return true; }
 };
 
 // The process-wide maker of render engines. A program sets it once before

@@ -21,6 +21,7 @@ int putStrMode = 3;
 Fl_Window* putStrWindow = nullptr;
 Fl_Multi_Browser* putStrBrowser = nullptr;
 FILE* putStrFile = nullptr;
+int putStringLimit = 65535;
 
 // FLTK key of each special-key code.
 const int specialKeys[32] = {
@@ -64,6 +65,25 @@ zv_Window::~zv_Window()
 
 void zv_Window::renderFrame()
 {
+    if (engine && engine->hasOwnDevice()) {
+        // The renderer sets its device up on the first draw, then presents
+        // every frame.
+        if (!setupDone) {
+            setupDone = true;
+            if (!shown())
+                return;
+            engine->initDevice(this, true);
+            preInit();
+            engine->setDefaultRenderState();
+            postInit();
+        }
+        preDraw();
+        engine->drawScene(false);
+        postDraw();
+        engine->present();
+        drawn = true;
+        return;
+    }
     if (!valid()) {
         preInit();
         if (engine)
@@ -94,6 +114,29 @@ int zv_Window::handle(int event)
         return 1;
     }
     return Fl_Gl_Window::handle(event);
+}
+
+void zv_Window::show()
+{
+    if (engine && engine->hasOwnDevice() && shown())
+        engine->initDevice(this, true);
+    Fl_Gl_Window::show();
+}
+
+bool zv_Window::initDevice()
+{
+    if (!shown())
+        return false;
+    if (engine)
+        engine->initDevice(this, true);
+    return true;
+}
+
+bool zv_Window::testInitFlag()
+{
+    const bool was = setupDone;
+    setupDone = true;
+    return was;
 }
 
 bool zv_Window::makeCurrent()
@@ -334,8 +377,17 @@ int zv_Window::getTextureMemory() const
     return engine ? engine->getTextureMemory() : 0;
 }
 
+void zv_Window::setStereoOverlayMode(bool on)
+{
+    stereoOverlay = on && (!engine || engine->canStereo());
+}
+
 void zv_Window::setStereoMode(bool on)
 {
+    if (engine && !engine->canStereo()) {
+        stereo = false;
+        return;
+    }
     bool wasShown = shown();
     // The context is about to be replaced: its textures go with it.
     releaseAllTextures();
@@ -471,12 +523,18 @@ void zv_PutString(const std::string& text)
 
 void zv_PutStringF(const char* format, ...)
 {
-    std::vector<char> buffer(65536);
+    std::vector<char> buffer(size_t(putStringLimit) + 1);
     va_list args;
     va_start(args, format);
     vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     zv_PutString(buffer.data());
+}
+
+void zv_SetPutStringLimit(int characters)
+{
+    if (characters >= 1 && characters <= 65535)
+        putStringLimit = characters;
 }
 
 void zv_PutStrToBrowser(const std::string& text)

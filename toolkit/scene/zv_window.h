@@ -75,6 +75,14 @@ public:
     void draw() override;
     // Counts wheel notches; everything else goes to FLTK.
     int handle(int event) override;
+    // With a renderer that has its own device, sets the device up again when
+    // the native window exists already; then FLTK's show.
+    void show() override;
+    // The renderer's device set-up (messages on); false while the native
+    // window does not exist.
+    bool initDevice();
+    // The device set-up flag, which this call sets.
+    bool testInitFlag();
 
     // Hooks for subclasses around the render state set-up and each frame.
     virtual void preInit() {}
@@ -141,7 +149,7 @@ public:
     void setStereoMode(bool on);
     bool getStereoMode() const { return stereo; }
     // In stereo, overlay models use the mono projection and camera.
-    void setStereoOverlayMode(bool on) { stereoOverlay = on; }
+    void setStereoOverlayMode(bool on);
     bool getStereoOverlayMode() const { return stereoOverlay; }
 
     // The view into the image (recreated at the view's size): mode 0 the
@@ -171,6 +179,7 @@ private:
     int skipCount = 1;
     bool stereo = false;
     bool stereoOverlay = false;
+    bool setupDone = false;
     int wheelAmount = 0;
 };
 
@@ -183,8 +192,11 @@ bool zv_SetPutStrFile(const std::string& fileName);
 void zv_ClearPutStrBrowser();
 // One text line to the current output.
 void zv_PutString(const std::string& text);
-// printf-style, cut at 65535 characters. The format must be the program's own.
+// printf-style, cut at the put-string limit (65535 characters unless set).
+// The format must be the program's own.
 void zv_PutStringF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The most characters zv_PutStringF writes (1 to 65535).
+void zv_SetPutStringLimit(int characters);
 // Adds the text to the put-string window (made and shown at first use), one
 // browser line per line of text.
 void zv_PutStrToBrowser(const std::string& text);

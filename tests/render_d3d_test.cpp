@@ -1,0 +1,672 @@
+// The Direct3D-style engine in an OSMesa context: the same scene and picks as
+// the OpenGL engine, device set-up and its fallback chain, recovery after a
+// forced device loss, two engines on one device, the texture table, the
+// render state, lights and fog it sets, and the overlay transforms.
+
+#include "zv_d3d_drawers.h"
+#include "zv_d3d_engine.h"
+#include "zv_d3d_overlay.h"
+#include "zv_d3d_texture_draw.h"
+#include "zv_display_list.h"
+#include "zv_geometry.h"
+#include "zv_gl_test_support.h"
+#include "zv_graphics_engine.h"
+#include "zv_image.h"
+#include "zv_light.h"
+#include "zv_overlay_model.h"
+#include "zv_pick_data.h"
+#include "zv_pixel_surface.h"
+#include "zv_primitives.h"
+#include "zv_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using zv_test::makeGrid;
+using zv_test::Pixel;
+
+namespace {
+constexpr int W = 200;
+constexpr int H = 160;
+
+class TestWindow : public zv_D3DWindow
+{
+public:
+    TestWindow(int w = W, int h = H) : width(w), height(h) {}
+    void makeCurrent() override {}
+    void getClientSize(int* w, int* h) override
+    {
+        *w = width;
+        *h = height;
+    }
+    void present() override { presents++; }
+    int width, height;
+    int presents = 0;
+};
+
+std::vector<std::string> messages;
+void recordMessage(const char* text, const char*, UINT)
+{
+    messages.push_back(text);
+}
+
+DWORD renderState(D3DRENDERSTATETYPE s)
+{
+    DWORD v = 0;
+    zv_D3DGraphicsEngine::getDevice()->GetRenderState(s, &v);
+    return v;
+}
+
+float floatOf(DWORD bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// A scene of a character's kind: a smooth sphere, a flat block with a
+// palette, a checker-textured rectangle, two lights, linear fog, a
+// background colour and a pixel surface over it all.
+struct CharacterScene
+{
+    zv_Scene scene;
+    zv_Sphere head{3, 1.2};
+    zv_Block body{1.5, 2.0, 1.0};
+    zv_Image checker;
+    zv_RectTexture sign{&checker};
+    zv_Light sun, lamp{zv_POINT_LIGHT};
+    zv_Model headModel{&head}, bodyModel{&body}, signModel{&sign}, sunModel{&sun}, lampModel{&lamp};
+    zv_PixelSurface label;
+
+    CharacterScene()
+    {
+        scene.setBackgroundColor(0.2f, 0.3f, 0.4f);
+        zv_Material skin;
+        skin.setAmbDiff(0.9f, 0.6f, 0.4f);
+        skin.setSpecular(0.0f, 0.0f, 0.0f);
+        headModel.setMaterial(skin);
+        headModel.setSmoothMode(true);
+        headModel.glMoveTo(-1.5, 1, -8);
+        zv_Material cloth;
+        cloth.setAmbDiff(0.2f, 0.5f, 0.9f);
+        cloth.setSpecular(0.0f, 0.0f, 0.0f);
+        bodyModel.setMaterial(cloth);
+        bodyModel.glMoveTo(1.2, -0.5, -9);
+        bodyModel.glAngle(0.4, 0.3, 0.0);
+        checker.create(100, 80, true);
+        for (int y = 0; y < 80; y++)
+            for (int x = 0; x < 100; x++) {
+                const bool on = ((x / 10) + (y / 10)) % 2 == 0;
+                checker.setRGBA(x, y, on ? 250 : 30, on ? 240 : 60, on ? 40 : 200, 255);
+            }
+        sign.setTextureSize(2.5, 2.0);
+        zv_Material white;
+        white.setAmbDiff(1.0f, 1.0f, 1.0f);
+        white.setSpecular(0.0f, 0.0f, 0.0f);
+        signModel.setMaterial(white);
+        signModel.glMoveTo(0, -1, -12);
+        for (zv_Model* m : {&headModel, &bodyModel, &signModel}) {
+            m->setPickMode(true);
+            scene.addModel(m);
+        }
+        zv_Material light;
+        light.setAmbient(0.2f, 0.2f, 0.2f);
+        light.setDiffuse(0.7f, 0.7f, 0.7f);
+        light.setSpecular(0.0f, 0.0f, 0.0f);
+        sunModel.setMaterial(light);
+        sunModel.glVec(-0.3, -0.5, -1.0);
+        lampModel.setMaterial(light);
+        lampModel.glMoveTo(3, 3, -4);
+        lamp.setAttenuation(0.02, 0.0, 1.0);
+        scene.addModel(&sunModel);
+        scene.addModel(&lampModel);
+        scene.getFog()->setMode(0);
+        scene.getFog()->setRange(5, 30);
+        scene.getFog()->setColor(0.5, 0.5, 0.5, 1.0);
+        zv_PixelSurface::setScreenSize(W, H);
+        label.setRect(10, 10, 40, 12);
+        label.fillColor(1.0, 1.0, 0.0, 1.0);
+        scene.addOverlayModel(&label);
+    }
+};
+
+class D3DEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZV_REQUIRE_GL(ctx);
+        zv_D3DTests() = zv_D3DTestSwitches{};
+        zv_D3DDeviceAttempts().clear();
+        messages.clear();
+        zv_D3DSetMessageHandler(&recordMessage);
+        engine = std::make_unique<zv_D3DGraphicsEngine>();
+        engine->init(W, H);
+        ASSERT_EQ(engine->initDevice(&window, true), D3D_OK);
+        engine->setDefaultRenderState();
+        engine->setScene(&scene);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        zv_D3DTests() = zv_D3DTestSwitches{};
+        zv_D3DSetMessageHandler(nullptr);
+        zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+    }
+    void frame()
+    {
+        engine->drawScene(false);
+        engine->present();
+    }
+
+    zv_test::GLContext ctx{W, H};
+    TestWindow window;
+    zv_Scene scene;
+    std::unique_ptr<zv_D3DGraphicsEngine> engine;
+};
+
+// Fraction of pixels whose channels differ by more than tol.
+double mismatch(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tol)
+{
+    size_t bad = 0;
+    for (size_t i = 0; i + 3 < a.size(); i += 4)
+        for (int c = 0; c < 3; c++)
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > tol) {
+                bad++;
+                break;
+            }
+    return double(bad) / double(a.size() / 4);
+}
+} // namespace
+
+TEST(D3DColor, ComponentsAreTruncatedAndWrapAboveOne)
+{
+    EXPECT_EQ(zv_ToD3DColor(zv_Color(1.0f, 0.5f, 0.0f)), 0xFFFF7F00u);
+    // The conversion itself wraps a component above 1.
+    EXPECT_EQ(D3DCOLOR_COLORVALUE(1.5f, 0.0f, 0.0f, 1.0f), 0xFF7E0000u);
+}
+
+TEST(D3DScene, DrawsAndPicksAsTheOpenGLEngine)
+{
+    zv_test::GLContext ctx(W, H);
+    ZV_REQUIRE_GL(ctx);
+    CharacterScene s;
+    std::vector<unsigned char> glFrame, d3dFrame;
+    const int probes[][2] = {{55, 55},   {60, 50},  {130, 90}, {140, 80},
+                             {100, 110}, {80, 115}, {5, 5},    {30, 16}};
+    std::vector<std::vector<int>> glPicks, d3dPicks;
+    auto collect = [&](zv_RenderEngine& e, std::vector<std::vector<int>>& out) {
+        zv_PickData data;
+        for (const auto& p : probes) {
+            e.pick(&data, 3, p[0], p[1]);
+            std::vector<int> row;
+            for (int i = 0; i < data.getSize(); i++) {
+                const zv_Model* m = data.getModel(i);
+                row.push_back(m == &s.headModel ? 1 : m == &s.bodyModel ? 2 : m == &s.signModel ? 3 : 9);
+                row.push_back(data.getID(i));
+                row.push_back(data.getType(i));
+            }
+            out.push_back(row);
+        }
+    };
+    {
+        zv_GraphicsEngine gl;
+        gl.init(W, H);
+        gl.setDefaultRenderState();
+        gl.setScene(&s.scene);
+        gl.drawScene(false);
+        gl.drawScene(false);
+        glFrame = ctx.frame();
+        collect(gl, glPicks);
+        zv_TextureDraw::releaseAllTextures();
+    }
+    {
+        TestWindow window;
+        zv_D3DGraphicsEngine d3d;
+        zv_InstallD3DOverlayHooks();
+        d3d.init(W, H);
+        ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
+        d3d.setDefaultRenderState();
+        d3d.setScene(&s.scene);
+        d3d.drawScene(false);
+        d3d.present();
+        d3d.drawScene(false);
+        d3dFrame = ctx.frame();
+        collect(d3d, d3dPicks);
+        zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+    }
+    // Something of each model is on the picture, the same in both.
+    EXPECT_LT(mismatch(glFrame, d3dFrame, 10), 0.01);
+    EXPECT_EQ(glPicks, d3dPicks);
+    int hits = 0;
+    for (const auto& row : d3dPicks)
+        hits += row.empty() ? 0 : 1;
+    EXPECT_GE(hits, 4);
+}
+
+TEST_F(D3DEngine, DefaultRenderStateAndFrameState)
+{
+    const struct
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    } expected[] = {{D3DRS_LIGHTING, 1},
+                    {D3DRS_SPECULARENABLE, 1},
+                    {D3DRS_AMBIENT, 0xFF323232u},
+                    {D3DRS_ZENABLE, D3DZB_TRUE},
+                    {D3DRS_ZFUNC, D3DCMP_LESS},
+                    {D3DRS_ZWRITEENABLE, 1},
+                    {D3DRS_ALPHATESTENABLE, 1},
+                    {D3DRS_NORMALIZENORMALS, 1},
+                    {D3DRS_POINTSCALEENABLE, 0},
+                    {D3DRS_ANTIALIASEDLINEENABLE, 0},
+                    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                    {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL},
+                    {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL},
+                    {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
+                    {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
+                    {D3DRS_CULLMODE, D3DCULL_CW},
+                    {D3DRS_SHADEMODE, D3DSHADE_FLAT},
+                    {D3DRS_FILLMODE, D3DFILL_SOLID},
+                    {D3DRS_ALPHABLENDENABLE, 0},
+                    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+                    {D3DRS_ALPHAREF, 1}};
+    for (const auto& e : expected)
+        EXPECT_EQ(renderState(e.state), e.value) << "state " << e.state;
+
+    // Fog by mode; a mode outside 0..3 enables fog and leaves the table mode.
+    zv_Fog* fog = scene.getFog();
+    fog->setRange(2, 9);
+    fog->setDensity(0.25);
+    const struct
+    {
+        int mode;
+        DWORD enable, table;
+    } fogs[] = {{0, 1, D3DFOG_LINEAR},
+                {2, 1, D3DFOG_EXP2},
+                {7, 1, D3DFOG_EXP2},
+                {1, 1, D3DFOG_EXP},
+                {3, 0, D3DFOG_EXP}};
+    for (const auto& f : fogs) {
+        fog->setMode(f.mode);
+        engine->drawScene(false);
+        EXPECT_EQ(renderState(D3DRS_FOGENABLE), f.enable) << f.mode;
+        EXPECT_EQ(renderState(D3DRS_FOGTABLEMODE), f.table) << f.mode;
+    }
+    EXPECT_EQ(floatOf(renderState(D3DRS_FOGSTART)), 2.0f);
+    EXPECT_EQ(floatOf(renderState(D3DRS_FOGDENSITY)), 0.25f);
+    // Blending follows the scene, with line antialiasing.
+    scene.setBlendMode(true);
+    engine->drawScene(false);
+    EXPECT_EQ(renderState(D3DRS_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(renderState(D3DRS_ANTIALIASEDLINEENABLE), 1u);
+}
+
+TEST_F(D3DEngine, LightsFromTheSceneAtMostEight)
+{
+    IDirect3DDevice9* device = zv_D3DGraphicsEngine::getDevice();
+    EXPECT_FALSE(engine->setupLights());
+    std::vector<std::unique_ptr<zv_Light>> lights;
+    std::vector<std::unique_ptr<zv_Model>> models;
+    for (int i = 0; i < 9; i++) {
+        lights.push_back(std::make_unique<zv_Light>(i == 0 ? zv_SPOT_LIGHT : zv_POINT_LIGHT));
+        models.push_back(std::make_unique<zv_Model>(lights.back().get()));
+        models.back()->glMoveTo(i, 2, 3);
+        scene.addModel(models.back().get());
+    }
+    lights[0]->setSpotCutOff(0.3);
+    lights[0]->setSpotExponent(5.0);
+    lights[1]->setAttenuation(0.25, 0.5, 7.0);
+    EXPECT_TRUE(engine->setupLights());
+    BOOL on = 0;
+    for (DWORD i = 0; i < 8; i++) {
+        device->GetLightEnable(i, &on);
+        EXPECT_TRUE(on) << i;
+    }
+    D3DLIGHT9 spot{}, point{};
+    device->GetLight(0, &spot);
+    device->GetLight(1, &point);
+    EXPECT_EQ(spot.Type, D3DLIGHT_SPOT);
+    // The cone is twice the cut-off; the exponent is the falloff.
+    EXPECT_FLOAT_EQ(spot.Theta, 0.6f);
+    EXPECT_FLOAT_EQ(spot.Phi, 0.6f);
+    EXPECT_FLOAT_EQ(spot.Falloff, 5.0f);
+    EXPECT_EQ(point.Type, D3DLIGHT_POINT);
+    EXPECT_FLOAT_EQ(point.Position.x, 1.0f);
+    EXPECT_FLOAT_EQ(point.Attenuation0, 1.0f);
+    EXPECT_FLOAT_EQ(point.Attenuation1, 0.25f);
+    EXPECT_FLOAT_EQ(point.Attenuation2, 0.5f);
+    EXPECT_FLOAT_EQ(point.Range, 6000.0f);
+    for (auto& m : models)
+        scene.removeModel(m.get());
+    EXPECT_FALSE(engine->setupLights());
+    device->GetLightEnable(0, &on);
+    EXPECT_FALSE(on);
+}
+
+TEST_F(D3DEngine, UnlitFacesUseFullAmbientAndTheBlackDefaultLight)
+{
+    zv_IndexFaceSet quad;
+    makeGrid(quad, 1, 4.0);
+    zv_Model model(&quad);
+    model.setMaterial(zv_test::ambientMaterial(0.0, 1.0, 0.0));
+    model.glMoveTo(0, 0, -10);
+    scene.addModel(&model);
+    engine->drawScene(false);
+    EXPECT_EQ(renderState(D3DRS_AMBIENT), 0xFFFFFFFFu);
+    EXPECT_EQ(renderState(D3DRS_LIGHTING), 0u);
+    D3DLIGHT9 light{};
+    zv_D3DGraphicsEngine::getDevice()->GetLight(0, &light);
+    EXPECT_EQ(light.Type, D3DLIGHT_DIRECTIONAL);
+    EXPECT_EQ(light.Diffuse.r + light.Diffuse.g + light.Diffuse.b, 0.0f);
+    const Pixel p = ctx.pixel(W / 2, H / 2);
+    EXPECT_TRUE(zv_test::nearColour(p, 0, 1, 0)) << p.r << " " << p.g << " " << p.b;
+    // Both-faces and back-faces bits choose the cull mode.
+    const struct
+    {
+        int bits;
+        DWORD cull;
+    } culls[] = {{zv_DrawFaces, D3DCULL_CW},
+                 {zv_DrawFaces | zv_DrawBackFaces, D3DCULL_CCW},
+                 {zv_DrawFaces | zv_DrawBothFaces, D3DCULL_NONE}};
+    for (const auto& c : culls) {
+        model.setDrawMode(c.bits);
+        engine->drawScene(false);
+        EXPECT_EQ(renderState(D3DRS_CULLMODE), c.cull) << c.bits;
+    }
+    scene.removeModel(&model);
+}
+
+TEST(D3DSetUp, DeviceTypesAreTriedInTheirOrder)
+{
+    zv_test::GLContext ctx(W, H);
+    ZV_REQUIRE_GL(ctx);
+    zv_D3DSetMessageHandler(&recordMessage);
+    const struct
+    {
+        unsigned int failing;
+        std::vector<int> attempts;
+        bool ok;
+        D3DDEVTYPE type;
+    } cases[] = {
+        {0, {1}, true, D3DDEVTYPE_HAL},
+        {1, {1, 2}, true, D3DDEVTYPE_HAL},
+        // A reference device on the first pass: one more pass, which keeps it.
+        {3, {1, 2, 4, 1, 2, 4}, true, D3DDEVTYPE_REF},
+        {7, {1, 2, 4}, false, D3DDEVTYPE_HAL},
+    };
+    for (const auto& c : cases) {
+        zv_D3DTests() = zv_D3DTestSwitches{};
+        zv_D3DTests().failDevices = c.failing;
+        zv_D3DDeviceAttempts().clear();
+        messages.clear();
+        TestWindow window;
+        zv_D3DGraphicsEngine engine;
+        engine.init(W, H);
+        EXPECT_EQ(engine.initDevice(&window, true) == D3D_OK, c.ok) << c.failing;
+        EXPECT_EQ(zv_D3DDeviceAttempts(), c.attempts) << c.failing;
+        if (c.ok) {
+            EXPECT_EQ(zv_D3DGraphicsEngine::getDevice()->deviceType, c.type);
+            EXPECT_EQ(zv_D3DLiveDevices(), 1);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(engine.getSwapChain(), nullptr);
+            EXPECT_EQ(messages, std::vector<std::string>{"Direct3D の初期化に失敗しました。"});
+            engine.drawScene(false); // skipped without a device
+        }
+    }
+    zv_D3DTests() = zv_D3DTestSwitches{};
+    {
+        zv_D3DTests().failCreate = true;
+        messages.clear();
+        TestWindow window;
+        zv_D3DGraphicsEngine engine;
+        engine.init(W, H);
+        EXPECT_EQ(engine.initDevice(&window, true), E_FAIL);
+        EXPECT_EQ(messages, std::vector<std::string>{"Direct3D の作成に失敗しました。"});
+        zv_D3DTests() = zv_D3DTestSwitches{};
+        zv_D3DTests().failDisplayMode = true;
+        messages.clear();
+        EXPECT_EQ(engine.initDevice(&window, true), E_FAIL);
+        EXPECT_TRUE(messages.empty());
+    }
+    EXPECT_EQ(zv_D3DLiveDevices(), 0);
+    zv_D3DTests() = zv_D3DTestSwitches{};
+    zv_D3DSetMessageHandler(nullptr);
+}
+
+TEST_F(D3DEngine, ForcedDeviceLossRebuildsTheDeviceAndTheTextures)
+{
+    CharacterScene s;
+    zv_InstallD3DOverlayHooks();
+    engine->setScene(&s.scene);
+    frame();
+    frame();
+    const std::vector<unsigned char> before = ctx.frame();
+    ASSERT_GT(engine->getTextureMemory(), 0);
+    ASSERT_GT(s.checker.getTextureID(), 0);
+    const size_t attempts = zv_D3DDeviceAttempts().size();
+    const int presents = window.presents;
+
+    zv_D3DTests().failPresents = 1;
+    frame();
+    EXPECT_EQ(window.presents, presents);                   // that frame was not shown
+    EXPECT_EQ(zv_D3DDeviceAttempts().size(), attempts + 1); // a new device
+    EXPECT_EQ(zv_D3DLiveDevices(), 1);
+    EXPECT_EQ(zv_D3DGraphicsEngine::getRebuildCounter(), 0);
+    EXPECT_EQ(engine->getTextureMemory(), 0);
+    EXPECT_EQ(s.checker.getTextureID(), 0);
+    EXPECT_EQ(renderState(D3DRS_CULLMODE), DWORD(D3DCULL_CW)); // default state again
+    frame();
+    frame();
+    EXPECT_EQ(window.presents, presents + 2);
+    EXPECT_LT(mismatch(before, ctx.frame(), 0), 1e-9);
+    EXPECT_GT(s.checker.getTextureID(), 0);
+
+    // A resize to the same size does nothing; another size re-creates the device.
+    engine->resize(W, H);
+    EXPECT_EQ(zv_D3DDeviceAttempts().size(), attempts + 1);
+    window.width = W - 20;
+    engine->resize(W - 20, H);
+    EXPECT_EQ(zv_D3DDeviceAttempts().size(), attempts + 2);
+    EXPECT_EQ(engine->getPresentParameters().BackBufferWidth, UINT(W - 20));
+    EXPECT_EQ(engine->getTextureMemory(), 0);
+    engine->setScene(&scene);
+}
+
+TEST_F(D3DEngine, WithoutADeviceFramesAreSkippedUntilSetUpWorksAgain)
+{
+    zv_D3DTests().failPresents = 1;
+    zv_D3DTests().failDevices = 7;
+    const size_t attempts = zv_D3DDeviceAttempts().size();
+    frame(); // the rebuild gives up after a bounded number of tries
+    EXPECT_EQ(zv_D3DDeviceAttempts().size(), attempts + 3 * zv_D3DGraphicsEngine::rebuildAttempts);
+    EXPECT_EQ(engine->getSwapChain(), nullptr);
+    EXPECT_TRUE(messages.empty()); // silent
+    frame();
+    zv_PickData data;
+    engine->pick(&data, 3, W / 2, H / 2);
+    EXPECT_EQ(data.getSize(), 0);
+    zv_D3DTests().failDevices = 0;
+    frame(); // set up again here
+    ASSERT_NE(engine->getSwapChain(), nullptr);
+    frame();
+    EXPECT_GT(window.presents, 0);
+}
+
+TEST_F(D3DEngine, TwoEnginesShareTheDeviceAndRebuildInTurn)
+{
+    TestWindow second(W + 50, H - 40);
+    auto other = std::make_unique<zv_D3DGraphicsEngine>();
+    other->init(W + 50, H - 40);
+    EXPECT_EQ(zv_D3DGraphicsEngine::getEngineCounter(), 3);
+    ASSERT_EQ(other->initDevice(&second, true), D3D_OK);
+    other->setScene(&scene);
+    EXPECT_EQ(zv_D3DLiveDevices(), 1);
+    EXPECT_EQ(zv_D3DLiveSwapChains(), 2);
+    // The wider back buffer got a depth buffer of its own size.
+    IDirect3DSurface9* depth = nullptr;
+    zv_D3DGraphicsEngine::getDevice()->GetDepthStencilSurface(&depth);
+    D3DSURFACE_DESC desc{};
+    depth->GetDesc(&desc);
+    depth->Release();
+    EXPECT_EQ(desc.Width, UINT(W + 50));
+    EXPECT_EQ(desc.Height, UINT(H - 40));
+
+    zv_D3DTests().failPresents = 1;
+    engine->present();
+    EXPECT_EQ(zv_D3DGraphicsEngine::getRebuildCounter(), 1); // the other one still has to
+    other->drawScene(false);
+    other->present(); // its chain is on the old device
+    EXPECT_EQ(zv_D3DGraphicsEngine::getRebuildCounter(), 0);
+    EXPECT_EQ(zv_D3DLiveDevices(), 1);
+    EXPECT_EQ(zv_D3DLiveSwapChains(), 2);
+    const int presents = second.presents;
+    other->drawScene(false);
+    other->present();
+    EXPECT_EQ(second.presents, presents + 1);
+
+    other.reset(); // only its swap chain goes
+    EXPECT_EQ(zv_D3DLiveDevices(), 1);
+    EXPECT_EQ(zv_D3DLiveSwapChains(), 1);
+    engine.reset(); // the last engine takes the device
+    EXPECT_EQ(zv_D3DLiveDevices(), 0);
+    EXPECT_EQ(zv_D3DLiveSwapChains(), 0);
+    EXPECT_EQ(zv_D3DGraphicsEngine::getEngineCounter(), 1);
+}
+
+TEST_F(D3DEngine, TexturesLiveInOneTableKeyedByTheImage)
+{
+    zv_Image a, b;
+    a.create(40, 40, true);  // buffer 64 x 64
+    b.create(100, 20, true); // buffer 128 x 64
+    zv_RectTexture ta(&a), tb(&b);
+    zv_Model ma(&ta), mb(&tb);
+    ma.glMoveTo(-1, 0, -10);
+    mb.glMoveTo(1, 0, -10);
+    scene.addModel(&ma);
+    scene.addModel(&mb);
+    frame();
+    EXPECT_EQ(a.getTextureID(), 1);
+    EXPECT_EQ(b.getTextureID(), 2);
+    EXPECT_EQ(engine->getTextureMemory(), (64 * 64 + 128 * 64) * 4);
+    // Changed pixels at the same buffer size keep the texture.
+    IDirect3DTexture9* first = zv_D3DTextureDraw::getSlot(1);
+    a.setRGBA(3, 3, 255, 0, 0, 255);
+    frame();
+    EXPECT_EQ(zv_D3DTextureDraw::getSlot(1), first);
+    EXPECT_FALSE(a.getUpdateFlag());
+    // Making the image anew empties it first: its texture goes and a new one
+    // of the new buffer size takes the next ID.
+    a.create(70, 40, true); // 128 x 64
+    EXPECT_EQ(zv_D3DTextureDraw::getSlot(1), nullptr);
+    frame();
+    EXPECT_EQ(a.getTextureID(), 3);
+    EXPECT_EQ(engine->getTextureMemory(), (128 * 64 + 128 * 64) * 4);
+    // Emptying an image releases its own texture only.
+    b.init();
+    EXPECT_EQ(b.getTextureID(), 0);
+    EXPECT_EQ(engine->getTextureMemory(), 128 * 64 * 4);
+    EXPECT_EQ(zv_D3DTextureDraw::getSlot(2), nullptr);
+    // Material mode 0: nothing drawn, no texture made.
+    zv_Image c;
+    c.create(10, 10, true);
+    zv_RectTexture tc(&c);
+    tc.setMaterialMode(0);
+    zv_Model mc(&tc);
+    scene.addModel(&mc);
+    frame();
+    EXPECT_EQ(c.getTextureID(), 0);
+    // After releasing all, IDs start at 1 again.
+    engine->releaseAllTextures();
+    EXPECT_EQ(a.getTextureID(), 0);
+    EXPECT_EQ(engine->getTextureMemory(), 0);
+    frame();
+    EXPECT_EQ(a.getTextureID(), 1);
+    for (zv_Model* m : {&ma, &mb, &mc})
+        scene.removeModel(m);
+}
+
+TEST_F(D3DEngine, OverlaysLeaveTheTransformsAsTheyWere)
+{
+    zv_InstallD3DOverlayHooks();
+    IDirect3DDevice9* device = zv_D3DGraphicsEngine::getDevice();
+    D3DXMATRIX w, v, p;
+    D3DXMatrixTranslation(&w, 1, 2, 3);
+    D3DXMatrixScaling(&v, 2, 2, 2);
+    D3DXMatrixPerspectiveFovRH(&p, 1.0f, 1.5f, 1, 50);
+    device->SetTransform(D3DTS_WORLD, &w);
+    device->SetTransform(D3DTS_VIEW, &v);
+    device->SetTransform(D3DTS_PROJECTION, &p);
+    zv_OverlayModel overlay, second;
+    overlay.glMoveTo(0.5, -0.25, 0);
+    ID3DXMatrixStack* const* stacks = zv_D3DOverlayStacks();
+    overlay.preDraw();
+    D3DMATRIX now{};
+    device->GetTransform(D3DTS_WORLD, &now);
+    EXPECT_FLOAT_EQ(now.m[3][0], 0.5f);
+    EXPECT_FLOAT_EQ(now.m[3][1], -0.25f);
+    device->GetTransform(D3DTS_PROJECTION, &now);
+    EXPECT_FLOAT_EQ(now.m[2][2], 1.0f);
+    EXPECT_FLOAT_EQ(now.m[2][3], 0.0f);
+    overlay.postDraw();
+    for (auto [t, m] :
+         {std::pair{D3DTS_WORLD, &w}, std::pair{D3DTS_VIEW, &v}, std::pair{D3DTS_PROJECTION, &p}}) {
+        device->GetTransform(t, &now);
+        EXPECT_EQ(std::memcmp(&now, m, sizeof now), 0) << t;
+    }
+    second.preDraw();
+    second.postDraw();
+    EXPECT_EQ(zv_D3DOverlayStacks(), stacks); // shared, made once
+}
+
+TEST_F(D3DEngine, SnapshotReadsTheBackBufferWhateverTheMode)
+{
+    scene.setBackgroundColor(0.0f, 0.5f, 1.0f);
+    engine->drawScene(false);
+    zv_Image image;
+    for (int mode : {0, 1, 2}) {
+        ASSERT_TRUE(engine->snapImage(&image, mode));
+        EXPECT_EQ(image.getWidth(), W);
+        EXPECT_EQ(image.getHeight(), H);
+        EXPECT_EQ(image.getR(5, 5), 0);
+        EXPECT_NEAR(image.getG(5, 5), 127, 1);
+        EXPECT_EQ(image.getB(5, 5), 255);
+        EXPECT_EQ(image.getA(5, 5), 255); // opaque: a 24-bit file
+    }
+    EXPECT_FALSE(engine->snapImage(nullptr, 1));
+}
+
+TEST_F(D3DEngine, ConversionsMatchTheOpenGLEngine)
+{
+    zv_Model camera;
+    camera.glMoveTo(2, 3, 10);
+    camera.glFocus(zv_Vector(0, 0, 0));
+    scene.setCamera(&camera);
+    zv_GraphicsEngine gl;
+    gl.init(W, H);
+    gl.setScene(&scene);
+    gl.setDefaultRenderState();
+    gl.drawScene(false);
+    engine->drawScene(false);
+    for (const zv_Vector& p : {zv_Vector(0, 0, 0), zv_Vector(1, -1, 2), zv_Vector(-3, 2, -1)}) {
+        zv_Vector a, b;
+        ASSERT_TRUE(gl.worldToScreen(p, &a));
+        ASSERT_TRUE(engine->worldToScreen(p, &b));
+        EXPECT_NEAR(a.x, b.x, 1e-3);
+        EXPECT_NEAR(a.y, b.y, 1e-3);
+        zv_Vector onPlane;
+        zv_Plane plane;
+        plane.setPointAndNormal(p, zv_Vector(0, 0, 1));
+        ASSERT_TRUE(engine->screenToPlane(b.x, b.y, plane, &onPlane));
+        EXPECT_NEAR(onPlane.x, p.x, 1e-3);
+        EXPECT_NEAR(onPlane.y, p.y, 1e-3);
+    }
+    scene.setCamera(nullptr);
+}
