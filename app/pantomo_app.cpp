@@ -374,6 +374,8 @@ void PantomoApp::runEditingStep()
             runPlayback();
         runViewPoint();
         runPickingStep();
+    } else {
+        updateJointLinkLines();
     }
     stepTimeline();
 }

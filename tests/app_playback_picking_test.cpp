@@ -517,6 +517,10 @@ TEST_F(PlaybackTest, BodiesFadeAndJointsShowSelectionAndLinks)
     const zv_HVector a = s.getJointModel(2)->getWorldPosition(), b = s.getJointModel(1)->getWorldPosition();
     EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getPosVec(6), a.x, a.y, a.z, 1e-5));
     EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getPosVec(7), b.x, b.y, b.z, 1e-5));
+    // An empty slot shows no lines.
+    app->panel->selectedSlot = 3;
+    turns(1);
+    EXPECT_EQ(app->jointLinkModel.getShape(), nullptr);
 }
 
 TEST_F(PlaybackTest, ViewPointLooksAtTheSelectedJoint)
