@@ -128,9 +128,11 @@ public:
     zv_IndexFaceSet jointLinkLines;
 
     // The hover pick of the current slot at (mouseX, mouseY) into hoveredObject:
-    // one selection pass for the whole character, or one per object.
+    // one selection pass per object (what the loop uses: with the engine's pick
+    // culling it is as fast as one pass for the whole character, and faster
+    // over empty space), or one pass for the whole character resolved per object.
     void hoverPick();
-    void hoverPickPerObject();
+    void hoverPickWholeCharacter();
 
 private:
     void buildScene();

@@ -43,7 +43,7 @@ void setObjectPickable(CharacterSlot& s, int i, bool on)
 
 } // namespace
 
-void PantomoApp::hoverPickPerObject()
+void PantomoApp::hoverPick()
 {
     CharacterSlot& s = slots[currentSlot];
     hoveredObject = -2;
@@ -68,7 +68,7 @@ void PantomoApp::hoverPickPerObject()
     }
 }
 
-void PantomoApp::hoverPick()
+void PantomoApp::hoverPickWholeCharacter()
 {
     // One selection pass with the whole character pickable gives, for every
     // object, the hits its own pass would give, in the same order: the hit
@@ -87,7 +87,7 @@ void PantomoApp::hoverPick()
     if (pickData.getSize() == 0) {
         hoveredObject = -2;
         if (n > 1)
-            hoverPickPerObject();
+            hoverPick();
         return;
     }
 

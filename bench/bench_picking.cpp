@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,7 +137,7 @@ void BM_HoverPickWholeCharacter(benchmark::State& state)
     long step = 0, hits = 0;
     for (auto _ : state) {
         moveMouse(*w.app, step++);
-        w.app->hoverPick();
+        w.app->hoverPickWholeCharacter();
         hits += w.app->hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max(1L, step);
@@ -148,10 +150,38 @@ void BM_HoverPickPerObject(benchmark::State& state)
     long step = 0, hits = 0;
     for (auto _ : state) {
         moveMouse(*w.app, step++);
-        w.app->hoverPickPerObject();
+        w.app->hoverPick();
         hits += w.app->hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max(1L, step);
+}
+
+// The mouse over the joints of character 0 in turn: every pick hits.
+template <bool whole> void BM_HoverPickOverJoints(benchmark::State& state)
+{
+    World& w = world();
+    w.load(static_cast<int>(state.range(0)));
+    CharacterSlot& slot = w.app->slots[0];
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        zv_HVector p = slot.getJointModel(i)->getWorldPosition();
+        zv_Vector s;
+        if (w.app->view->worldToScreen(zv_Vector(p.x, p.y, p.z), &s))
+            points.emplace_back(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    size_t step = 0;
+    long hits = 0;
+    for (auto _ : state) {
+        const auto& p = points[step++ % points.size()];
+        w.app->mouseX = p.first;
+        w.app->mouseY = p.second;
+        if (whole)
+            w.app->hoverPickWholeCharacter();
+        else
+            w.app->hoverPick();
+        hits += w.app->hoveredObject >= 0;
+    }
+    state.counters["hit%"] = 100.0 * hits / std::max<double>(1.0, static_cast<double>(step));
 }
 
 // A whole loop turn (drawing included) with the mouse moving in every turn.
@@ -184,6 +214,8 @@ void BM_TurnWithMouseResting(benchmark::State& state)
 
 BENCHMARK(BM_HoverPickWholeCharacter)->Arg(5)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HoverPickPerObject)->Arg(5)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HoverPickOverJoints, true)->Arg(5)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_HoverPickOverJoints, false)->Arg(5)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnWithMouseMoving)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnWithMouseResting)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -437,9 +437,9 @@ TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
         for (int x = 20; x < 700; x += 24) {
             app->mouseX = x;
             app->mouseY = y;
-            app->hoverPickPerObject();
-            const int perObject = app->hoveredObject;
             app->hoverPick();
+            const int perObject = app->hoveredObject;
+            app->hoverPickWholeCharacter();
             ASSERT_EQ(app->hoveredObject, perObject) << x << "," << y;
             hits += perObject >= 0;
         }
