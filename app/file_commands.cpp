@@ -123,6 +123,7 @@ void PantomoApp::openModel()
 
     panel->objectBrowser->clear();
     panel->keyframeBrowser->clear();
+    resetJointLinkLines(s.getObjectCount());
     const std::vector<std::string>& names = s.getObjectNames();
     for (int i = 0; i < s.getObjectCount(); ++i) {
         panel->objectBrowser->add(displayText(names[static_cast<size_t>(i)]).c_str());

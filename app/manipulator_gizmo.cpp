@@ -48,15 +48,13 @@ ManipulatorGizmo::ManipulatorGizmo(zv_Window* window, zv_Model* viewCamera, zv_P
     faces.insert(faces.end(), last, last + 4);
     ringShape.buildFromArrays(32, 4, faces.data(), 64, points.data(), 0);
 
-    std::vector<zv_Segment> circle;
     for (int k = 0; k < 32; ++k) {
         double a0 = k * kPi / 16.0, a1 = (k + 1) * kPi / 16.0;
         if (k == 31)
             a1 = 0.0;
-        circle.push_back({zv_Vector(kRingRadius * std::cos(a0), kRingRadius * std::sin(a0), 0.0),
-                          zv_Vector(kRingRadius * std::cos(a1), kRingRadius * std::sin(a1), 0.0)});
+        circleShape.pushLine(zv_Vector(kRingRadius * std::cos(a0), kRingRadius * std::sin(a0), 0.0),
+                             zv_Vector(kRingRadius * std::cos(a1), kRingRadius * std::sin(a1), 0.0));
     }
-    buildSegmentShape(circleShape, circle);
 
     centreShape.setSize(1.1, 1.1, 1.1);
     arrowShape.setConeDivide(4);

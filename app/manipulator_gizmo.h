@@ -12,8 +12,8 @@
 
 #include <array>
 
-#include "line_shapes.h"
 #include "zv_angle.h"
+#include "zv_line_shapes.h"
 #include "zv_material.h"
 #include "zv_model.h"
 #include "zv_primitives.h"
@@ -68,7 +68,7 @@ private:
     zv_Model* viewCamera;
     zv_PickData* pickData;
     zv_IndexFaceSet ringShape;
-    zv_IndexFaceSet circleShape;
+    zv_Line circleShape;
     zv_Block centreShape;
     std::array<zv_Model, 5> partModels;
     zv_Cone arrowShape;

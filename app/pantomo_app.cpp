@@ -115,21 +115,33 @@ void PantomoApp::buildScene()
     lightModel.glMoveTo(0.0, 0.0, 0.0);
     lightModel.glFocus(-1.0, -1.0, -1.0);
 
+    for (int i = -25, j = 25; i <= 25; ++i, --j) {
+        gridLines.pushLine(zv_Vector(10.0 * i, 0.0, -250.0), zv_Vector(10.0 * i, 0.0, 250.0));
+        gridLines.pushLine(zv_Vector(250.0, 0.0, 10.0 * j), zv_Vector(-250.0, 0.0, 10.0 * j));
+    }
+    gridModel.setShape(&gridLines);
+    gridModel.setLineWidth(1.0);
+
+    const zv_Vector axisEnds[3] = {zv_Vector(250.0, 0.0, 0.0), zv_Vector(0.0, 250.0, 0.0),
+                                   zv_Vector(0.0, 0.0, 250.0)};
     const float axisColors[3][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        axisLines[i].pushLine(axisEnds[i], zv_Vector(0.0, 0.0, 0.0));
         axisModels[i].setLineColor(axisColors[i][0], axisColors[i][1], axisColors[i][2]);
+    }
+    jointLinkModel.setShape(&jointLinkLines);
     jointLinkModel.setLineColor(0.0f, 1.0f, 1.0f);
     jointLinkModel.setLineWidth(3.0);
-    gridModel.setLineWidth(1.0);
 
     scene.setBlendMode(true);
     scene.setBackgroundColor(0.5f, 0.5f, 0.5f);
     scene.setCamera(&viewCamera);
     scene.addModel(&lightModel);
     scene.addModel(&jointLinkModel);
-    for (zv_Model& axis : axisModels) {
-        axis.setLineWidth(3.0);
-        scene.addModel(&axis);
+    for (int i = 0; i < 3; ++i) {
+        axisModels[i].setShape(&axisLines[i]);
+        axisModels[i].setLineWidth(3.0);
+        scene.addModel(&axisModels[i]);
     }
     scene.addModel(&gridModel);
     timeline.reset(panel.get());
@@ -256,17 +268,26 @@ void PantomoApp::followCameraWork(bool ctrl)
     }
 }
 
+void PantomoApp::resetJointLinkLines(int objectCount)
+{
+    jointLinkLines.clearAll(true);
+    for (int i = 0; i < objectCount; ++i)
+        jointLinkLines.pushLine(zv_Vector(0.0, 0.0, 0.0), zv_Vector(0.0, 0.0, 0.0));
+}
+
 void PantomoApp::switchSlot()
 {
     CharacterSlot& s = slots[currentSlot];
     panel->objectBrowser->clear();
     panel->keyframeBrowser->clear();
+    resetJointLinkLines(0);
     timeline.reset(nullptr);
 
     const std::vector<std::string>& names = s.getObjectNames();
     for (int i = 0; i < s.getObjectCount(); ++i) {
         panel->objectBrowser->add(names[static_cast<size_t>(i)].c_str());
         s.getJointModel(i)->setSmoothMode(true);
+        jointLinkLines.pushLine(zv_Vector(0.0, 0.0, 0.0), zv_Vector(0.0, 0.0, 0.0));
     }
     s.setJointMarkers(&markerSphere);
     s.addToScene(&scene);

@@ -28,6 +28,7 @@
 #include "zv_frame_controller.h"
 #include "zv_index_face_set.h"
 #include "zv_light.h"
+#include "zv_line_shapes.h"
 #include "zv_model.h"
 #include "zv_pick_data.h"
 #include "zv_pixel_surface.h"
@@ -78,11 +79,15 @@ public:
     zv_Light light;
     zv_Scene scene;
     std::unique_ptr<zv_Window> view;
+    zv_Line gridLines;
     zv_Model gridModel;
+    std::array<zv_Line, 3> axisLines;
     std::array<zv_Model, 3> axisModels;
     zv_IndexFaceSet markerSphere;
     zv_IndexFaceSet cameraShape;
     zv_Prism cameraFallbackShape;
+    // The lines from each joint of the current slot to its parent.
+    zv_Line jointLinkLines;
     zv_Model jointLinkModel;
     PoseClipboard poseClipboard;
     zv_PickData pickData;
@@ -127,8 +132,6 @@ public:
     // Auto-repeat of Undo and Redo; the hover pick's and the selection keys' memory.
     RepeatGate undoGate, redoGate;
     PickingState picking;
-    // The lines from each joint of the current slot to its parent.
-    zv_IndexFaceSet jointLinkLines;
 
     // The hover pick of the current slot at (mouseX, mouseY) into hoveredObject:
     // one selection pass per object (what the loop uses: with the engine's pick
@@ -196,6 +199,9 @@ private:
     void runPickingStep();
     void indexPickOwners();
     void updateJointLinkLines();
+    // Empties the joint link lines (material too), then one zero-length
+    // segment at the origin per object.
+    void resetJointLinkLines(int objectCount);
     // Joint i of the current slot as 2i, body i as 2i + 1.
     std::map<const zv_Model*, int> pickOwners;
     // The selected joint of the current slot; null when none.

@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "app_seams.h"
-#include "line_shapes.h"
 #include "zv_platform_time.h"
 
 namespace {
@@ -311,7 +310,6 @@ void PantomoApp::updateJointLinkLines()
 {
     CharacterSlot& s = slots[currentSlot];
     const int n = s.getObjectCount();
-    std::vector<zv_Segment> segments(static_cast<size_t>(n));
     const std::map<int, int>& parents = s.getParentTable();
     for (int i = 1; i < n; ++i) {
         const zv_Vector at = point(s.getJointModel(i)->getWorldPosition());
@@ -319,15 +317,6 @@ void PantomoApp::updateJointLinkLines()
         zv_Vector to = at;
         if (found != parents.end() && found->second >= 0 && found->second < n)
             to = point(s.getJointModel(found->second)->getWorldPosition());
-        segments[static_cast<size_t>(i)] = zv_Segment(at, to);
-    }
-    if (segments.empty()) {
-        jointLinkModel.setShape(nullptr);
-        return;
-    }
-    buildSegmentShape(jointLinkLines, segments);
-    if (jointLinkModel.getShape() != &jointLinkLines) {
-        jointLinkModel.setShape(&jointLinkLines);
-        jointLinkModel.setDrawMode(2);
+        jointLinkLines.changeLine(i, at, to);
     }
 }

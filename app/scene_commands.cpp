@@ -111,6 +111,7 @@ void PantomoApp::openScene()
     selectedObject = -1;
     selectedKeyframe = -1;
     keyframeListReset = true;
+    resetJointLinkLines(0);
     gizmo.removeFromScene(&scene);
     gizmoRefresh = false;
     for (int i = 0; i < kSlotCount; ++i) {
@@ -162,6 +163,7 @@ void PantomoApp::openScene()
     // The camera slot becomes current.
     panel->objectBrowser->clear();
     panel->keyframeBrowser->clear();
+    resetJointLinkLines(camera.getObjectCount());
     timeline.reset(nullptr);
     const std::vector<std::string>& names = camera.getObjectNames();
     for (int i = 0; i < camera.getObjectCount(); ++i) {
@@ -394,6 +396,7 @@ void PantomoApp::newScene()
     if (currentSlot != kCameraSlot) {
         panel->objectBrowser->clear();
         panel->lockButton->value(0);
+        resetJointLinkLines(0);
     }
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
@@ -463,6 +466,7 @@ void PantomoApp::initSlot()
     selectedKeyframe = -1;
     keyframeListReset = true;
     panel->setStatus(kLoadModelText);
+    resetJointLinkLines(0);
     gizmo.removeFromScene(&scene);
     gizmoRefresh = false;
     refillSlotChoice();

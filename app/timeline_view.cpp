@@ -6,7 +6,6 @@
 
 #include "app_seams.h"
 #include "control_panel.h"
-#include "line_shapes.h"
 #include "zv_display_list.h"
 #include "zv_material.h"
 #include "zv_platform_file.h"
@@ -87,13 +86,16 @@ zv_Color TimelineView::typeColor(int type)
 
 TimelineView::TimelineView(zv_Window* window, zv_Scene* scene) : window(window), scene(scene)
 {
-    buildUnitSquare(backgroundShape);
+    // The unit square hangs down and to the right from its placement.
+    const std::vector<zv_Vector> corners = {zv_Vector(0, 0, 0), zv_Vector(0, -1, 0), zv_Vector(1, -1, 0),
+                                            zv_Vector(1, 0, 0)};
+    backgroundShape.makePolygon(&corners, false, true);
     background.setShape(&backgroundShape);
     background.setMaterial(flatMaterial(zv_Color(0.0f, 0.0f, 0.0f), 0.5));
     background.setLineColor(0.8f, 0.8f, 0.8f);
     background.setDrawMode(6);
 
-    buildSegmentShape(tickShape, {{zv_Vector(0, 0, 0), zv_Vector(0, 1, 0)}});
+    tickShape.pushLine(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
     cursor.setShape(&tickShape);
     cursor.setLineColor(1.0f, 0.0f, 1.0f);
     cursor.setLineWidth(2.0);
@@ -265,7 +267,14 @@ void TimelineView::layout()
             zv_OverlayModel* m = keyModels[r][k];
             int x = kLeftMargin + toInt(keyStarts[r][k] * pixelsPerFrame) + sx;
             m->glMoveTo(toViewPoint(x, y, 0.1));
-            m->setScale(keyLengths[r][k] * pixelsPerFrame * 2.0 / w, 24.0 / h, 1.0);
+            // A key of no length (a first key at frame 0) has no block.
+            const double width = keyLengths[r][k] * pixelsPerFrame * 2.0 / w;
+            if (width == 0.0) {
+                m->setDrawMode(0);
+                continue;
+            }
+            m->setDrawMode(6);
+            m->setScale(width, 24.0 / h, 1.0);
         }
     }
     layoutWidth = w;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "zv_index_face_set.h"
+#include "zv_line_shapes.h"
 #include "zv_overlay_model.h"
 #include "zv_pixel_surface.h"
 #include "zv_vector.h"
@@ -81,9 +81,9 @@ private:
     zv_Window* window;
     zv_Scene* scene;
     ControlPanel* panel = nullptr;
-    zv_IndexFaceSet backgroundShape;
+    zv_Polygon backgroundShape;
     zv_OverlayModel background;
-    zv_IndexFaceSet tickShape;
+    zv_Line tickShape;
     zv_OverlayModel cursor;
     std::vector<zv_OverlayModel*> tickLines;
     std::vector<zv_PixelSurface*> tickLabels;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 using app_test::pick;
@@ -86,6 +87,31 @@ TEST_F(AppLoopTest, StartUpShowsTheWindowSceneAndCameraRig)
     EXPECT_EQ(models, want);
     for (const zv_Model& axis : app->axisModels)
         EXPECT_DOUBLE_EQ(axis.getLineWidth(), 3.0);
+    // Each axis runs from 250 along it to the origin.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(app->axisModels[i].getShape(), &app->axisLines[i]);
+        zv_Vector end;
+        (&end.x)[i] = 250.0;
+        EXPECT_TRUE(zv_test::vecNear(app->axisLines[i].getVData(1)->getPosition(), end, 0));
+        EXPECT_TRUE(zv_test::vecNear(app->axisLines[i].getVData(2)->getPosition(), 0, 0, 0, 0));
+    }
+    // The grid: 51 pairs of segments 10 apart, the second of each pair running
+    // from x 250 to -250 with z going from 250 down.
+    EXPECT_EQ(app->gridModel.getShape(), &app->gridLines);
+    EXPECT_DOUBLE_EQ(app->gridModel.getLineWidth(), 1.0);
+    struct GridPoint
+    {
+        int id;
+        double x, z;
+    };
+    for (const GridPoint& g : {GridPoint{1, -250, -250}, GridPoint{2, -250, 250}, GridPoint{3, 250, 250},
+                               GridPoint{4, -250, 250}, GridPoint{7, 250, 240}, GridPoint{201, 250, -250},
+                               GridPoint{203, 250, -250}, GridPoint{204, -250, -250}})
+        EXPECT_TRUE(zv_test::vecNear(app->gridLines.getVData(g.id)->getPosition(), g.x, 0, g.z, 0)) << g.id;
+    EXPECT_EQ(app->gridLines.getVData(205), nullptr);
+    EXPECT_EQ(app->jointLinkModel.getShape(), &app->jointLinkLines);
+    EXPECT_FLOAT_EQ(app->jointLinkModel.getLineColor()->getG(), 1.0f);
+    EXPECT_DOUBLE_EQ(app->jointLinkModel.getLineWidth(), 3.0);
 
     // The light shines along (-1, -1, -1); the view camera looks at the origin
     // from (100 cos 135°, 66, 100 sin 135°).
@@ -117,6 +143,8 @@ TEST_F(AppLoopTest, StartUpShowsTheWindowSceneAndCameraRig)
 
 TEST_F(AppLoopTest, TheViewIsDrawnInTheScenesBackground)
 {
+    // The floor grid reaches the top of the view: without it the corner shows the background.
+    pick(*app, CmdGrid);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(app->turn());
     std::vector<unsigned char> rgba;
@@ -124,11 +152,57 @@ TEST_F(AppLoopTest, TheViewIsDrawnInTheScenesBackground)
     ASSERT_TRUE(zv_CopyWindowPixels(app->view.get(), &w, &h, &rgba));
     ASSERT_EQ(w, 704);
     ASSERT_EQ(h, 672);
-    // A corner of the view far from the grid: the background (0.5 grey).
+    // A corner of the view: the background (0.5 grey).
     const unsigned char* p = &rgba[(size_t(5) * w + 5) * 4];
     EXPECT_NEAR(p[0], 128, 2);
     EXPECT_NEAR(p[1], 128, 2);
     EXPECT_NEAR(p[2], 128, 2);
+}
+
+// Pixel counts of one drawn frame of the view.
+struct ViewPixels
+{
+    int red = 0, green = 0, blue = 0; // pure axis colours
+    int notGrey = 0;                  // anything off the 0.5 grey background
+};
+
+ViewPixels drawnPixels(PantomoApp& app)
+{
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(app.turn());
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    ViewPixels n;
+    EXPECT_TRUE(zv_CopyWindowPixels(app.view.get(), &w, &h, &rgba));
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+        n.red += r > 200 && g < 60 && b < 60;
+        n.green += g > 200 && r < 60 && b < 60;
+        n.blue += b > 200 && r < 60 && g < 60;
+        n.notGrey += std::abs(r - 128) > 16 || std::abs(g - 128) > 16 || std::abs(b - 128) > 16;
+    }
+    return n;
+}
+
+TEST_F(AppLoopTest, GridAndAxesAreDrawnAndFollowTheirToggles)
+{
+    const ViewPixels all = drawnPixels(*app);
+    // Each axis is a 3-pixel line well over a hundred pixels long on screen.
+    EXPECT_GT(all.red, 150);
+    EXPECT_GT(all.green, 150);
+    EXPECT_GT(all.blue, 150);
+
+    pick(*app, CmdGrid);
+    const ViewPixels noGrid = drawnPixels(*app);
+    EXPECT_GT(noGrid.red, 150);
+    // 102 grid lines across the floor.
+    EXPECT_GT(all.notGrey - noGrid.notGrey, 2000) << all.notGrey << " " << noGrid.notGrey;
+
+    pick(*app, CmdAxis);
+    const ViewPixels none = drawnPixels(*app);
+    EXPECT_EQ(none.red, 0);
+    EXPECT_EQ(none.green, 0);
+    EXPECT_EQ(none.blue, 0);
 }
 
 TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)

@@ -515,12 +515,16 @@ TEST_F(PlaybackTest, BodiesFadeAndJointsShowSelectionAndLinks)
     turns(1);
     ASSERT_EQ(app->jointLinkModel.getShape(), &app->jointLinkLines);
     const zv_HVector a = s.getJointModel(2)->getWorldPosition(), b = s.getJointModel(1)->getWorldPosition();
-    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getPosVec(6), a.x, a.y, a.z, 1e-5));
-    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getPosVec(7), b.x, b.y, b.z, 1e-5));
+    // Segment 2 is the edge between vertices 5 and 6.
+    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getVData(5)->getPosition(), a.x, a.y, a.z, 1e-5));
+    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getVData(6)->getPosition(), b.x, b.y, b.z, 1e-5));
+    // The root's segment stays a point at the origin.
+    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getVData(1)->getPosition(), 0, 0, 0, 0));
     // An empty slot shows no lines.
     app->panel->selectedSlot = 3;
     turns(1);
-    EXPECT_EQ(app->jointLinkModel.getShape(), nullptr);
+    EXPECT_EQ(app->jointLinkModel.getShape(), &app->jointLinkLines);
+    EXPECT_TRUE(app->jointLinkLines.isEmpty());
 }
 
 TEST_F(PlaybackTest, ViewPointLooksAtTheSelectedJoint)

@@ -125,6 +125,19 @@ TEST_F(TimelineTest, BlocksOfKnownTracksAtAZoom)
     EXPECT_EQ(scene.getOverlayList()->size(), shown - 3);
 }
 
+TEST_F(TimelineTest, KeyOfNoLengthHasNoBlockAndNoReport)
+{
+    timeline.setRows({"<base>"});
+    timeline.addKey(0, 0, 0);
+    timeline.addKey(0, 10, 0);
+    const std::string reports = zv_test::captureReports([&] { timeline.update(true); });
+    EXPECT_EQ(reports.find("Zero Scale"), std::string::npos) << reports;
+    EXPECT_EQ(timeline.getKeyModel(0, 0)->getDrawMode(), 0);
+    EXPECT_EQ(timeline.getKeyModel(0, 1)->getDrawMode(), 6);
+    EXPECT_EQ(px(timeline.getKeyModel(0, 1)), 128);
+    EXPECT_NEAR(widthOf(timeline.getKeyModel(0, 1)), 20.0, 1e-9);
+}
+
 TEST_F(TimelineTest, ScrollingKeysAndTheirLimits)
 {
     timeline.setRows({"<base>"});
