@@ -104,10 +104,14 @@ bool CharacterSlot::readMaterialLines(const std::vector<std::string>& lines)
         const double emi = tokenValue(tokens, f + 6, 4, 5);
         const double spc = tokenValue(tokens, f + 7, 4, 5);
         const double power = tokenValue(tokens, f + 8, 6, 4);
-        working.setDiffuse(static_cast<float>(r * dif), static_cast<float>(g * dif), static_cast<float>(b * dif));
-        working.setAmbient(static_cast<float>(r * amb), static_cast<float>(g * amb), static_cast<float>(b * amb));
-        working.setEmission(static_cast<float>(r * emi), static_cast<float>(g * emi), static_cast<float>(b * emi));
-        working.setSpecular(static_cast<float>(r * spc), static_cast<float>(g * spc), static_cast<float>(b * spc));
+        working.setDiffuse(static_cast<float>(r * dif), static_cast<float>(g * dif),
+                           static_cast<float>(b * dif));
+        working.setAmbient(static_cast<float>(r * amb), static_cast<float>(g * amb),
+                           static_cast<float>(b * amb));
+        working.setEmission(static_cast<float>(r * emi), static_cast<float>(g * emi),
+                            static_cast<float>(b * emi));
+        working.setSpecular(static_cast<float>(r * spc), static_cast<float>(g * spc),
+                            static_cast<float>(b * spc));
         working.setShininess(static_cast<float>(power));
         materials.push_back(working);
 
@@ -200,7 +204,8 @@ bool CharacterSlot::loadTextures(const std::string& directory)
             }
         }
         if (!read) {
-            appSeams().alert(zv_StrPrintf("テクスチャ画像(%s)の読み込みに失敗しました。", displayText(path).c_str()));
+            appSeams().alert(
+                zv_StrPrintf("テクスチャ画像(%s)の読み込みに失敗しました。", displayText(path).c_str()));
             return false;
         }
     }
@@ -217,8 +222,9 @@ bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocumen
         if (i == 0)
             continue;
         const std::string& name = objectNames[static_cast<size_t>(i)];
-        const int m = static_cast<size_t>(i - 1) < objectMaterials.size() ? objectMaterials[static_cast<size_t>(i - 1)]
-                                                                          : -1;
+        const int m = static_cast<size_t>(i - 1) < objectMaterials.size()
+                          ? objectMaterials[static_cast<size_t>(i - 1)]
+                          : -1;
         // A material index the file's material list does not have reads as no material.
         const bool hasMaterial = m >= 0 && static_cast<size_t>(m) < materials.size();
         const int texture = hasMaterial && static_cast<size_t>(m) < materialTextures.size()
@@ -245,7 +251,8 @@ bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocumen
             return false;
         }
         zv_Model* body = bodyModels.back();
-        body->setMaterial(hasMaterial ? materials[static_cast<size_t>(m)] : zv_PredefinedMaterials[kPlainMaterial]);
+        body->setMaterial(hasMaterial ? materials[static_cast<size_t>(m)]
+                                      : zv_PredefinedMaterials[kPlainMaterial]);
         body->setShape(shape);
         body->setSmoothMode(true);
         parentTable[i] = 0;

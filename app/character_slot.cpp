@@ -110,13 +110,15 @@ const KeyframeTrack* CharacterSlot::getTrack(int object) const
 
 zv_Shape* CharacterSlot::getShape(int object) const
 {
-    return object >= 1 && static_cast<size_t>(object) <= shapes.size() ? shapes[static_cast<size_t>(object) - 1]
-                                                                        : nullptr;
+    return object >= 1 && static_cast<size_t>(object) <= shapes.size()
+               ? shapes[static_cast<size_t>(object) - 1]
+               : nullptr;
 }
 
 bool CharacterSlot::isBodyShown(int object) const
 {
-    return object >= 0 && static_cast<size_t>(object) < bodyShown.size() && bodyShown[static_cast<size_t>(object)];
+    return object >= 0 && static_cast<size_t>(object) < bodyShown.size() &&
+           bodyShown[static_cast<size_t>(object)];
 }
 
 void CharacterSlot::setCurrentFrame(int frame)
@@ -153,7 +155,8 @@ void CharacterSlot::setTexturedDisplay(bool textured)
         } else {
             const size_t entry = static_cast<size_t>(i) - 1;
             const int material = entry < objectMaterials.size() ? objectMaterials[entry] : -1;
-            const bool hasTexture = material >= 0 && static_cast<size_t>(material) < materialTextures.size() &&
+            const bool hasTexture = material >= 0 &&
+                                    static_cast<size_t>(material) < materialTextures.size() &&
                                     materialTextures[static_cast<size_t>(material)] != -1;
             zv_IFSTexture* texture = dynamic_cast<zv_IFSTexture*>(shape);
             if (hasTexture && texture)

@@ -20,12 +20,14 @@ const char* const kJointModeText =
     "各オブジェクトの関節位置を指定します。CTRL "
     "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
 const char* const kCameraNeedsNoSetup = "カメラにセットアップデータは必要ありません。";
-const char* const kMotionNeedsModel = "モーションデータを読み込む前にモデルとセットアップデータを読み込んでください。";
-const char* const kMotionNeedsSetup = "モーションデータを読み込む前にセットアップデータを読み込んでください。";
-const char* const kUnsavedLost =
-    "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータは失われますがよろしいですか？";
-const char* const kUnsavedChanged =
-    "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータは変更されますがよろしいですか？";
+const char* const kMotionNeedsModel =
+    "モーションデータを読み込む前にモデルとセットアップデータを読み込んでください。";
+const char* const kMotionNeedsSetup =
+    "モーションデータを読み込む前にセットアップデータを読み込んでください。";
+const char* const kUnsavedLost = "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータ"
+                                 "は失われますがよろしいですか？";
+const char* const kUnsavedChanged = "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデー"
+                                    "タは変更されますがよろしいですか？";
 const char* const kMotionTitle = "読み込むモーションデータのファイルを指定してください";
 
 // Edge states of the parent lock: held on, held off.
@@ -107,7 +109,8 @@ void PantomoApp::openModel()
     // Loading a model discards the motion: ask as opening a motion does.
     if (s.isModified() && !appSeams().ask(kUnsavedLost))
         return;
-    const std::string path = panel->askFileName("*.mqo", "読み込むメタセコイア形式のファイルを指定してください", true);
+    const std::string path =
+        panel->askFileName("*.mqo", "読み込むメタセコイア形式のファイルを指定してください", true);
     if (path.empty())
         return;
 
@@ -187,7 +190,8 @@ void PantomoApp::openSetup()
         tell("セットアップデータを読み込む時は親子関係のロックを外してください。");
         return;
     }
-    const std::string path = panel->askFileName("*.zvc", "読み込むセットアップデータのファイルを指定してください", true);
+    const std::string path =
+        panel->askFileName("*.zvc", "読み込むセットアップデータのファイルを指定してください", true);
     if (path.empty())
         return;
     if (!s.readSetup(path)) {
@@ -217,7 +221,8 @@ void PantomoApp::openMotion(bool add)
         return;
     bool connect = false;
     if (add)
-        connect = appSeams().ask("現在のモーションの末尾における<base>に対して、\n位置と向きが繋がるように設定しますか？");
+        connect = appSeams().ask(
+            "現在のモーションの末尾における<base>に対して、\n位置と向きが繋がるように設定しますか？");
     if (!s.readMotion(path, add, connect)) {
         appSeams().alert(readFailed(path));
         return;
@@ -271,7 +276,8 @@ void PantomoApp::saveMotion()
 {
     CharacterSlot& s = slots[currentSlot];
     if (s.updateLastFrame() == 0) {
-        appSeams().message("キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください");
+        appSeams().message(
+            "キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください");
         return;
     }
     SlotInfo& info = slotInfos[currentSlot];

@@ -117,10 +117,10 @@ bool CharacterSlot::writeMotion(const std::string& fileName)
             const zv_Angle a = track.getOrientation(k).getAngle();
             const zv_Vector& p = track.getPosition(k);
             const zv_Vector& s = track.getScale(k);
-            w.line(formatDouble(a.h) + "," + formatDouble(a.p) + "," + formatDouble(a.b) + "," + formatDouble(p.x) +
-                   "," + formatDouble(p.y) + "," + formatDouble(p.z) + "," + formatInt(track.getLength(k)) + "," +
-                   formatInt(track.getType(k)) + "," + formatDouble(s.x) + "," + formatDouble(s.y) + "," +
-                   formatDouble(s.z));
+            w.line(formatDouble(a.h) + "," + formatDouble(a.p) + "," + formatDouble(a.b) + "," +
+                   formatDouble(p.x) + "," + formatDouble(p.y) + "," + formatDouble(p.z) + "," +
+                   formatInt(track.getLength(k)) + "," + formatInt(track.getType(k)) + "," +
+                   formatDouble(s.x) + "," + formatDouble(s.y) + "," + formatDouble(s.z));
         }
     };
     w.line(kMagic031);

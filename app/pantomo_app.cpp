@@ -16,6 +16,7 @@
 #include "app_seams.h"
 #include "app_texts.h"
 #include "gui_font.h"
+#include "picture_output.h"
 #include "zv_error.h"
 #include "zv_graphics_engine.h"
 #include "zv_material.h"
@@ -103,6 +104,8 @@ void PantomoApp::startUp()
     slotInfos[kCameraSlot].mode = ModeMotionMaking;
     slots[kCameraSlot].setRecordHistory(true);
     slotRunning.fill(true);
+    buildSceneDialog();
+    readSettingsFile(kSettingsFileName, snapMode);
 }
 
 void PantomoApp::buildScene()
@@ -347,10 +350,12 @@ void PantomoApp::runFirstCommandChain()
     for (int command : fileCommands) {
         if (panel->pendingCommand != command)
             continue;
-        if (command >= CmdModelOpen && command <= CmdMotionSave)
-            runFileCommand(command);
+        if (command == CmdSceneOpen)
+            openScene();
+        else if (command == CmdSceneSave)
+            saveScene();
         else
-            notBuilt(command);
+            runFileCommand(command);
         break;
     }
     if (panel->takeCommand(CmdExit)) {
@@ -383,14 +388,14 @@ void PantomoApp::runEditingStep()
 void PantomoApp::runSecondCommandChain()
 {
     if (panel->pendingCommand == CmdSnap)
-        notBuilt(CmdSnap);
+        snap();
     if (panel->pendingCommand == CmdNewScene)
-        notBuilt(CmdNewScene);
-    panel->lockEdge();
+        newScene();
+    int lock = panel->lockEdge();
     if (panel->pendingCommand == CmdMotionClear)
-        notBuilt(CmdMotionClear);
+        clearMotionCommand(lock);
     if (panel->pendingCommand == CmdSlotInit)
-        notBuilt(CmdSlotInit);
+        initSlot();
     if (panel->keyDeselectEdge() == 2) {
         panel->keyframeBrowser->deselect();
         selectedKeyframe = -1;
@@ -398,10 +403,10 @@ void PantomoApp::runSecondCommandChain()
     }
     for (int command = CmdLightDiffuse; command <= CmdLightShininess; ++command) {
         if (panel->pendingCommand == command) {
-            notBuilt(command);
+            editLightMaterial(command);
             break;
         }
     }
     if (panel->pendingCommand == CmdCapture)
-        notBuilt(CmdCapture);
+        capture();
 }

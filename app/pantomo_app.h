@@ -19,6 +19,7 @@
 #include "edit_commands_state.h"
 #include "manipulator_gizmo.h"
 #include "posing_state.h"
+#include "scene_dialog.h"
 #include "slot_info.h"
 #include "timeline_view.h"
 #include "view_controller.h"
@@ -93,6 +94,8 @@ public:
     ManipulatorGizmo gizmo{view.get(), &viewCamera, &pickData};
     std::array<SlotInfo, kSlotCount> slotInfos;
     zv_PixelSurface cameraOverlay;
+    // Made at start-up; deletes its widgets before the panel goes.
+    std::unique_ptr<SceneDialog> sceneDialog;
 
     // Loop state.
     int currentSlot = 0;
@@ -154,6 +157,27 @@ private:
     void tell(const std::string& text);
     void runEditingStep();
     void runSecondCommandChain();
+    // The commands on the whole scene (scene_commands.cpp).
+    void buildSceneDialog();
+    void openScene();
+    void saveScene();
+    void snap();
+    void capture();
+    void newScene();
+    void clearMotionCommand(int lock);
+    void initSlot();
+    void editLightMaterial(int command);
+    bool anySlotModified() const;
+    // Empties every slot and its names; the camera rig keeps its objects.
+    void clearWholeScene();
+    // The menu's slot items show the slot as chosen.
+    void showSlotInMenu(int slot);
+    // Wire frames and joint markers of a slot just entered in the scene, as the toggles stand.
+    void applyDisplayToggles(CharacterSlot& s);
+    // Joint markers, joint links, the control ring, the timeline and the camera
+    // out of the pictures of a capture, and back.
+    void removeEditingAids();
+    void restoreEditingAids();
     // The blocks of the current slot's mode (posing_modes.cpp).
     void runJointPositionMode();
     void runMotionMakingMode();

@@ -20,8 +20,8 @@ using zv_app_test::MqoObject;
 using zv_app_test::mqoText;
 using zv_app_test::RecordingSeams;
 
-const char* const kWhite =
-    "\"white\" shader(3) col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) emi(0.000) spc(0.000) power(5.00)";
+const char* const kWhite = "\"white\" shader(3) col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) "
+                           "emi(0.000) spc(0.000) power(5.00)";
 
 class MaterialsOnce : public testing::Environment
 {
@@ -207,7 +207,8 @@ TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
             EXPECT_EQ(t.seams.alerts, std::vector<std::string>{expected});
         } else {
             EXPECT_TRUE(t.seams.alerts.empty());
-            EXPECT_NE(printed.find("のオブジェクト(b)の読み込みに失敗しました。"), std::string::npos) << printed;
+            EXPECT_NE(printed.find("のオブジェクト(b)の読み込みに失敗しました。"), std::string::npos)
+                << printed;
         }
     }
     Loaded t;
@@ -275,7 +276,8 @@ TEST(CharacterLoader, FixtureCharacters)
     EXPECT_TRUE(seams.alerts.empty());
 
     // Golem's second object is made of two-corner lines, which the reader refuses.
-    const std::string printed = zv_test::captureReports([&] { EXPECT_FALSE(slot.loadMQO(dir + "Golem.mqo")); });
+    const std::string printed =
+        zv_test::captureReports([&] { EXPECT_FALSE(slot.loadMQO(dir + "Golem.mqo")); });
     EXPECT_NE(printed.find("のオブジェクト(obj2)の読み込みに失敗しました。"), std::string::npos);
     EXPECT_EQ(slot.getObjectCount(), 0);
 
@@ -333,9 +335,8 @@ TEST(CharacterSlot, LinkTurnsChildrenWithTheirParentsAndUnlinkRestores)
     // Turning joint 1 a quarter about y carries joint 2 from (2,0,0) to (1,0,-1).
     s.getJointModel(1)->glAngle(M_PI / 2, 0, 0);
     s.getJointModel(1)->setScale(2.0);
-    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getWorldPosition(), zv_test::turn(M_PI / 2, 0, 0, zv_Vector(2, 0, 0)) +
-                                                                   zv_Vector(1, 0, 0),
-                       1e-9);
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getWorldPosition(),
+                       zv_test::turn(M_PI / 2, 0, 0, zv_Vector(2, 0, 0)) + zv_Vector(1, 0, 0), 1e-9);
 
     s.unlinkHierarchy();
     EXPECT_FALSE(s.isLinked());
@@ -428,7 +429,8 @@ TEST(CharacterSlot, SceneEntryAndCameraRig)
     CharacterSlot camera;
     zv_Prism cameraShape(4, 4.0, 8.0, 8.0);
     camera.setupCamera(&cameraShape);
-    zv_Sphere* sphere = camera.getBodyModel(0)->getShape() == cameraTargetSphere() ? cameraTargetSphere() : nullptr;
+    zv_Sphere* sphere =
+        camera.getBodyModel(0)->getShape() == cameraTargetSphere() ? cameraTargetSphere() : nullptr;
     ASSERT_NE(sphere, nullptr);
 
     EXPECT_EQ(camera.getObjectNames(), (std::vector<std::string>{"<target>", "<camera>"}));
@@ -447,7 +449,8 @@ TEST(CharacterSlot, SceneEntryAndCameraRig)
     EXPECT_EQ(camera.getBodyDrawMode(), 32);
 
     // The first pose shows the camera body with faces.
-    camera.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 10), zv_Vector(1, 1, 1), 5, 0, -1);
+    camera.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 10), zv_Vector(1, 1, 1), 5, 0,
+                                  -1);
     camera.getBodyModel(1)->setDrawMode(0);
     camera.applyFrame(5);
     EXPECT_EQ(camera.getBodyModel(1)->getDrawMode(), 4);

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
-const char* const kJointModeText = "各オブジェクトの関節位置を指定します。CTRL "
-                                   "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
-const char* const kUnsavedLost =
-    "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータは失われますがよろしいですか？";
+const char* const kJointModeText =
+    "各オブジェクトの関節位置を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
+const char* const kUnsavedLost = "モーションデータが保存されていません。\n\nこのまま読み込むと編集中のデータ"
+                                 "は失われますがよろしいですか？";
 const char* const kConnectQuestion =
     "現在のモーションの末尾における<base>に対して、\n位置と向きが繋がるように設定しますか？";
 const int kCtrlLeft = 0xffe3;
@@ -40,7 +43,7 @@ protected:
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
-        ASSERT_EQ(std::system("mkdir -p data"), 0);
+        mkdir("data", 0755);
         ASSERT_TRUE(zv_test::writeFile("data/robo.mqo", robot()));
     }
     void TearDown() override { app.reset(); }
@@ -150,8 +153,8 @@ TEST_F(FileCommandTest, ModelOpen)
     s.clearMotion();
     clearSeams();
     command(CmdModelOpen, "data/none.mqo");
-    EXPECT_EQ(seams().alerts,
-              (std::vector<std::string>{"ファイルが開けません。", "data/none.mqo の読み込みに失敗しました。"}));
+    EXPECT_EQ(seams().alerts, (std::vector<std::string>{"ファイルが開けません。",
+                                                        "data/none.mqo の読み込みに失敗しました。"}));
     EXPECT_EQ(s.getObjectCount(), 0);
     EXPECT_EQ(std::find(models->begin(), models->end(), s.getBodyModel(2)), models->end());
     EXPECT_EQ(title(), windowTitle);
@@ -162,9 +165,11 @@ TEST_F(FileCommandTest, SetupAndMotion)
     CharacterSlot& s = app->slots[0];
     // Nothing loaded yet.
     command(CmdSetupOpen, "a.zvc");
-    EXPECT_EQ(seams().messages, std::vector<std::string>{"セットアップデータを読み込む前にモデルを読み込んでください。"});
+    EXPECT_EQ(seams().messages,
+              std::vector<std::string>{"セットアップデータを読み込む前にモデルを読み込んでください。"});
     command(CmdMotionOpen, "m.zvm");
-    EXPECT_EQ(app->panel->status(), "モーションデータを読み込む前にモデルとセットアップデータを読み込んでください。");
+    EXPECT_EQ(app->panel->status(),
+              "モーションデータを読み込む前にモデルとセットアップデータを読み込んでください。");
     EXPECT_TRUE(seams().fileRequests.empty());
     seams().fileAnswers.clear();
 
@@ -172,7 +177,9 @@ TEST_F(FileCommandTest, SetupAndMotion)
     ASSERT_EQ(s.getObjectCount(), 3);
     clearSeams();
     command(CmdMotionAdd, "m.zvm");
-    EXPECT_EQ(seams().messages, std::vector<std::string>{"モーションデータを読み込む前にセットアップデータを読み込んでください。"});
+    EXPECT_EQ(
+        seams().messages,
+        std::vector<std::string>{"モーションデータを読み込む前にセットアップデータを読み込んでください。"});
     seams().fileAnswers.clear();
 
     // Setup save asks first; No ends it.
@@ -201,7 +208,8 @@ TEST_F(FileCommandTest, SetupAndMotion)
     clearSeams();
     command(CmdMotionSave, "m");
     EXPECT_EQ(seams().messages,
-              std::vector<std::string>{"キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください"});
+              std::vector<std::string>{
+                  "キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください"});
     seams().fileAnswers.clear();
 
     s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0, -1);
@@ -263,7 +271,8 @@ TEST_F(FileCommandTest, SetupAndMotion)
     // Setup open while locked is refused.
     clearSeams();
     command(CmdSetupOpen, "a.zvc");
-    EXPECT_EQ(seams().messages, std::vector<std::string>{"セットアップデータを読み込む時は親子関係のロックを外してください。"});
+    EXPECT_EQ(seams().messages,
+              std::vector<std::string>{"セットアップデータを読み込む時は親子関係のロックを外してください。"});
     seams().fileAnswers.clear();
 }
 
@@ -281,7 +290,8 @@ TEST_F(FileCommandTest, CameraSlotNeedsNoSetup)
     }
     // The camera's motion opens like any other (its lock is on in motion-making mode).
     CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
-    camera.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 50), zv_Vector(1, 1, 1), 30, 0, -1);
+    camera.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 50), zv_Vector(1, 1, 1), 30, 0,
+                                  -1);
     command(CmdMotionSave, "cam");
     lock(true);
     camera.clearMotion();

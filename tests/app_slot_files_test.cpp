@@ -72,8 +72,9 @@ void fillMotion(CharacterSlot& slot)
     const double h[] = {0.3, -2.5, 1.25, 3.0};
     for (int i = 0; i < slot.getObjectCount(); ++i) {
         for (int k = 0; k <= i; ++k) {
-            slot.getTrack(i)->insertKey(angleQ(h[k], 0.125 * (i + 1), -0.7 + k), zv_Vector(1.5 * i, -2.25, 1e6 + k),
-                                        zv_Vector(0.5, 1.0, 2.0 + i), k == 0 ? 0 : 10 * k, (i + k) % 6, -1);
+            slot.getTrack(i)->insertKey(angleQ(h[k], 0.125 * (i + 1), -0.7 + k),
+                                        zv_Vector(1.5 * i, -2.25, 1e6 + k), zv_Vector(0.5, 1.0, 2.0 + i),
+                                        k == 0 ? 0 : 10 * k, (i + k) % 6, -1);
         }
     }
 }
@@ -107,11 +108,13 @@ TEST(SetupFile, RoundTripRestoresTableAndJointPositions)
     const std::string text = zv_app_test::readFile(f.path("a.zvc"));
     const std::string head = "ZVC_HEADER_0.2\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    const std::string body = "TargetMQO=m.mqo\r\n[ENUM OBJECT NAME BEGIN]\r\n<base>\r\npart0\r\n\x98\x72\r\npart2\r\n"
-                             "[ENUM OBJECT NAME END]\r\n[ENUM PARENT TABLE BEGIN]\r\n1,0\r\n2,1\r\n3,2\r\n"
-                             "[ENUM PARENT TABLE END]\r\n[ENUM JOINT POSITION BEGIN]\r\n0.0000000000000000,";
+    const std::string body =
+        "TargetMQO=m.mqo\r\n[ENUM OBJECT NAME BEGIN]\r\n<base>\r\npart0\r\n\x98\x72\r\npart2\r\n"
+        "[ENUM OBJECT NAME END]\r\n[ENUM PARENT TABLE BEGIN]\r\n1,0\r\n2,1\r\n3,2\r\n"
+        "[ENUM PARENT TABLE END]\r\n[ENUM JOINT POSITION BEGIN]\r\n0.0000000000000000,";
     EXPECT_NE(text.find(body), std::string::npos) << text;
-    EXPECT_NE(text.find("\r\n-4.0000000000000000,0.2500000000000000,6.0000000000000000\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n-4.0000000000000000,0.2500000000000000,6.0000000000000000\r\n"),
+              std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 27), "[ENUM JOINT POSITION END]\r\n");
 
     Fixture g;
@@ -234,7 +237,8 @@ TEST(MotionFile, RoundTripAndRewrite)
         const KeyframeTrack* b = g.slot.getTrack(i);
         ASSERT_EQ(a->getKeyCount(), b->getKeyCount());
         for (int k = 0; k < a->getKeyCount(); ++k) {
-            EXPECT_TRUE(a->getPosition(k).x == b->getPosition(k).x && a->getPosition(k).y == b->getPosition(k).y &&
+            EXPECT_TRUE(a->getPosition(k).x == b->getPosition(k).x &&
+                        a->getPosition(k).y == b->getPosition(k).y &&
                         a->getPosition(k).z == b->getPosition(k).z);
             EXPECT_TRUE(a->getScale(k).x == b->getScale(k).x && a->getScale(k).z == b->getScale(k).z);
             EXPECT_EQ(a->getLength(k), b->getLength(k));
@@ -246,7 +250,8 @@ TEST(MotionFile, RoundTripAndRewrite)
     // as quaternions, so their angles may come back one unit off in the sixteenth decimal.
     ASSERT_TRUE(g.slot.writeMotion(g.path("b.zvm")));
     const std::vector<std::string> first = splitText(withoutStamp(text), "\r\n");
-    const std::vector<std::string> second = splitText(withoutStamp(zv_app_test::readFile(g.path("b.zvm"))), "\r\n");
+    const std::vector<std::string> second =
+        splitText(withoutStamp(zv_app_test::readFile(g.path("b.zvm"))), "\r\n");
     ASSERT_EQ(first.size(), second.size());
     for (size_t line = 0; line < first.size(); ++line) {
         const std::vector<std::string> a = splitText(first[line], ",");
@@ -275,10 +280,11 @@ TEST(MotionFile, OlderVersionsReadAndSaveAsCurrent)
 {
     Fixture f(1);
     const std::string body = "[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
-    ASSERT_TRUE(f.write("v03.zvm", "ZVM_HEADER_0.3\n1\nTargetMQO=x\n" + body +
-                                       "0.5,0,0,1,2,3,10,2\n1,1,1,4,5,6,5,4,99\n[PARENT OBJECT KEYFRAME DATA END]\n"
-                                       "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[OBJECT 1 BEGIN]\n0,0,0,7,7,7,3,1\n"
-                                       "[OBJECT 1 END]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    ASSERT_TRUE(
+        f.write("v03.zvm", "ZVM_HEADER_0.3\n1\nTargetMQO=x\n" + body +
+                               "0.5,0,0,1,2,3,10,2\n1,1,1,4,5,6,5,4,99\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                               "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[OBJECT 1 BEGIN]\n0,0,0,7,7,7,3,1\n"
+                               "[OBJECT 1 END]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
     ASSERT_TRUE(f.slot.readMotion(f.path("v03.zvm"), false, false));
     const KeyframeTrack* root = f.slot.getTrack(0);
     ASSERT_EQ(root->getKeyCount(), 2);
@@ -290,9 +296,10 @@ TEST(MotionFile, OlderVersionsReadAndSaveAsCurrent)
     EXPECT_EQ(f.slot.getKeyframeCount(1), 1);
 
     const double c = std::cos(0.25), s = std::sin(0.25);
-    ASSERT_TRUE(f.write("v02.zvm", "ZVM_HEADER_0.2\n" + body + formatDouble(c) + ",0," + formatDouble(s) +
-                                       ",0,1,2,3,8,5\n[PARENT OBJECT KEYFRAME DATA END]\n"
-                                       "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    ASSERT_TRUE(
+        f.write("v02.zvm", "ZVM_HEADER_0.2\n" + body + formatDouble(c) + ",0," + formatDouble(s) +
+                               ",0,1,2,3,8,5\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                               "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
     ASSERT_TRUE(f.slot.readMotion(f.path("v02.zvm"), false, false));
     root = f.slot.getTrack(0);
     ASSERT_EQ(root->getKeyCount(), 1);
@@ -306,7 +313,8 @@ TEST(MotionFile, OlderVersionsReadAndSaveAsCurrent)
     ASSERT_TRUE(f.slot.writeMotion(f.path("out.zvm")));
     const std::string out = zv_app_test::readFile(f.path("out.zvm"));
     EXPECT_EQ(out.substr(0, 17), "ZVM_HEADER_0.31\r\n");
-    EXPECT_NE(out.find(",8,5,1.0000000000000000,1.0000000000000000,1.0000000000000000\r\n"), std::string::npos);
+    EXPECT_NE(out.find(",8,5,1.0000000000000000,1.0000000000000000,1.0000000000000000\r\n"),
+              std::string::npos);
 }
 
 TEST(MotionFile, BlocksBeyondOrShortOfTheModel)
@@ -315,11 +323,12 @@ TEST(MotionFile, BlocksBeyondOrShortOfTheModel)
     fillMotion(f.slot);
     const std::string before = trackText(f.slot);
     // Four object blocks for a slot of two objects; the rest of the file is not read.
-    std::string text = "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n[PARENT OBJECT KEYFRAME DATA END]\n"
-                       "[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
+    std::string text =
+        "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n[PARENT OBJECT KEYFRAME DATA END]\n"
+        "[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
     for (int i = 1; i <= 4; ++i)
-        text += "[OBJECT " + std::to_string(i) + " BEGIN]\n0,0,0," + std::to_string(i) + ",0,0,5,0,1,1,1\n[OBJECT " +
-                std::to_string(i) + " END]\n";
+        text += "[OBJECT " + std::to_string(i) + " BEGIN]\n0,0,0," + std::to_string(i) +
+                ",0,0,5,0,1,1,1\n[OBJECT " + std::to_string(i) + " END]\n";
     ASSERT_TRUE(f.write("many.zvm", text + "broken"));
     ASSERT_TRUE(f.slot.readMotion(f.path("many.zvm"), false, false));
     EXPECT_EQ(f.slot.getKeyframeCount(0), 0);
@@ -352,7 +361,8 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
                                    "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
                                    "[CHILD OBJECT KEYFRAME DATA END]\n"));
     Fixture plain(1);
-    plain.slot.getTrack(0)->insertKey(angleQ(M_PI / 2, 0, 0), zv_Vector(10, 0, 0), zv_Vector(1, 1, 1), 20, 0, -1);
+    plain.slot.getTrack(0)->insertKey(angleQ(M_PI / 2, 0, 0), zv_Vector(10, 0, 0), zv_Vector(1, 1, 1), 20, 0,
+                                      -1);
     ASSERT_TRUE(plain.slot.readMotion(f.path("add.zvm"), true, false));
     ASSERT_EQ(plain.slot.getKeyframeCount(0), 3);
     ZV_EXPECT_VEC_NEAR(plain.slot.getTrack(0)->getPosition(2), 0, 0, -4, 0);
@@ -363,8 +373,8 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
     ZV_EXPECT_VEC_NEAR(root->getPosition(1), 10, 0, 0, 1e-9);
     EXPECT_TRUE(sameRotation(root->getOrientation(1), angleQ(M_PI / 2, 0, 0)));
     // Four ahead along the end pose's own axes.
-    ZV_EXPECT_VEC_NEAR(root->getPosition(2), zv_Vector(10, 0, 0) + zv_test::turn(M_PI / 2, 0, 0, zv_Vector(0, 0, -4)),
-                       1e-9);
+    ZV_EXPECT_VEC_NEAR(root->getPosition(2),
+                       zv_Vector(10, 0, 0) + zv_test::turn(M_PI / 2, 0, 0, zv_Vector(0, 0, -4)), 1e-9);
     EXPECT_FALSE(f.slot.isModified());
 }
 
@@ -395,8 +405,9 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
         {"type outside the six", head + "0,0,0,1,2,3,5,6,1,1,1\n" + children, kBadData},
         {"position not finite", head + "0,0,0,inf,2,3,5,0,1,1,1\n" + children, kBadData},
         {"absurd scale", head + "0,0,0,1,2,3,5,0,1,1e200,1\n" + children, kBadData},
-        {"motion too long", head + "0,0,0,1,2,3,9000000,0,1,1,1\n0,0,0,1,2,3,9000000,0,1,1,1\n" + children +
-                                "[CHILD OBJECT KEYFRAME DATA END]\n",
+        {"motion too long",
+         head + "0,0,0,1,2,3,9000000,0,1,1,1\n0,0,0,1,2,3,9000000,0,1,1,1\n" + children +
+             "[CHILD OBJECT KEYFRAME DATA END]\n",
          kBadData},
     };
     for (const Case& c : cases) {
@@ -448,8 +459,9 @@ TEST(MotionFile, SlotWithoutObjects)
                                                   "0,0,0,1,2,3,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
                                                   "[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
                                                   "[CHILD OBJECT KEYFRAME DATA END]\n"));
-    ASSERT_TRUE(zv_test::writeFile(dir + "a.zvc", "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n"
-                                                  "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n1,1,1\n"));
+    ASSERT_TRUE(zv_test::writeFile(dir + "a.zvc",
+                                   "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n"
+                                   "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n1,1,1\n"));
     EXPECT_FALSE(empty.readMotion(dir + "a.zvm", false, false));
     EXPECT_FALSE(empty.readMotion(dir + "a.zvm", true, true));
     EXPECT_FALSE(empty.readSetup(dir + "a.zvc"));

@@ -69,8 +69,8 @@ inline std::string scratchDir()
 {
     static int count = 0;
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string dir = testing::TempDir() + "zv_app_" + std::to_string(getpid()) + "_" + info->test_suite_name() +
-                      "_" + info->name() + "_" + std::to_string(count++);
+    std::string dir = testing::TempDir() + "zv_app_" + std::to_string(getpid()) + "_" +
+                      info->test_suite_name() + "_" + info->name() + "_" + std::to_string(count++);
     mkdir(dir.c_str(), 0755);
     return dir + "/";
 }
@@ -100,7 +100,8 @@ struct MqoObject
 
 // A Metasequoia document with the given material lines and, per object, a square of two
 // triangles with texture coordinates.
-inline std::string mqoText(const std::vector<std::string>& materialLines, const std::vector<MqoObject>& objects)
+inline std::string mqoText(const std::vector<std::string>& materialLines,
+                           const std::vector<MqoObject>& objects)
 {
     std::string text = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
     if (!materialLines.empty()) {

@@ -1,0 +1,124 @@
+// Loading a character into a slot: the document is read and indexed once, every object is
+// read from it. The runs, at growing face counts:
+//   LoadCharacter      CharacterSlot::loadMQO of a generated 30-object character
+//   ReadOneObject      one index-face-set read of a file holding the same faces as one object
+//   ReadFilePerObject  the 30 objects read from the file one by one (the file parsed 30 times)
+// The character's quads carry material and UV items, lines end in CR LF.
+
+#include "character_slot.h"
+#include "zv_index_face_set.h"
+#include "zv_material.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+const int kObjects = 30;
+
+// A document of `objects` objects sharing `faces` quads between them.
+std::string makeDocument(int objects, int faces)
+{
+    std::string text =
+        "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n"
+        "Material 1 {\r\n\t\"skin\" shader(3) col(1.000 0.800 0.700 1.000) dif(0.800) amb(0.600) "
+        "emi(0.000) spc(0.000) power(5.00)\r\n}\r\n";
+    const int perObject = faces / objects;
+    int side = 1;
+    while ((side - 1) * (side - 1) < perObject)
+        ++side;
+    char line[256];
+    for (int o = 0; o < objects; ++o) {
+        text += "Object \"part" + std::to_string(o) + "\" {\r\n\tvertex " + std::to_string(side * side) +
+                " {\r\n";
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                std::snprintf(line, sizeof line, "\t\t%.4f %.4f %.4f\r\n", x * 1.5 + o * 100.0, y * 1.5,
+                              (x * y) % 7 * 0.25);
+                text += line;
+            }
+        }
+        text += "\t}\r\n\tface " + std::to_string(perObject) + " {\r\n";
+        int written = 0;
+        for (int y = 0; y + 1 < side && written < perObject; ++y) {
+            for (int x = 0; x + 1 < side && written < perObject; ++x, ++written) {
+                const int a = y * side + x;
+                const double u = double(x) / side, v = double(y) / side, d = 1.0 / side;
+                std::snprintf(line, sizeof line,
+                              "\t\t4 V(%d %d %d %d) M(0) UV(%.5f %.5f %.5f %.5f %.5f %.5f %.5f %.5f)\r\n", a,
+                              a + 1, a + side + 1, a + side, u, v, u + d, v, u + d, v + d, u, v + d);
+                text += line;
+            }
+        }
+        text += "\t}\r\n}\r\n";
+    }
+    return text + "Eof\r\n";
+}
+
+// The generated files, written once per size.
+const std::string& documentFile(int objects, int faces)
+{
+    static std::map<std::pair<int, int>, std::string> files;
+    std::string& name = files[{objects, faces}];
+    if (name.empty()) {
+        name = "/tmp/zv_bench_character_" + std::to_string(getpid()) + "_" + std::to_string(objects) + "_" +
+               std::to_string(faces) + ".mqo";
+        const std::string text = makeDocument(objects, faces);
+        FILE* f = std::fopen(name.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return name;
+}
+
+void LoadCharacter(benchmark::State& state)
+{
+    zv_InitMaterials();
+    const std::string& file = documentFile(kObjects, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CharacterSlot slot;
+        if (!slot.loadMQO(file))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(slot.getObjectCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void ReadOneObject(benchmark::State& state)
+{
+    const std::string& file = documentFile(1, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        zv_IndexFaceSet set;
+        if (!set.readMQOFile(file, "part0", true, true, false))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(set.getFaceSize());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void ReadFilePerObject(benchmark::State& state)
+{
+    const std::string& file = documentFile(kObjects, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (int o = 0; o < kObjects; ++o) {
+            zv_IndexFaceSet set;
+            if (!set.readMQOFile(file, "part" + std::to_string(o), true, true, false))
+                state.SkipWithError("read failed");
+            benchmark::DoNotOptimize(set.getFaceSize());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(LoadCharacter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadOneObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFilePerObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,729 @@
+// The scene-wide commands through real loop turns: scene open and save with
+// the scene dialog, snapshots and picture sequences read from the view, the
+// settings file, New Scene, Motion Clear, Slot Init and the light's material.
+#include "app_test_support.h"
+#include "app_texts.h"
+#include "picture_output.h"
+#include "scene_file.h"
+#include "zv_model.h"
+#include "zv_platform_file.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Window.H>
+
+#include <algorithm>
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kLoadModelText = "MQO Open でモデルデータを読み込んでください。";
+const char* const kMotionModeText =
+    "モーション作成モードです。各オブジェクトの関節角度を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでオブジェクトが移動できます。";
+const char* const kCaptureStart = "_0000.jpg という形式の名前で画像を出力します。\n"
+                                  "画像が大量に出力されますので、出力先をよく確認してください。\n"
+                                  "保存中は再生画面のまま、操作をしないでお待ちください。\n"
+                                  "出力を開始してもよろしいですか？";
+const char* const kCropQuestion = "画像サイズを強制的に4:3にしますか？\n"
+                                  "(カメラアングルによっては見切れが発生するかもしれません)";
+
+std::string robot()
+{
+    return "Metasequoia Document\r\nFormat Text Ver 1.0\r\n"
+           "Material 1 {\r\n\t\"m\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)\r\n}\r\n"
+           "Object \"body\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t10 0 0\r\n\t\t0 10 0\r\n\t}\r\n"
+           "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"
+           "Object \"arm\" {\r\n\tvertex 3 {\r\n\t\t0 0 1\r\n\t\t10 0 1\r\n\t\t0 10 1\r\n\t}\r\n"
+           "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\nEof\r\n";
+}
+
+// A two-key motion of `frames` frames on every object of the slot.
+void giveMotion(CharacterSlot& s, int frames)
+{
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(1, 1, 1), 0, 0, -1);
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(i, 1, 0), zv_Vector(1, 1, 1), frames, 0,
+                                 -1);
+    }
+    s.updateLastFrame();
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool inScene(const zv_Scene& scene, const zv_Model* m)
+{
+    const zv_DisplayList::ModelList* list = scene.getModelList();
+    return std::find(list->begin(), list->end(), m) != list->end();
+}
+
+// Seams whose colour chooser answers from a queue (empty: Cancel).
+class ColourSeams : public app_test::ScriptedSeams
+{
+public:
+    std::deque<std::array<double, 3>> colours;
+    std::vector<std::array<double, 3>> offered;
+    bool chooseColor(const std::string& title, double* r, double* g, double* b) override
+    {
+        prompts.push_back(title);
+        offered.push_back({*r, *g, *b});
+        if (colours.empty())
+            return false;
+        *r = colours.front()[0];
+        *g = colours.front()[1];
+        *b = colours.front()[2];
+        colours.pop_front();
+        return true;
+    }
+};
+
+class SceneCommandTest : public testing::Test
+{
+protected:
+    SceneCommandTest() { setAppSeams(&seams); }
+    ~SceneCommandTest() override { setAppSeams(nullptr); }
+
+    void SetUp() override
+    {
+        if (!settings.empty())
+            ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", settings));
+        ASSERT_EQ(mkdir("data", 0755), 0);
+        ASSERT_TRUE(zv_test::writeFile("data/robo.mqo", robot()));
+        // The setup and a 5-frame motion of the model, and a camera work.
+        CharacterSlot s;
+        ASSERT_TRUE(s.loadMQO("data/robo.mqo"));
+        ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+        giveMotion(s, 5);
+        ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
+
+        app.reset(new PantomoApp);
+        app->startUp();
+        app_test::turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+        CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+        giveMotion(camera, 3);
+        ASSERT_TRUE(camera.writeMotion("data/cam.zvm"));
+        camera.clearMotion();
+        camera.updateLastFrame();
+
+        // The dialog runs the queued steps, one per event; then it is cancelled.
+        app->sceneDialog->waitEvent = [this] {
+            if (steps.empty()) {
+                app->panel->sceneCancelButton->value(1);
+            } else {
+                std::function<void()> step = steps.front();
+                steps.pop_front();
+                step();
+            }
+            ++waits;
+            return 1;
+        };
+    }
+    void TearDown() override { app.reset(); }
+
+    // Runs the command in the next turn, the file dialog answering name.
+    void command(int number, const std::string& name = std::string())
+    {
+        if (!name.empty())
+            seams.fileAnswers.push_back({name});
+        app->panel->pendingCommand = number;
+        app->turn();
+        EXPECT_EQ(app->panel->pendingCommand, 0);
+    }
+    void press(Fl_Button* b)
+    {
+        steps.push_back([b] { b->value(1); });
+    }
+    void pressOk() { press(app->panel->sceneOkButton); }
+    std::string input(int row) const { return app->panel->sceneFileInputs[size_t(row)]->value(); }
+    std::string title() const { return app->mainWindow->label() ? app->mainWindow->label() : ""; }
+    void clearSeams()
+    {
+        seams.messages.clear();
+        seams.alerts.clear();
+        seams.questions.clear();
+        seams.prompts.clear();
+        seams.fileRequests.clear();
+    }
+    // A scene naming slot 1 fully, slot 3's model only and the camera work.
+    std::string writeScene(const std::string& path)
+    {
+        SceneNames names;
+        names[0] = "data/robo.mqo";
+        names[1] = "data/robo.zvc";
+        names[2] = "data/walk.zvm";
+        names[6] = "data/robo.mqo";
+        names[kSceneCameraRow] = "data/cam.zvm";
+        EXPECT_TRUE(writeSceneFile(path, names, 7));
+        return path;
+    }
+    void openScene(const std::string& path)
+    {
+        pressOk();
+        command(CmdSceneOpen, path);
+    }
+
+    std::string settings;
+    ColourSeams seams;
+    app_test::FakeClock clock;
+    app_test::WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+    std::deque<std::function<void()>> steps;
+    int waits = 0;
+};
+
+TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
+{
+    openScene(writeScene("a.zvs"));
+    EXPECT_TRUE(seams.alerts.empty());
+    ASSERT_EQ(seams.fileRequests.size(), 1u);
+    EXPECT_EQ(seams.fileRequests[0].title, "読み込むシーンファイルを指定してください");
+    EXPECT_EQ(seams.fileRequests[0].pattern, "*.zvs");
+    EXPECT_EQ(seams.fileRequests[0].type, 0);
+    EXPECT_STREQ(app->panel->sceneDialogWindow->label(),
+                 "以下のファイルを読み込みます。ファイル名を確認してください。");
+    EXPECT_FALSE(app->panel->sceneDialogWindow->visible());
+
+    CharacterSlot& one = app->slots[0];
+    ASSERT_EQ(one.getObjectCount(), 3);
+    EXPECT_EQ(one.updateLastFrame(), 5);
+    EXPECT_TRUE(one.isLinked());
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_EQ(app->slotInfos[0].motionFile, "data/walk.zvm");
+    EXPECT_EQ(app->slots[2].getObjectCount(), 3);
+    EXPECT_EQ(app->slotInfos[2].mode, ModeJointPosition);
+    EXPECT_TRUE(inScene(app->scene, app->slots[2].getBodyModel(1)));
+    EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
+
+    // The camera slot is current everywhere.
+    EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+    EXPECT_EQ(app->panel->selectedSlot, PantomoApp::kCameraSlot);
+    EXPECT_EQ(app->panel->slotChoice->value(), PantomoApp::kCameraSlot);
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:robo");
+    EXPECT_STREQ(app->panel->slotChoice->text(1), "#2:");
+    EXPECT_STREQ(app->panel->slotChoice->text(2), "#3:robo");
+    EXPECT_TRUE(app->panel->lockButton->value());
+    EXPECT_EQ(app->panel->objectBrowser->size(), 2);
+    EXPECT_EQ(title(), std::string(windowTitle) + " - data/cam.zvm");
+    EXPECT_EQ(app->panel->status(), kMotionModeText);
+    const Fl_Menu_Item* cameraItem = app_test::commandItem(*app, CmdSlotLast);
+    ASSERT_NE(cameraItem, nullptr);
+    EXPECT_TRUE(cameraItem->value());
+    // The loop carries on with the camera slot.
+    app->turn();
+    EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+}
+
+TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
+{
+    openScene(writeScene("a.zvs"));
+    // A slot whose motion did not load keeps its name; its file must survive.
+    ASSERT_TRUE(zv_test::writeFile("data/other.zvm", "kept"));
+    app->slotInfos[3].motionFile = "data/other.zvm";
+    app->slotInfos[3].modelFile = "data/missing.mqo";
+    std::string walkBefore = fileText("data/walk.zvm");
+    ASSERT_EQ(std::remove("data/walk.zvm"), 0);
+    ASSERT_EQ(std::remove("data/cam.zvm"), 0);
+
+    clearSeams();
+    pressOk();
+    clock.now = 987654;
+    command(CmdSceneSave, "b"); // the chooser appends .zvs
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(seams.fileRequests[0].title, "シーンデータを保存するファイル名を指定してください");
+    EXPECT_EQ(seams.fileRequests[0].type, 2);
+    EXPECT_STREQ(app->panel->sceneDialogWindow->label(),
+                 "以下のファイルを保存します。ファイル名を確認してください。");
+    EXPECT_EQ(app->panel->status(), "全てのデータの保存処理を終了しました。");
+    EXPECT_TRUE(app->slotInfos[0].hasMotion);
+    EXPECT_FALSE(app->slotInfos[3].hasMotion);
+
+    SceneNames rows;
+    rows[0] = "data/robo.mqo";
+    rows[1] = "data/robo.zvc";
+    rows[2] = "data/walk.zvm";
+    rows[6] = "data/robo.mqo";
+    rows[9] = "data/missing.mqo";
+    rows[11] = "data/other.zvm";
+    rows[kSceneCameraRow] = "data/cam.zvm";
+    std::string expected = "ZVS Type-1\r\n987654\r\n";
+    for (const std::string& row : rows)
+        expected += row + "\r\n";
+    EXPECT_EQ(fileText("b.zvs"), expected);
+    EXPECT_EQ(fileText("data/walk.zvm").substr(0, 16), walkBefore.substr(0, 16));
+    EXPECT_TRUE(zv_FileExists("data/cam.zvm"));
+    EXPECT_EQ(fileText("data/other.zvm"), "kept");
+
+    // New Scene, then the saved scene brings the slots back.
+    seams.askAnswers = {true};
+    command(CmdNewScene);
+    ASSERT_EQ(app->slots[0].getObjectCount(), 0);
+    app->slotInfos[3] = SlotInfo();
+    std::remove("data/other.zvm"); // its name is in the scene: the dialog would insist
+    ASSERT_TRUE(writeSceneFile(
+        "b.zvs",
+        [] {
+            SceneNames n;
+            n[0] = "data/robo.mqo";
+            n[1] = "data/robo.zvc";
+            n[2] = "data/walk.zvm";
+            n[kSceneCameraRow] = "data/cam.zvm";
+            return n;
+        }(),
+        1));
+    clearSeams();
+    openScene("b.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
+    EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
+}
+
+TEST_F(SceneCommandTest, CancelAndUnreadableFilesKeepTheSlots)
+{
+    openScene(writeScene("a.zvs"));
+    ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+    // Cancel in the dialog: nothing is lost.
+    clearSeams();
+    press(app->panel->sceneCancelButton);
+    command(CmdSceneOpen, "a.zvs");
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slotInfos[0].modelFile, "data/robo.mqo");
+    EXPECT_FALSE(app->panel->sceneDialogWindow->visible());
+    // The window closed by the window manager counts as Cancel.
+    steps.push_back([this] { app->panel->sceneDialogWindow->hide(); });
+    command(CmdSceneOpen, "a.zvs");
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    // A file that does not open: no dialog.
+    waits = 0;
+    command(CmdSceneOpen, "nothing.zvs");
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    // Unsaved work: the question first; No ends before the dialog.
+    CharacterSlot& s = app->slots[0];
+    s.getHistory().Open(0);
+    s.getHistory().Close();
+    ASSERT_TRUE(s.isModified());
+    clearSeams();
+    waits = 0;
+    seams.askAnswers = {false};
+    command(CmdSceneOpen, "a.zvs");
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(s.isModified());
+    // Yes, then OK: the scene is read again.
+    seams.askAnswers = {true};
+    openScene("a.zvs");
+    EXPECT_FALSE(app->slots[0].isModified());
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
+}
+
+TEST_F(SceneCommandTest, DialogRowsChecksAndSelectButtons)
+{
+    openScene(writeScene("a.zvs"));
+    // A different first line keeps the names of the last use; OK loads them.
+    ASSERT_TRUE(zv_test::writeFile("other.zvs", "ZVM Type-1\r\n1\r\nx.mqo\r\n"));
+    seams.askAnswers = {true};
+    openScene("other.zvs");
+    EXPECT_EQ(input(0), "data/robo.mqo");
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
+
+    // A scene without its final line break: the rows after its end are empty.
+    ASSERT_TRUE(zv_test::writeFile("short.zvs", "ZVS Type-1\n1\ndata/robo.mqo"));
+    openScene("short.zvs");
+    EXPECT_EQ(input(0), "data/robo.mqo");
+    for (int row = 1; row < kSceneNameCount; ++row)
+        EXPECT_EQ(input(row), "") << row;
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slots[2].getObjectCount(), 0);
+    EXPECT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+
+    // A missing motion: the alert, and the dialog stays until the row is fixed.
+    ASSERT_TRUE(zv_test::writeFile("miss.zvs", "ZVS Type-1\n1\ndata/robo.mqo\n\ngone.zvm\n"));
+    clearSeams();
+    pressOk();
+    steps.push_back([this] {
+        EXPECT_TRUE(app->panel->sceneDialogWindow->visible());
+        EXPECT_STREQ(app->panel->sceneFileButtons[2]->label(), "Select*");
+        EXPECT_STREQ(app->panel->sceneFileButtons[0]->label(), "Select");
+        app->panel->sceneFileInputs[2]->value("data/walk.zvm");
+    });
+    pressOk();
+    command(CmdSceneOpen, "miss.zvs");
+    EXPECT_EQ(seams.alerts, std::vector<std::string>{"gone.zvm は見つかりません。選択し直してください。"});
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
+
+    // Select: the chooser fills the row; cancelling empties it.
+    clearSeams();
+    seams.fileAnswers = {{"miss.zvs"}, {"data/new.mqo"}, {}};
+    press(app->panel->sceneFileButtons[3]);
+    steps.push_back([this] {
+        EXPECT_EQ(input(3), "data/new.mqo");
+        EXPECT_STREQ(app->panel->sceneFileButtons[3]->label(), "Select*");
+    });
+    press(app->panel->sceneFileButtons[kSceneCameraRow]);
+    steps.push_back([this] { EXPECT_EQ(input(kSceneCameraRow), ""); });
+    app->panel->pendingCommand = CmdSceneOpen;
+    app->turn();
+    ASSERT_EQ(seams.fileRequests.size(), 3u);
+    EXPECT_EQ(seams.fileRequests[1].title, "モデルデータのファイル名を指定");
+    EXPECT_EQ(seams.fileRequests[1].pattern, "*.mqo");
+    EXPECT_EQ(seams.fileRequests[1].type, 0);
+    EXPECT_EQ(seams.fileRequests[2].title, "モーションデータのファイル名を指定");
+    EXPECT_EQ(seams.fileRequests[2].pattern, "*.zvm");
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3) << "cancelled at the end";
+}
+
+TEST_F(SceneCommandTest, SaveDialogQuestionsAndNamesItCannotStore)
+{
+    openScene(writeScene("a.zvs"));
+    // Slot 1 has keyframes but no name: the question; No stays in the dialog.
+    app->slotInfos[0].motionFile.clear();
+    clearSeams();
+    seams.askAnswers = {false};
+    pressOk();
+    steps.push_back([this] { EXPECT_TRUE(app->panel->sceneDialogWindow->visible()); });
+    command(CmdSceneSave, "s.zvs");
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(seams.questions[0], "1 番のモーションデータに名前がついていません。\n"
+                                  "このままでは保存されませんがよろしいですか？");
+    EXPECT_FALSE(zv_FileExists("s.zvs"));
+
+    // The camera work unnamed too: both questions, Yes to both saves.
+    app->slotInfos[PantomoApp::kCameraSlot].motionFile.clear();
+    clearSeams();
+    seams.askAnswers = {true, true};
+    pressOk();
+    command(CmdSceneSave, "s.zvs");
+    ASSERT_EQ(seams.questions.size(), 2u);
+    EXPECT_EQ(seams.questions[1], "カメラワークデータに名前がついていません。\n"
+                                  "このままでは保存されませんがよろしいですか？");
+    EXPECT_TRUE(zv_FileExists("s.zvs"));
+
+    // A name with a line break is refused in the dialog; nothing is written.
+    std::remove("s.zvs");
+    app->slotInfos[0].motionFile = "data/a\nb.zvm";
+    clearSeams();
+    pressOk();
+    steps.push_back([this] { EXPECT_TRUE(app->panel->sceneDialogWindow->visible()); });
+    command(CmdSceneSave, "s.zvs");
+    ASSERT_EQ(seams.alerts.size(), 1u);
+    EXPECT_NE(seams.alerts[0].find("改行"), std::string::npos);
+    EXPECT_FALSE(zv_FileExists("s.zvs"));
+    EXPECT_FALSE(zv_FileExists("data/a\nb.zvm"));
+
+    // A scene file that cannot be created.
+    app->slotInfos[0].motionFile = "data/walk.zvm";
+    app->slotInfos[PantomoApp::kCameraSlot].motionFile = "data/cam.zvm";
+    clearSeams();
+    pressOk();
+    command(CmdSceneSave, "no/such/dir/s.zvs");
+    EXPECT_EQ(seams.alerts, std::vector<std::string>{"保存に失敗しました"});
+}
+
+TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
+{
+    SceneNames names;
+    names[0] = "data/robo.mqo";
+    names[3] = "data/absent.mqo";
+    names[6] = "data/robo.mqo";
+    names[kSceneCameraRow] = "data/cam.zvm";
+    ASSERT_TRUE(writeSceneFile("f.zvs", names, 1));
+    openScene("f.zvs");
+    ASSERT_FALSE(seams.alerts.empty());
+    EXPECT_EQ(seams.alerts.back(), "読み込みに失敗しました(data/absent.mqo)");
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slots[1].getObjectCount(), 0);
+    EXPECT_EQ(app->slots[2].getObjectCount(), 0);
+    EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
+    EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+}
+
+TEST_F(SceneCommandTest, SnapWritesTheViewAsBmp)
+{
+    command(CmdSnap, "shot");
+    ASSERT_EQ(seams.fileRequests.size(), 1u);
+    EXPECT_EQ(seams.fileRequests[0].title, "保存するスナップショットのファイル名を指定してください");
+    EXPECT_EQ(seams.fileRequests[0].pattern, "*.bmp");
+    EXPECT_EQ(app->panel->status(), "スナップショットを保存しました。");
+    zv_Image shot;
+    ASSERT_TRUE(shot.readBMP("shot.bmp"));
+    EXPECT_EQ(shot.getWidth(), 704);
+    EXPECT_EQ(shot.getHeight(), 672);
+    EXPECT_NEAR(shot.getR(5, 5), 128, 3); // the grey background in a corner
+
+    command(CmdSnap);
+    EXPECT_EQ(app->panel->status(), "キャンセルしました。");
+    clearSeams();
+    command(CmdSnap, "no/such/dir/shot.bmp");
+    EXPECT_EQ(app->panel->status(), "スナップショットを保存できませんでした。");
+    EXPECT_EQ(seams.alerts.size(), 1u);
+}
+
+// The view made 1000 x 600 by the main window's size.
+void viewOf1000x600(PantomoApp& app)
+{
+    app.mainWindow->resize(app.mainWindow->x(), app.mainWindow->y(), 1256, 648);
+    app.turn();
+    app.turn();
+    ASSERT_EQ(app.view->w(), 1000);
+    ASSERT_EQ(app.view->h(), 600);
+}
+
+TEST_F(SceneCommandTest, CaptureWritesEveryFrameCroppedTo4by3)
+{
+    ASSERT_NO_FATAL_FAILURE(viewOf1000x600(*app));
+    openScene(writeScene("a.zvs"));
+    clearSeams();
+    seams.askAnswers = {true, true};
+    ASSERT_EQ(mkdir("out.v2", 0755), 0);
+    command(CmdCapture, "out.v2/take.001.jpg");
+    ASSERT_EQ(seams.questions.size(), 2u);
+    EXPECT_EQ(seams.questions[0], std::string("out.v2/take.001") + kCaptureStart);
+    EXPECT_EQ(seams.questions[1], kCropQuestion);
+    EXPECT_EQ(seams.fileRequests[0].title, "出力する連番ファイルの場所と名前を指定してください");
+    EXPECT_EQ(seams.fileRequests[0].pattern, "*");
+    EXPECT_EQ(seams.messages, std::vector<std::string>{"出力が完了しました。"});
+    EXPECT_TRUE(seams.alerts.empty());
+    // Frames 0 to 5 of the longest motion, then the last frame once more.
+    for (int n = 0; n <= 6; ++n) {
+        zv_Image picture;
+        ASSERT_TRUE(picture.readJPG(capturePictureName("out.v2/take.001", n))) << n;
+        EXPECT_EQ(picture.getWidth(), 800);
+        EXPECT_EQ(picture.getHeight(), 600);
+    }
+    EXPECT_FALSE(zv_FileExists("out.v2/take.001_0007.jpg"));
+    // The editing aids are back.
+    EXPECT_TRUE(inScene(app->scene, app->slots[0].getJointModel(1)));
+    EXPECT_TRUE(inScene(app->scene, &app->jointLinkModel));
+    EXPECT_EQ(app->panel->status(),
+              "モーション作成モードです。各オブジェクトの関節角度を指定します。CTRL "
+              "キーを押しながら左クリックもしくはカーソルキーでオブジェクトを移動できます。");
+
+    // Without crop: full-size pictures; Space stops after the first, then one more.
+    clearSeams();
+    seams.askAnswers = {true, false};
+    seams.charKeys = {' '};
+    command(CmdCapture, "full");
+    seams.charKeys.clear();
+    zv_Image picture;
+    ASSERT_TRUE(picture.readJPG("full_0001.jpg"));
+    EXPECT_EQ(picture.getWidth(), 1000);
+    EXPECT_EQ(picture.getHeight(), 600);
+    EXPECT_FALSE(zv_FileExists("full_0002.jpg"));
+}
+
+TEST_F(SceneCommandTest, CaptureStopsOnCancelAndCountsPicturesItCouldNotWrite)
+{
+    command(CmdCapture);
+    EXPECT_EQ(app->panel->status(), "中止しました。");
+    EXPECT_TRUE(seams.questions.empty());
+    app->panel->setStatus("");
+    seams.askAnswers = {false};
+    command(CmdCapture, "x");
+    EXPECT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(app->panel->status(), "中止しました。");
+    EXPECT_FALSE(zv_FileExists("x_0000.jpg"));
+
+    // Nothing plays: one picture of frame 0 and the last one, neither written.
+    clearSeams();
+    seams.askAnswers = {true, false};
+    command(CmdCapture, "no/such/dir/x");
+    EXPECT_TRUE(seams.messages.empty());
+    EXPECT_EQ(seams.alerts, std::vector<std::string>{"2 枚のうち 2 枚の画像を保存できませんでした。"});
+}
+
+class SettingsScreenCopyTest : public SceneCommandTest
+{
+protected:
+    SettingsScreenCopyTest() { settings = "SnapMode=WIN32_GDI\r\n"; }
+};
+
+TEST_F(SettingsScreenCopyTest, TheSettingsFileChoosesTheScreenCopy)
+{
+    EXPECT_EQ(app->snapMode, SnapScreenCopy);
+    app->turn();
+    command(CmdSnap, "screen.bmp");
+    EXPECT_EQ(app->panel->status(), "スナップショットを保存しました。");
+    zv_Image shot;
+    ASSERT_TRUE(shot.readBMP("screen.bmp"));
+    EXPECT_EQ(shot.getWidth(), 704);
+    EXPECT_EQ(shot.getHeight(), 672);
+    EXPECT_NEAR(shot.getR(5, 5), 128, 3);
+}
+
+class SettingsFrontTest : public SceneCommandTest
+{
+protected:
+    SettingsFrontTest() { settings = "SnapMode=GL_FRONT\n"; }
+};
+
+TEST_F(SettingsFrontTest, FrontBufferMode)
+{
+    EXPECT_EQ(app->snapMode, SnapFrontBuffer);
+}
+
+TEST_F(SceneCommandTest, WithoutSettingsTheBackBufferIsRead)
+{
+    EXPECT_EQ(app->snapMode, SnapBackBuffer);
+}
+
+TEST_F(SceneCommandTest, NewSceneEmptiesEverySlotButTheCameraRig)
+{
+    openScene(writeScene("a.zvs"));
+    clearSeams();
+    seams.askAnswers = {false};
+    command(CmdNewScene);
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(seams.questions[0],
+              "現在編集中のシーンを消去して、新しいシーンの作成を始めます。\nよろしいですか？");
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+
+    seams.askAnswers = {true};
+    command(CmdNewScene);
+    for (int i = 0; i < PantomoApp::kCameraSlot; ++i) {
+        EXPECT_EQ(app->slots[size_t(i)].getObjectCount(), 0) << i;
+        EXPECT_EQ(app->slotInfos[size_t(i)].modelFile, "") << i;
+        EXPECT_EQ(app->slotInfos[size_t(i)].mode, ModeJointPosition) << i;
+    }
+    CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    EXPECT_EQ(camera.getObjectCount(), 2);
+    EXPECT_EQ(camera.getLastFrame(), 0);
+    EXPECT_EQ(app->slotInfos[PantomoApp::kCameraSlot].motionFile, "");
+    // The camera is current: its objects stay listed.
+    EXPECT_EQ(app->panel->objectBrowser->size(), 2);
+    EXPECT_EQ(app->panel->status(), kLoadModelText);
+    EXPECT_EQ(app->panel->slotChoice->size(), 10); // 9 items and the end mark
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:");
+    EXPECT_STREQ(app->panel->slotChoice->text(8), "camera");
+    EXPECT_EQ(title(), std::string(windowTitle) + " - ");
+    EXPECT_FALSE(inScene(app->scene, app->slots[0].getBodyModel(0)));
+}
+
+TEST_F(SceneCommandTest, MotionClearNeedsTheLock)
+{
+    openScene(writeScene("a.zvs"));
+    app->panel->selectedSlot = 0;
+    app->turn();
+    ASSERT_EQ(app->currentSlot, 0);
+    app->turn();
+    CharacterSlot& s = app->slots[0];
+    ASSERT_EQ(s.updateLastFrame(), 5);
+
+    // Lock off: dropped without a word.
+    app->panel->lockButton->value(0);
+    app->turn();
+    app->slotInfos[0].mode = ModeJointPosition;
+    clearSeams();
+    command(CmdMotionClear);
+    EXPECT_TRUE(seams.questions.empty());
+    EXPECT_EQ(s.updateLastFrame(), 5);
+
+    app->panel->lockButton->value(1);
+    app->turn();
+    app->turn();
+    seams.askAnswers = {false};
+    command(CmdMotionClear);
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(seams.questions[0], "現在編集中のモーションを消去します。\nよろしいですか？");
+    EXPECT_EQ(s.updateLastFrame(), 5);
+    seams.askAnswers = {true};
+    command(CmdMotionClear);
+    EXPECT_EQ(s.updateLastFrame(), 0);
+    EXPECT_TRUE(s.isLinked());
+    EXPECT_EQ(s.getObjectCount(), 3);
+    EXPECT_EQ(app->slotInfos[0].motionFile, "");
+    EXPECT_EQ(app->slotInfos[0].setupFile, "data/robo.zvc");
+    EXPECT_EQ(title(), std::string(windowTitle) + " - ");
+    EXPECT_EQ(app->timeline.getRowCount(), 3);
+}
+
+TEST_F(SceneCommandTest, SlotInitRefusesTheCameraAndEmptySlots)
+{
+    // Empty slot 1: nothing at all.
+    command(CmdSlotInit);
+    EXPECT_TRUE(seams.questions.empty());
+
+    openScene(writeScene("a.zvs"));
+    clearSeams();
+    command(CmdSlotInit);
+    EXPECT_TRUE(seams.questions.empty());
+    EXPECT_EQ(app->panel->status(), "カメラを消去することはできません。");
+    EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].getObjectCount(), 2);
+
+    app->panel->selectedSlot = 0;
+    app->turn();
+    ASSERT_EQ(app->currentSlot, 0);
+    seams.askAnswers = {true};
+    command(CmdSlotInit);
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(seams.questions[0], "現在編集中のスロットを初期化します。\nよろしいですか？");
+    EXPECT_EQ(app->slots[0].getObjectCount(), 0);
+    EXPECT_EQ(app->slotInfos[0].modelFile, "");
+    EXPECT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+    EXPECT_FALSE(app->panel->lockButton->value());
+    EXPECT_EQ(app->panel->objectBrowser->size(), 0);
+    EXPECT_EQ(app->panel->status(), kLoadModelText);
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:");
+    EXPECT_STREQ(app->panel->slotChoice->text(2), "#3:robo");
+    EXPECT_EQ(app->slots[2].getObjectCount(), 3);
+}
+
+TEST_F(SceneCommandTest, LightMaterial)
+{
+    zv_Material* m = app->lightModel.getMaterial();
+    const float before = m->getShininess();
+    const struct
+    {
+        bool ok;
+        const char* text;
+        float expected;
+    } inputs[] = {{true, "64", 64.0f},
+                  {true, "0.5", 64.0f},
+                  {true, "200", 64.0f},
+                  {false, "", 64.0f},
+                  {true, "1", 1.0f}};
+    ASSERT_NE(before, 64.0f);
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.text);
+        seams.inputAnswers.push_back({in.ok, in.text});
+        command(CmdLightShininess);
+        EXPECT_EQ(seams.prompts.back(), "Shininess");
+        EXPECT_FLOAT_EQ(m->getShininess(), in.expected);
+    }
+
+    const struct
+    {
+        int command;
+        const char* title;
+        zv_Color* colour;
+    } colours[] = {{CmdLightDiffuse, "Diffuse Color", m->getDiffuse()},
+                   {CmdLightAmbient, "Ambient Color", m->getAmbient()},
+                   {CmdLightEmission, "Emission Color", m->getEmission()},
+                   {CmdLightSpecular, "Specular Color", m->getSpecular()}};
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.title);
+        const float r = c.colour->getR();
+        command(c.command); // cancelled
+        EXPECT_EQ(seams.prompts.back(), c.title);
+        EXPECT_FLOAT_EQ(c.colour->getR(), r);
+        EXPECT_DOUBLE_EQ(seams.offered.back()[0], r);
+        seams.colours.push_back({0.25, 0.5, 0.75});
+        command(c.command);
+        EXPECT_FLOAT_EQ(c.colour->getR(), 0.25f);
+        EXPECT_FLOAT_EQ(c.colour->getG(), 0.5f);
+        EXPECT_FLOAT_EQ(c.colour->getB(), 0.75f);
+        EXPECT_FLOAT_EQ(c.colour->getA(), m->getAlpha());
+    }
+}
+
+} // namespace
