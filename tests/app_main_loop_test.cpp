@@ -144,7 +144,7 @@ TEST_F(AppLoopTest, StartUpShowsTheWindowSceneAndCameraRig)
 TEST_F(AppLoopTest, TheViewIsDrawnInTheScenesBackground)
 {
     // The floor grid reaches the top of the view: without it the corner shows the background.
-    pick(*app, CmdGrid);
+    app->scene.removeModel(&app->gridModel);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(app->turn());
     std::vector<unsigned char> rgba;

@@ -450,6 +450,7 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
 
 TEST_F(SceneCommandTest, SnapWritesTheViewAsBmp)
 {
+    app->scene.removeModel(&app->gridModel); // the floor grid reaches the corner
     command(CmdSnap, "shot");
     ASSERT_EQ(seams.fileRequests.size(), 1u);
     EXPECT_EQ(seams.fileRequests[0].title, "保存するスナップショットのファイル名を指定してください");
@@ -551,6 +552,7 @@ protected:
 TEST_F(SettingsScreenCopyTest, TheSettingsFileChoosesTheScreenCopy)
 {
     EXPECT_EQ(app->snapMode, SnapScreenCopy);
+    app->scene.removeModel(&app->gridModel); // the floor grid reaches the corner
     app->turn();
     command(CmdSnap, "screen.bmp");
     EXPECT_EQ(app->panel->status(), "スナップショットを保存しました。");
