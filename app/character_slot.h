@@ -10,6 +10,7 @@
 // or reloading. Object names are bytes as the model file holds them (usually Shift-JIS).
 // The readers of the slot's files report to the user through the application's alert.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +181,10 @@ private:
                    const zv_Vector& position, const zv_Vector& scale);
     // Keyframe of the object whose segment starts at the frame; -1 when none.
     int matchKeyframe(int object, int startFrame) const;
+    // edit(i, k) for every other object's keyframe k that starts at startFrame and is
+    // length frames long.
+    void forEachMatchingKeyframe(int object, int startFrame, int length,
+                                 const std::function<void(int, int)>& edit);
     void replay(const zv_HistoryCommand& command, bool forward);
 
     std::vector<zv_Model*> jointModels;

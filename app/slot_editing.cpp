@@ -191,15 +191,8 @@ void CharacterSlot::changeKeyframe(int object, int length, int type, int index, 
     };
 
     change(object, index);
-    if (!global)
-        return;
-    for (int i = 0; i < objectCount; ++i) {
-        if (i == object)
-            continue;
-        int k = matchKeyframe(i, start);
-        if (k >= 0 && tracks[static_cast<size_t>(i)].getLength(k) == oldLength)
-            change(i, k);
-    }
+    if (global)
+        forEachMatchingKeyframe(object, start, oldLength, change);
 }
 
 void CharacterSlot::deleteKeyframe(int object, int index, bool global)
@@ -217,14 +210,19 @@ void CharacterSlot::deleteKeyframe(int object, int index, bool global)
     };
 
     remove(object, index);
-    if (!global)
-        return;
+    if (global)
+        forEachMatchingKeyframe(object, start, oldLength, remove);
+}
+
+void CharacterSlot::forEachMatchingKeyframe(int object, int startFrame, int length,
+                                            const std::function<void(int, int)>& edit)
+{
     for (int i = 0; i < objectCount; ++i) {
         if (i == object)
             continue;
-        int k = matchKeyframe(i, start);
-        if (k >= 0 && tracks[static_cast<size_t>(i)].getLength(k) == oldLength)
-            remove(i, k);
+        int k = matchKeyframe(i, startFrame);
+        if (k >= 0 && tracks[static_cast<size_t>(i)].getLength(k) == length)
+            edit(i, k);
     }
 }
 

@@ -7,6 +7,8 @@ bash "$here/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_
 cd "$here/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Mesa draws in the calling thread: no renderer threads for the leak checker to stop at exit.
+export LP_NUM_THREADS=0
 if [ -n "${DISPLAY:-}" ]; then
   ctest --output-on-failure -j"$(nproc)"
 else

@@ -2,6 +2,8 @@
 // A small character for the application tests: a Metasequoia text file of
 // boxes, one object per box, written into the working directory.
 
+#include "app_test_support.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -47,5 +49,26 @@ inline std::vector<BoxObject> figureBoxes()
             {"armL", zv_Vector(7, 17, 0), zv_Vector(6, 2, 2)},
             {"armR", zv_Vector(-7, 17, 0), zv_Vector(6, 2, 2)}};
 }
+
+// A started application whose view has been drawn, with scripted seams, a
+// fake clock and a working directory of its own.
+class StartedAppTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.reset(new PantomoApp);
+        app->startUp();
+        turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+    }
+    void TearDown() override { app.reset(); }
+    ScriptedSeams& seams() { return guard.seams; }
+
+    SeamsGuard guard;
+    FakeClock clock;
+    WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+};
 
 } // namespace app_test

@@ -2,32 +2,27 @@
 // reporting turns of 80 pixels per radian about the ring's axis, arrow drags
 // reporting moves along the arrow's own axis, drags that end, and the size
 // kept on the screen.
-#include "app_test_support.h"
+#include "app_character_support.h"
 #include "manipulator_gizmo.h"
 
 #include <cmath>
 
 namespace {
 
-class GizmoTest : public testing::Test
+class GizmoTest : public app_test::StartedAppTest
 {
 protected:
     void SetUp() override
     {
-        app.reset(new PantomoApp);
-        app->startUp();
-        app_test::turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
+        StartedAppTest::SetUp();
         gizmo().addToScene(&app->scene);
         gizmo().placeAt(zv_Vector(0, 0, 0));
         ASSERT_TRUE(app->turn());
         zv_HVector c = gizmo().getPartModel(ManipulatorGizmo::Cube)->getWorldPosition();
         ASSERT_TRUE(app->view->worldToScreen(c, &centre));
     }
-    void TearDown() override { app.reset(); }
 
     ManipulatorGizmo& gizmo() { return app->gizmo; }
-    app_test::ScriptedSeams& seams() { return guard.seams; }
     // The pick under the mouse holds these models.
     void hover(std::initializer_list<zv_Model*> models)
     {
@@ -48,10 +43,6 @@ protected:
         return c.getR() == r && c.getG() == g && c.getB() == b;
     }
 
-    app_test::SeamsGuard guard;
-    app_test::FakeClock clock;
-    app_test::WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
     zv_Vector centre;
 };
 

@@ -22,15 +22,12 @@ const char* const kMotionModeText =
 const char* const kPlaceJointsText =
     "各オブジェクトの関節位置を指定します。各関節のマーカーを配置してください。";
 
-class PosingTest : public testing::Test
+class PosingTest : public app_test::StartedAppTest
 {
 protected:
     void SetUp() override
     {
-        app.reset(new PantomoApp);
-        app->startUp();
-        app_test::turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
+        StartedAppTest::SetUp();
         app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
         ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
         app->previousSlot = -1; // the next turn shows slot 0 anew
@@ -38,8 +35,6 @@ protected:
         ASSERT_EQ(app->selectedObject, 0);
         ASSERT_EQ(app->timeline.getRowCount(), 5);
     }
-    void TearDown() override { app.reset(); }
-
     void turns(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -78,12 +73,6 @@ protected:
         camX.normalize();
         return camX * 0.1;
     }
-    app_test::ScriptedSeams& seams() { return guard.seams; }
-
-    app_test::SeamsGuard guard;
-    app_test::FakeClock clock;
-    app_test::WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
 };
 
 TEST_F(PosingTest, CtrlWithCursorKeysPlacesTheSelectedJoint)
