@@ -371,23 +371,21 @@ void PantomoApp::runFirstCommandChain()
 
 void PantomoApp::runEditingStep()
 {
-    // The view toggles and the control ring join here.
+    runViewToggles();
     CharacterSlot& s = slots[currentSlot];
     if (s.getObjectCount() > 0) {
         if (slotInfos[currentSlot].mode == ModeJointPosition)
             runJointPositionMode();
         else if (slotInfos[currentSlot].mode == ModeMotionMaking)
             runMotionMakingMode();
+        else
+            runPlayback();
+        runViewPoint();
+        runPickingStep();
+    } else {
+        updateJointLinkLines();
     }
-    // Picking and the browsers join here; until then the mouse position is
-    // taken for the next turn as the picking step takes it.
-    appSeams().mousePosition(view.get(), &mouseX, &mouseY, true);
     stepTimeline();
-    static const int editCommands[] = {CmdViewPoint, CmdUndo, CmdRedo, CmdCopy, CmdPaste};
-    for (int command : editCommands) {
-        if (panel->pendingCommand == command)
-            notBuilt(command);
-    }
 }
 
 void PantomoApp::runSecondCommandChain()

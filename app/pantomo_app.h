@@ -9,12 +9,14 @@
 // event dispatch runs the handler of that number, which clears it first.
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "character_slot.h"
 #include "control_panel.h"
+#include "edit_commands_state.h"
 #include "manipulator_gizmo.h"
 #include "posing_state.h"
 #include "scene_dialog.h"
@@ -125,6 +127,18 @@ public:
     bool exitRequested = false;
     // Turns run so far.
     long turnCount = 0;
+    // Auto-repeat of Undo and Redo; the hover pick's and the selection keys' memory.
+    RepeatGate undoGate, redoGate;
+    PickingState picking;
+    // The lines from each joint of the current slot to its parent.
+    zv_IndexFaceSet jointLinkLines;
+
+    // The hover pick of the current slot at (mouseX, mouseY) into hoveredObject:
+    // one selection pass per object (what the loop uses: with the engine's pick
+    // culling it is as fast as one pass for the whole character, and faster
+    // over empty space), or one pass for the whole character resolved per object.
+    void hoverPick();
+    void hoverPickWholeCharacter();
 
 private:
     void buildScene();
@@ -171,6 +185,22 @@ private:
     void runJointPositionMode();
     void runMotionMakingMode();
     void stepTimeline();
+    // Playback, keyframe and edit commands (playback_commands.cpp).
+    void runViewToggles();
+    void startPlayback();
+    void runPlayback();
+    void runViewPoint();
+    void runUndoRedo();
+    // True when a button acted or refused: the clipboard waits a turn.
+    bool runKeyframeButtons();
+    void runCopyPaste();
+    void refreshAfterMotionEdit();
+    // Picking, selection and display feedback (picking.cpp).
+    void runPickingStep();
+    void indexPickOwners();
+    void updateJointLinkLines();
+    // Joint i of the current slot as 2i, body i as 2i + 1.
+    std::map<const zv_Model*, int> pickOwners;
     // The selected joint of the current slot; null when none.
     zv_Model* selectedJoint();
     // The step of 0.1 along the view camera's own x axis.

@@ -145,6 +145,8 @@ void PantomoApp::runMotionMakingMode()
     const bool local = panel->isLocal();
     const bool leftDown = in.mouseButton(v, 0, false);
 
+    runUndoRedo();
+
     if (!e.started) {
         e.started = true;
         e.lastHead = panel->headSlider->value();
@@ -321,6 +323,11 @@ void PantomoApp::runMotionMakingMode()
         joint->setScale(scale.x, scale.y, scale.z);
         e.changed = true;
     }
+
+    if (!runKeyframeButtons())
+        runCopyPaste();
+    if (panel->playButton->value())
+        startPlayback();
 
     if (panel->lockEdge() == 1) {
         s.unlinkHierarchy();

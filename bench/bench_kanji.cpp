@@ -1,6 +1,7 @@
 // Shift-JIS to UTF-16 throughput of the toolkit's converter beside glibc's
 // iconv (CP932 to UTF-16LE), on the same few megabytes of Japanese text.
 
+#include "zv_bench_main.h"
 #include "zv_code_converter.h"
 #include "zv_code_guesser.h"
 #include "zv_code_modules.h"
@@ -198,11 +199,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return zv_RunBenchmarks<RatioReporter>(argc, argv);
 }

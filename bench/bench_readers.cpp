@@ -15,6 +15,7 @@
 #include "zv_index_face_set.h"
 #include "zv_parser_data.h"
 #include "zv_srf_parser.h"
+#include "zv_stub_target.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +69,7 @@ bool runAssimp(const std::vector<std::string>& args)
 }
 
 // A target that takes any faces (SRF mixes triangles and quadrangles).
-class CountingTarget : public zv_ParserData
+class CountingTarget : public zv_test::StubTarget
 {
 public:
     bool buildFromFaceData(const std::vector<zv_Vector>*, const std::vector<std::vector<int>>* f,
@@ -78,21 +79,6 @@ public:
         return true;
     }
     void clearData() override {}
-    bool readSMFFile(std::string) override { return false; }
-    bool readVRMLFile(std::string, bool, bool) override { return false; }
-    bool readSTLFile(std::string, bool, double) override { return false; }
-    bool readHRCFile(std::string) override { return false; }
-    bool readRDSFile(std::string, bool) override { return false; }
-    bool readDXFFile(std::string, bool) override { return false; }
-    bool readMQOFile(std::string, std::string, bool, bool, bool) override { return false; }
-    bool writeVRMLFile(std::string, const std::vector<double>*, const std::vector<zv_Vector>*,
-                       const zv_Material*, bool) override
-    {
-        return false;
-    }
-    bool writeVRMLFile(std::string, const zv_Material*, bool) override { return false; }
-    bool writeSTLFile(std::string) override { return false; }
-    bool writeDXFFile(std::string, bool) override { return false; }
     size_t faces = 0;
 };
 

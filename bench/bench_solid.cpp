@@ -1,11 +1,13 @@
 // Half-edge operators at growing sizes: each benchmark should grow linearly.
 
 #include "zv_operation.h"
+#include "zv_solid.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,36 @@ void BM_DeleteVerticesUndo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_DeleteVerticesUndo)->RangeMultiplier(4)->Range(1 << 10, 1 << 16);
+
+// Face-set builds of an n x n grid of quadrangles with shared edges: an open
+// surface whose boundary of 4n halves is closed into one ring.
+std::vector<std::vector<int>> gridFaces(int n, int first)
+{
+    std::vector<std::vector<int>> faces;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = first + j * (n + 1) + i;
+            faces.push_back({a, a + 1, a + n + 2, a + n + 1});
+        }
+    return faces;
+}
+
+void BM_BuildGrid(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<zv_Vector> pos;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            pos.emplace_back(i, j, 0);
+    const auto faces = gridFaces(n, 1);
+    for (auto _ : state) {
+        zv_Solid s;
+        if (!s.buildFromFaceData(&pos, &faces, nullptr, 1))
+            state.SkipWithError("build failed");
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_BuildGrid)->RangeMultiplier(4)->Range(16, 512)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

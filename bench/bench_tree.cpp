@@ -11,6 +11,7 @@
 // ones are refused at nesting 65), whose time should grow with N and no faster.
 // At the end each slot operation is printed as last slot / slot 0.
 
+#include "zv_bench_main.h"
 #include "zv_index_face_set.h"
 #include "zv_model.h"
 #include "zv_mqo_parser.h"
@@ -216,11 +217,5 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return zv_RunBenchmarks<RatioReporter>(argc, argv);
 }

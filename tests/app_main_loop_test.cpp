@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using app_test::pick;
 
@@ -147,6 +148,23 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
             continue;
         }
         EXPECT_EQ(app->panel->pendingCommand, 0);
+        // The edit commands run on the camera slot (picked by command 12), which is in
+        // motion-making mode.
+        static const std::map<int, std::string> editTexts = {
+            {CmdUndo, "アンドゥしました。"},
+            {CmdRedo, "リドゥしました。"},
+            {CmdCopy, "現在のポーズをコピーしました。"},
+            {CmdPaste, "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。"},
+            {CmdViewPoint, ""}};
+        if (editTexts.count(command)) {
+            EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+            EXPECT_EQ(app->panel->status(), editTexts.at(command));
+            continue;
+        }
+        if (command >= CmdModelOpen && command <= CmdMotionSave) {
+            // The file commands run (with no file chosen, or refusing on an empty slot).
+            continue;
+        }
         if (command == CmdExit) {
             ASSERT_EQ(seams().questions.size(), 1u);
             EXPECT_EQ(seams().questions[0], kCloseQuestion);
@@ -236,7 +254,9 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
     EXPECT_STREQ(app->panel->objectBrowser->text(2), "<camera>");
     EXPECT_EQ(app->panel->objectBrowser->selected(1), 1);
     EXPECT_EQ(app->selectedObject, 0);
-    EXPECT_TRUE(app->keyframeListReset);
+    // The picking step of the same turn took the reset of the keyframe list.
+    EXPECT_FALSE(app->keyframeListReset);
+    EXPECT_EQ(app->selectedKeyframe, -1);
     EXPECT_EQ(app->panel->lockButton->value(), 1);
     EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
     EXPECT_EQ(app->panel->status().rfind("モーション作成モードです。", 0), 0u);

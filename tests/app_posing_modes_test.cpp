@@ -8,6 +8,7 @@
 
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Value_Slider.H>
 
@@ -40,9 +41,13 @@ protected:
         for (int i = 0; i < n; ++i)
             ASSERT_TRUE(app->turn());
     }
+    // Selects the object as the object list does, without the panel updates of a change.
     void select(int object)
     {
+        app->panel->objectBrowser->deselect();
+        app->panel->objectBrowser->select(object + 1);
         app->selectedObject = object;
+        app->lastSelectedObject = object;
         app->selectionChanged = false;
     }
     void lock()
@@ -57,6 +62,14 @@ protected:
             seams().flKeys.insert(FL_Control_L);
         else
             seams().flKeys.erase(FL_Control_L);
+    }
+    // The last hover pick found the gizmo part under the mouse (the hover
+    // pick of a turn in which the mouse moved replaces it).
+    void overGizmo(zv_Model* part)
+    {
+        app->pickData.clear();
+        app->pickData.push(part, 0, 2, 0.1, 0.2);
+        app->hoveredObject = -1;
     }
     zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
     zv_Vector world(int i)
@@ -139,6 +152,8 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
     const std::map<int, int>& table = app->slots[0].getParentTable();
     app->panel->parentSetButton->value(1);
     ctrl(true);
+    seams().mouseX = 300;
+    seams().mouseY = 300;
     seams().mouse[0] = true;
     zv_Vector armBefore = joint(3)->getPosition();
 
@@ -248,11 +263,11 @@ TEST_F(PosingTest, GizmoDragsTurnAndMoveTheJoint)
     int index = slot.getHistory().GetComIndex();
 
     // The y ring, dragged 80 pixels: one radian about the vertical.
-    app->pickData.clear();
-    app->pickData.push(app->gizmo.getPartModel(1), 0, 2, 0.1, 0.2);
     seams().mouseX = static_cast<int>(centre.x) + 60;
     seams().mouseY = static_cast<int>(centre.y);
+    overGizmo(app->gizmo.getPartModel(1));
     turns(1);
+    overGizmo(app->gizmo.getPartModel(1));
     seams().mouse[0] = true;
     turns(1);
     seams().mouseY += 80;
@@ -272,11 +287,11 @@ TEST_F(PosingTest, GizmoDragsTurnAndMoveTheJoint)
 
     // The x arrow moves the joint along world x only.
     zv_Vector start = world(2);
-    app->pickData.clear();
-    app->pickData.push(app->gizmo.getArrowModel(0), 0, 2, 0.1, 0.2);
     seams().mouseX = static_cast<int>(centre.x);
     seams().mouseY = static_cast<int>(centre.y);
+    overGizmo(app->gizmo.getArrowModel(0));
     turns(1);
+    overGizmo(app->gizmo.getArrowModel(0));
     seams().mouse[0] = true;
     turns(1);
     seams().mouseX += 30;

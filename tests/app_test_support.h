@@ -50,8 +50,11 @@ public:
 
     bool specialKey(zv_Window*, int code, bool) override { return specialKeys.count(code) != 0; }
     bool charKey(zv_Window*, char key, bool) override { return charKeys.count(key) != 0; }
-    bool mouseButton(zv_Window*, int button, bool) override
+    // With insideOnly a button counts only while the mouse is over the view.
+    bool mouseButton(zv_Window* view, int button, bool insideOnly) override
     {
+        if (insideOnly && view && (mouseX < 0 || mouseY < 0 || mouseX >= view->w() || mouseY >= view->h()))
+            return false;
         return button >= 0 && button < 3 && mouse[button];
     }
     void mousePosition(zv_Window*, int* x, int* y, bool) override

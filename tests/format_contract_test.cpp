@@ -32,7 +32,7 @@
 namespace {
 
 // A reader target that counts what readers do to it.
-class CountingTarget : public zv_ParserData
+class CountingTarget : public zv_test::StubTarget
 {
 public:
     CountingTarget() { setPaletteObject(&palette); }
@@ -44,21 +44,6 @@ public:
         return true;
     }
     void clearData() override { ++clears; }
-    bool readSMFFile(std::string) override { return false; }
-    bool readVRMLFile(std::string, bool, bool) override { return false; }
-    bool readSTLFile(std::string, bool, double) override { return false; }
-    bool readHRCFile(std::string) override { return false; }
-    bool readRDSFile(std::string, bool) override { return false; }
-    bool readDXFFile(std::string, bool) override { return false; }
-    bool readMQOFile(std::string, std::string, bool, bool, bool) override { return false; }
-    bool writeVRMLFile(std::string, const std::vector<double>*, const std::vector<zv_Vector>*,
-                       const zv_Material*, bool) override
-    {
-        return false;
-    }
-    bool writeVRMLFile(std::string, const zv_Material*, bool) override { return false; }
-    bool writeSTLFile(std::string) override { return false; }
-    bool writeDXFFile(std::string, bool) override { return false; }
 
     zv_Palette palette;
     int clears = 0;
@@ -238,6 +223,16 @@ TEST(FormatWriters, AnswerFalseWithoutShape)
     EXPECT_FALSE(zv_STLWriter(set).writeSTLFile(out));
     EXPECT_FALSE(zv_DXFWriter(set).writeDXFFile(out, true));
     EXPECT_FALSE(zv_MQOWriter(set).writeMQOFile(out));
+
+    zv_Solid* solid = nullptr;
+    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, nullptr, false));
+    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, &times, &positions, &material, false));
+    EXPECT_FALSE(zv_STLWriter(solid).writeSTLFile(out));
+    EXPECT_FALSE(zv_DXFWriter(solid).writeDXFFile(out, false));
+    EXPECT_FALSE(zv_MQOWriter(solid).writeMQOFile(out));
+    zv_MQOWriter unset;
+    unset.setSolid(solid);
+    EXPECT_FALSE(unset.writeMQOFile(out));
 
     EXPECT_FALSE(zv_MQOWriter().writeMQOFile(out));
     FILE* f = std::fopen(out.c_str(), "r");

@@ -3,6 +3,7 @@
 // runs one read of a reader on a file written from a string.
 
 #include "zv_parser_data.h"
+#include "zv_stub_target.h"
 #include "zv_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace zv_test {
 
-class RecordingTarget : public zv_ParserData
+class RecordingTarget : public StubTarget
 {
 public:
     RecordingTarget() { setPaletteObject(&palette); }
@@ -30,21 +31,6 @@ public:
         return buildResult;
     }
     void clearData() override { events += "C"; }
-    bool readSMFFile(std::string) override { return false; }
-    bool readVRMLFile(std::string, bool, bool) override { return false; }
-    bool readSTLFile(std::string, bool, double) override { return false; }
-    bool readHRCFile(std::string) override { return false; }
-    bool readRDSFile(std::string, bool) override { return false; }
-    bool readDXFFile(std::string, bool) override { return false; }
-    bool readMQOFile(std::string, std::string, bool, bool, bool) override { return false; }
-    bool writeVRMLFile(std::string, const std::vector<double>*, const std::vector<zv_Vector>*,
-                       const zv_Material*, bool) override
-    {
-        return false;
-    }
-    bool writeVRMLFile(std::string, const zv_Material*, bool) override { return false; }
-    bool writeSTLFile(std::string) override { return false; }
-    bool writeDXFFile(std::string, bool) override { return false; }
 
     zv_Palette palette;
     bool buildResult = true;

@@ -4,6 +4,7 @@
 #include "zv_code_converter.h"
 #include "zv_code_modules.h"
 #include "zv_code_tables.h"
+#include "zv_glibc_iconv.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -105,52 +106,7 @@ Bytes runBytes(CodeConverter& cc, const Bytes& in)
     return out;
 }
 
-// One of glibc's converters.
-class Glibc
-{
-public:
-    Glibc(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Glibc()
-    {
-        if (ok())
-            iconv_close(cd);
-    }
-    bool ok() const { return cd != iconv_t(-1); }
-    // The whole conversion, or false when glibc refuses the input.
-    bool run(const Bytes& in, Bytes* out)
-    {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char buf[256];
-        char* ip = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
-        size_t il = in.size();
-        char* op = buf;
-        size_t ol = sizeof buf;
-        if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) ||
-            iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1))
-            return false;
-        out->assign(buf, op);
-        return true;
-    }
-    // Code points (the converter must write UCS-4BE); empty when glibc refuses.
-    std::vector<int> codes(const Bytes& in)
-    {
-        Bytes b;
-        std::vector<int> out;
-        if (run(in, &b))
-            for (size_t i = 0; i + 3 < b.size(); i += 4)
-                out.push_back(b[i] << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3]);
-        return out;
-    }
-
-private:
-    iconv_t cd;
-};
-
-#define REQUIRE_GLIBC(g)                                                                                     \
-    do {                                                                                                     \
-        if (!(g).ok())                                                                                       \
-            GTEST_SKIP() << "glibc has no such iconv converter";                                             \
-    } while (0)
+using zv_test::Glibc;
 
 // Shift-JIS image of a JIS X 0208 code (JIS X 0208 Annex 1), written out here
 // so that expectations do not lean on the converter's own arithmetic.

@@ -5,6 +5,7 @@
 #include "zv_code_guesser.h"
 #include "zv_code_modules.h"
 #include "zv_code_tables.h"
+#include "zv_glibc_iconv.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -83,55 +84,7 @@ Pipe* ucsTo(std::initializer_list<OqaConvModule*> modules, OqaKcvEncoder* e)
     return new Pipe(new OqaKcvDecoder_UCS(0, 2), modules, e);
 }
 
-class Glibc
-{
-public:
-    Glibc(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-    ~Glibc()
-    {
-        if (ok())
-            iconv_close(cd);
-    }
-    bool ok() const { return cd != iconv_t(-1); }
-    bool run(const Bytes& in, Bytes* out)
-    {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        char buf[4096];
-        char* ip = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
-        size_t il = in.size();
-        char* op = buf;
-        size_t ol = sizeof buf;
-        if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) ||
-            iconv(cd, nullptr, nullptr, &op, &ol) == size_t(-1))
-            return false;
-        out->assign(buf, op);
-        return true;
-    }
-    Bytes operator()(const Bytes& in)
-    {
-        Bytes out;
-        if (!run(in, &out))
-            out.clear();
-        return out;
-    }
-    // The single code point of the input, or -1.
-    int code(const Bytes& in)
-    {
-        Bytes b;
-        if (!run(in, &b) || b.size() != 4)
-            return -1;
-        return b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3];
-    }
-
-private:
-    iconv_t cd;
-};
-
-#define REQUIRE_GLIBC(g)                                                                                     \
-    do {                                                                                                     \
-        if (!(g).ok())                                                                                       \
-            GTEST_SKIP() << "glibc has no such iconv converter";                                             \
-    } while (0)
+using zv_test::Glibc;
 
 Bytes b2(int code)
 {

@@ -3,6 +3,7 @@
 // palettes, point sets and textures.
 
 #include "zv_display_list.h"
+#include "zv_gl_engine_fixture.h"
 #include "zv_gl_test_support.h"
 #include "zv_graphics_engine.h"
 #include "zv_ifs_texture.h"
@@ -31,24 +32,15 @@ namespace {
 constexpr int W = 160;
 constexpr int H = 120;
 
-class Drawers : public ::testing::Test
+class Drawers : public zv_test::GLEngineTest<W, H>
 {
 protected:
     void SetUp() override
     {
-        ZV_REQUIRE_GL(ctx);
-        engine.init(W, H);
-        engine.setDefaultRenderState();
-        engine.setScene(&scene);
+        GLEngineTest::SetUp();
+        if (IsSkipped())
+            return;
         scene.setBackgroundColor(0.0f, 0.0f, 1.0f);
-    }
-    void TearDown() override { zv_TextureDraw::releaseAllTextures(); }
-
-    Pixel draw(int x = W / 2, int y = H / 2)
-    {
-        engine.drawScene(false);
-        engine.drawScene(false);
-        return ctx.pixel(x, y);
     }
 
     // Hits of a 3-pixel pick at the centre.
@@ -61,20 +53,8 @@ protected:
 
     zv_Model* show(zv_Shape& shape, int bits, const zv_Material& m, double z = -10)
     {
-        models.push_back(std::make_unique<zv_Model>(&shape));
-        zv_Model* model = models.back().get();
-        model->setDrawMode(bits);
-        model->setMaterial(m);
-        model->glMoveTo(0, 0, z);
-        model->setPickMode(true);
-        scene.addModel(model);
-        return model;
+        return addModel(shape, 0, 0, z, bits, m);
     }
-
-    zv_test::GLContext ctx{W, H};
-    zv_GraphicsEngine engine;
-    zv_Scene scene;
-    std::vector<std::unique_ptr<zv_Model>> models;
 };
 
 bool isBackground(const Pixel& p)

@@ -3,6 +3,7 @@
 
 #include "zv_display_list.h"
 #include "zv_geometry.h"
+#include "zv_gl_engine_fixture.h"
 #include "zv_gl_test_support.h"
 #include "zv_graphics_engine.h"
 #include "zv_image.h"
@@ -28,45 +29,7 @@ namespace {
 constexpr int W = 200;
 constexpr int H = 160;
 
-class Engine : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ZV_REQUIRE_GL(ctx);
-        engine.init(W, H);
-        engine.setDefaultRenderState();
-        engine.setScene(&scene);
-    }
-    void TearDown() override { zv_TextureDraw::releaseAllTextures(); }
-
-    // Draws two frames (Mesa may shade the first smooth frame flat) and
-    // reads one pixel.
-    Pixel draw(int x = W / 2, int y = H / 2)
-    {
-        engine.drawScene(false);
-        engine.drawScene(false);
-        return ctx.pixel(x, y);
-    }
-
-    // A model showing set at (x, y, z), drawn with draw mode bits.
-    zv_Model* addModel(zv_IndexFaceSet& set, double x, double y, double z, int bits, const zv_Material& m)
-    {
-        models.push_back(std::make_unique<zv_Model>(&set));
-        zv_Model* model = models.back().get();
-        model->setDrawMode(bits);
-        model->setMaterial(m);
-        model->glMoveTo(x, y, z);
-        model->setPickMode(true);
-        scene.addModel(model);
-        return model;
-    }
-
-    zv_test::GLContext ctx{W, H};
-    zv_GraphicsEngine engine;
-    zv_Scene scene;
-    std::vector<std::unique_ptr<zv_Model>> models;
-};
+using Engine = zv_test::GLEngineTest<W, H>;
 
 // A light model whose light colours are those of its material.
 struct LightModel

@@ -13,6 +13,7 @@
 #include "zv_stl_writer.h"
 #include "zv_test_support.h"
 #include "zv_vrml_writer.h"
+#include "zv_written_files.h"
 
 #include <gtest/gtest.h>
 
@@ -28,37 +29,11 @@
 
 namespace {
 
-std::vector<std::string>& writtenFiles()
-{
-    static std::vector<std::string> files;
-    return files;
-}
-
-class RemoveWrittenFiles : public testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        for (const std::string& path : writtenFiles())
-            std::remove(path.c_str());
-    }
-};
-
-const testing::Environment* const kCleanup = testing::AddGlobalTestEnvironment(new RemoveWrittenFiles);
+using zv_test::readAll;
 
 std::string tempPath(const std::string& name)
 {
-    const std::string path = testing::TempDir() + "zv_solid_files_" + std::to_string(getpid()) + "_" + name;
-    writtenFiles().push_back(path);
-    return path;
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return zv_test::writtenFilePath("zv_solid_files_", name);
 }
 
 // A solid's store and its access layer.

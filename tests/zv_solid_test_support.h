@@ -97,7 +97,7 @@ private:
 // Every link of the solid is consistent: rings closed both ways, halves on
 // their edges, vertices' one halves starting at them, loops named by every
 // half of their ring; and the store's own check passes.
-inline void expectConsistent(TestSolid& s)
+template <class Solid> void expectConsistent(Solid& s)
 {
     for (zv_Half* h = s.getNextHalf(nullptr); h; h = s.getNextHalf(h)) {
         ASSERT_NE(h->getNextHalf(), nullptr) << "half " << h->getID();
@@ -136,7 +136,7 @@ inline bool sameStore(const zv_DataBase& a, const zv_DataBase& b)
 }
 
 // The IDs of a loop's vertices in ring order from its one half.
-inline std::vector<int> ringIDs(TestSolid& s, zv_Loop* l)
+template <class Solid> std::vector<int> ringIDs(Solid& s, zv_Loop* l)
 {
     std::vector<int> out;
     for (zv_Vertex* v : s.getLoopVertices(l))

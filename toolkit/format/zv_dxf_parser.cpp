@@ -58,9 +58,7 @@ zv_DXFParser::~zv_DXFParser() = default;
 
 bool zv_DXFParser::readDXFFile(std::string fileName, bool flag)
 {
-    if (!target)
-        return false;
-    zv_ReaderFile file(fileName);
+    zv_ReaderFile file(fileName, target, false);
     if (!file.isOpen())
         return false;
     std::string line;

@@ -32,9 +32,7 @@ zv_HRCParser::~zv_HRCParser() = default;
 
 bool zv_HRCParser::readHRCFile(std::string fileName)
 {
-    if (!target)
-        return false;
-    zv_ReaderFile file(fileName);
+    zv_ReaderFile file(fileName, target, false);
     if (!file.isOpen())
         return false;
     std::string line;

@@ -20,9 +20,7 @@ zv_RDSParser::~zv_RDSParser() = default;
 
 bool zv_RDSParser::readRDSFile(std::string fileName, bool flag)
 {
-    if (!target)
-        return false;
-    zv_ReaderFile file(fileName);
+    zv_ReaderFile file(fileName, target, false);
     if (!file.isOpen())
         return false;
     std::string line;

@@ -11,6 +11,16 @@
 
 zv_ReaderFile::zv_ReaderFile(const std::string& fileName) : fp(std::fopen(fileName.c_str(), "rb")) {}
 
+zv_ReaderFile::zv_ReaderFile(const std::string& fileName, zv_ParserData* target, bool clearTarget)
+    : fp(nullptr)
+{
+    if (!target)
+        return;
+    if (clearTarget)
+        target->clearData();
+    fp = std::fopen(fileName.c_str(), "rb");
+}
+
 zv_ReaderFile::~zv_ReaderFile()
 {
     if (fp)

@@ -17,6 +17,9 @@ class zv_ReaderFile
 {
 public:
     explicit zv_ReaderFile(const std::string& fileName);
+    // The opening of a reader that fills target: nothing is opened without a target;
+    // clearTarget empties the target before the file is opened (so also when it fails).
+    zv_ReaderFile(const std::string& fileName, zv_ParserData* target, bool clearTarget);
     ~zv_ReaderFile();
     zv_ReaderFile(const zv_ReaderFile&) = delete;
     zv_ReaderFile& operator=(const zv_ReaderFile&) = delete;

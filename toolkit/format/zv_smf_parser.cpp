@@ -65,10 +65,7 @@ zv_SMFParser::~zv_SMFParser() = default;
 
 bool zv_SMFParser::readSMFFile(std::string fileName)
 {
-    if (!target)
-        return false;
-    target->clearData();
-    zv_ReaderFile file(fileName);
+    zv_ReaderFile file(fileName, target, true);
     if (!file.isOpen())
         return false;
     std::string line;

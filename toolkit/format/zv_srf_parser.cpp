@@ -20,10 +20,7 @@ zv_SRFParser::~zv_SRFParser() = default;
 
 bool zv_SRFParser::readSRFFile(std::string fileName)
 {
-    if (!target)
-        return false;
-    target->clearData();
-    zv_ReaderFile file(fileName);
+    zv_ReaderFile file(fileName, target, true);
     if (!file.isOpen())
         return false;
     std::string line;

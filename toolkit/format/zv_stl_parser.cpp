@@ -9,10 +9,7 @@ zv_STLParser::~zv_STLParser() = default;
 
 bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*tolerance*/)
 {
-    if (!target)
-        return false;
-    target->clearData();
-    zv_ReaderFile file(fileName);
+    zv_ReaderFile file(fileName, target, true);
     if (!file.isOpen())
         return false;
     std::string line;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "zv_d3d_engine.h"
+#include "zv_draw_support.h"
 #include "zv_index_face_set.h"
 #include "zv_point.h"
 
@@ -13,23 +14,9 @@ std::vector<zv_D3DPointVertex> pointArray;
 std::vector<zv_D3DLineVertex> lineArray;
 std::vector<zv_D3DFaceVertex> faceArray;
 
-// 0 nothing, 1 palette, 2 the model's colour, 3 the shape's first palette colour.
-int colourPath(const zv_Model* model)
-{
-    const int m = model->getMaterialMode();
-    const int s = model->getShape()->getMaterialMode();
-    if (m == 2 && s == 2)
-        return 1;
-    if (m == 2 && s == 1)
-        return 3;
-    if (m == 1)
-        return 2;
-    return 0;
-}
-
 D3DCOLOR firstPaletteColour(const zv_Model* model)
 {
-    return zv_ToD3DColor(*model->getShape()->getMaterial(0)->getAmbient());
+    return zv_ToD3DColor(zv_FirstPaletteColour(model));
 }
 
 D3DCOLORVALUE valueOf(const zv_Color* c)
@@ -42,18 +29,6 @@ DWORD floatBits(float f)
     DWORD bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
-}
-
-// A face set whose arrays hold what its face kind promises.
-zv_IndexFaceSet* drawableSet(zv_Model* model)
-{
-    auto* set = static_cast<zv_IndexFaceSet*>(model->getShape());
-    if (set->getFaceType() != 1 && set->getFaceType() != 2)
-        return nullptr;
-    if (set->getIndexArray().size() < size_t(set->getCornerCount()) * size_t(set->getFaceSize()) ||
-        set->getPosArray().empty())
-        return nullptr;
-    return set;
 }
 
 void pushFace(const zv_FVector& p, const zv_FVector& n)
@@ -119,7 +94,7 @@ void zv_D3DPointDraw::DrawPointObj(zv_Model* model, bool pickMode)
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetRenderState(D3DRS_POINTSIZE, floatBits(float(model->getPointSize())));
     const int t = model->getShape()->getObjectType();
-    const int path = colourPath(model);
+    const int path = zv_ColourPath(model);
     if (path == 1) {
         if (t == zv_OT_Point)
             DrawPalettePointSet(model);
@@ -195,7 +170,7 @@ void zv_D3DLineDraw::DrawLineObj(zv_Model* model, bool pickMode)
         return;
     device->SetRenderState(D3DRS_LIGHTING, 0);
     const int t = model->getShape()->getObjectType();
-    const int path = colourPath(model);
+    const int path = zv_ColourPath(model);
     // Solid edges have nothing to draw until half-edge solids exist.
     if (path != 0 && zv_IsIFSType(t))
         DrawIFSEdges(model, path != 3);
@@ -268,19 +243,14 @@ void zv_D3DFaceDraw::DrawFaceObj(zv_Model* model, bool lit, int drawMode, bool p
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     else
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
-    const int modelMode = model->getMaterialMode();
-    const int shapeMode = model->getShape()->getMaterialMode();
-    if (modelMode == 2 && shapeMode == 2) {
+    const int path = zv_ColourPath(model);
+    if (path == 1) {
         DrawPaletteFace(model, lit);
         return;
     }
-    bool modelMaterial;
-    if (modelMode == 1)
-        modelMaterial = true;
-    else if (modelMode == 2 && shapeMode == 1)
-        modelMaterial = false;
-    else
+    if (path == 0)
         return;
+    const bool modelMaterial = path == 2;
     if (model->getSmoothMode())
         DrawSmoothFace(model, lit, modelMaterial);
     else
@@ -310,7 +280,7 @@ void zv_D3DFaceDraw::DrawFlatFace(zv_Model* model, bool lit, bool modelMaterial)
 
 void zv_D3DFaceDraw::DrawFlatIFS(zv_Model* model, bool modelMaterial)
 {
-    zv_IndexFaceSet* set = drawableSet(model);
+    zv_IndexFaceSet* set = zv_DrawableFaceSet(model);
     if (!set)
         return;
     setModelMaterial(model, modelMaterial);
@@ -330,7 +300,7 @@ void zv_D3DFaceDraw::DrawFlatIFS(zv_Model* model, bool modelMaterial)
 
 void zv_D3DFaceDraw::DrawSmoothIFS(zv_Model* model, bool modelMaterial)
 {
-    zv_IndexFaceSet* set = drawableSet(model);
+    zv_IndexFaceSet* set = zv_DrawableFaceSet(model);
     if (!set)
         return;
     setModelMaterial(model, modelMaterial);
@@ -349,7 +319,7 @@ void zv_D3DFaceDraw::DrawSmoothIFS(zv_Model* model, bool modelMaterial)
 
 void zv_D3DFaceDraw::DrawPaletteIFS(zv_Model* model)
 {
-    zv_IndexFaceSet* set = drawableSet(model);
+    zv_IndexFaceSet* set = zv_DrawableFaceSet(model);
     if (!set)
         return;
     device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);

@@ -11,11 +11,13 @@
 #include "zv_d3d_overlay.h"
 #include "zv_d3d_texture_draw.h"
 #include "zv_display_list.h"
+#include "zv_draw_support.h"
 #include "zv_geometry.h"
 #include "zv_image.h"
 #include "zv_light.h"
 #include "zv_pick_data.h"
 #include "zv_platform_time.h"
+#include "zv_view_support.h"
 #include "zv_window.h"
 
 namespace {
@@ -25,13 +27,7 @@ HWND pickContext = nullptr;
 int engineCounter = 1;
 int rebuildCounter = 0;
 
-constexpr double radToDeg = 180.0 / 3.141592653589793;
 const D3DXVECTOR3 axisX(1, 0, 0), axisY(0, 1, 0), axisZ(0, 0, 1);
-
-bool isTextureType(int t)
-{
-    return t >= zv_OT_RectTexture && t <= zv_OT_IFSTexture;
-}
 
 DWORD floatBits(float f)
 {
@@ -586,10 +582,14 @@ bool zv_D3DGraphicsEngine::setupLights()
 
 void zv_D3DGraphicsEngine::applyModelMatrix(const zv_Model* model, bool glPath)
 {
+    if (glPath) {
+        zv_GLApplyModelMatrix(model);
+        return;
+    }
     if (!model)
         return;
     if (model->getParent())
-        applyModelMatrix(model->getParent(), glPath);
+        applyModelMatrix(model->getParent(), false);
     const zv_Angle a = model->getAngle();
     const zv_Vector p = model->getPosition();
     double sx = 1, sy = 1, sz = 1;
@@ -598,15 +598,6 @@ void zv_D3DGraphicsEngine::applyModelMatrix(const zv_Model* model, bool glPath)
         sx = model->getScale(zv_AxisX) * s;
         sy = model->getScale(zv_AxisY) * s;
         sz = model->getScale(zv_AxisZ) * s;
-    }
-    if (glPath) {
-        glTranslated(p.x, p.y, p.z);
-        glRotated(-a.h * radToDeg, 0, 1, 0);
-        glRotated(a.p * radToDeg, 1, 0, 0);
-        glRotated(-a.b * radToDeg, 0, 0, 1);
-        if (model->getScaleMode())
-            glScaled(sx, sy, sz);
-        return;
     }
     worldStack->TranslateLocal(float(p.x), float(p.y), float(p.z));
     worldStack->RotateAxisLocal(&axisY, float(-a.h));
@@ -618,16 +609,13 @@ void zv_D3DGraphicsEngine::applyModelMatrix(const zv_Model* model, bool glPath)
 
 void zv_D3DGraphicsEngine::applyCamera(const zv_Model* camera, bool glPath)
 {
+    if (glPath) {
+        zv_GLApplyCamera(camera);
+        return;
+    }
     for (const zv_Model* m = camera; m; m = m->getParent()) {
         const zv_Angle a = m->getAngle();
         const zv_Vector p = m->getPosition();
-        if (glPath) {
-            glRotated(a.b * radToDeg, 0, 0, 1);
-            glRotated(-a.p * radToDeg, 1, 0, 0);
-            glRotated(a.h * radToDeg, 0, 1, 0);
-            glTranslated(-p.x, -p.y, -p.z);
-            continue;
-        }
         viewStack->RotateAxisLocal(&axisZ, float(a.b));
         viewStack->RotateAxisLocal(&axisX, float(-a.p));
         viewStack->RotateAxisLocal(&axisY, float(a.h));
@@ -674,22 +662,8 @@ zv_Matrix zv_D3DGraphicsEngine::getViewMatrix()
 
 bool zv_D3DGraphicsEngine::screenToRay(double x, double y, zv_Vector* nearOut, zv_Vector* farOut)
 {
-    zv_Matrix m = getViewMatrix();
-    if (!m.inverse() || viewport[2] <= 0 || viewport[3] <= 0)
-        return false;
-    const double nx = (x - viewport[0]) * 2.0 / viewport[2] - 1.0;
-    const double ny = (height - y - 1 - viewport[1]) * 2.0 / viewport[3] - 1.0;
-    const zv_HVector n = m * zv_HVector(zv_Vector(nx, ny, -1), 1);
-    if (std::fabs(n.w) < 1e-8)
-        return false;
-    const zv_HVector f = m * zv_HVector(zv_Vector(nx, ny, 1), 1);
-    if (std::fabs(f.w) < 1e-8)
-        return false;
-    if (nearOut)
-        nearOut->set(n.x / n.w, n.y / n.w, n.z / n.w);
-    if (farOut)
-        farOut->set(f.x / f.w, f.y / f.w, f.z / f.w);
-    return true;
+    const zv_Matrix m = getViewMatrix();
+    return zv_WindowToRay(m, viewport, height, x, y, nearOut, farOut);
 }
 
 bool zv_D3DGraphicsEngine::screenToPlane(double x, double y, const zv_Plane& plane, zv_Vector* out)
@@ -713,10 +687,7 @@ bool zv_D3DGraphicsEngine::screenToWorldAtDistance(double x, double y, double di
     zv_Vector nearPoint, farPoint;
     if (!screenToRay(x, y, &nearPoint, &farPoint))
         return false;
-    zv_Vector direction = farPoint - nearPoint;
-    direction.normalize();
-    const zv_HVector eye = scene->getCamera()->getWorldPosition();
-    *out = zv_Vector(eye.x, eye.y, eye.z) + direction * distance;
+    *out = zv_PointAlongRay(scene->getCamera(), nearPoint, farPoint, distance);
     return true;
 }
 
@@ -726,13 +697,8 @@ bool zv_D3DGraphicsEngine::worldToScreen(const zv_Vector& point, zv_Vector* out)
         return false;
     if (engineCounter > 2)
         setupView();
-    const zv_HVector c = getViewMatrix() * zv_HVector(point, 1);
-    if (std::fabs(c.w) < 1e-8)
-        return false;
-    const double cx = c.x / c.w, cy = c.y / c.w, cz = c.z / c.w;
-    out->set(viewport[2] * (cx + 1) / 2 + viewport[0], viewport[1] + height - 1 - viewport[3] * (cy + 1) / 2,
-             (cz + 1) / 2);
-    return true;
+    const zv_Matrix m = getViewMatrix();
+    return zv_WorldToWindow(m, viewport, height, point, out);
 }
 
 // ---- drawing ----
@@ -805,7 +771,7 @@ void zv_D3DGraphicsEngine::drawModel(zv_Model* model, bool lit, bool pickMode)
         device->SetTransform(D3DTS_WORLD, worldStack->GetTop());
     }
     model->preDraw();
-    if (isTextureType(shape->getObjectType())) {
+    if (zv_IsTextureType(shape->getObjectType())) {
         textureDraw->DrawTextureObj(model, lit, pickMode);
         textureEnabled = true;
     } else
@@ -865,28 +831,10 @@ void zv_D3DGraphicsEngine::beginSelect(int size, int x, int y)
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPickMatrix(x, height - y, size, size, vp);
-    const zv_Projection* projection = scene ? scene->getProjection() : nullptr;
-    switch (projection ? projection->getMode() : 0) {
-    case 1: {
-        const auto* p = static_cast<const zv_Perspective*>(projection);
-        gluPerspective(p->getFovy() * radToDeg, aspect(), p->getNear(), p->getFar());
-        break;
-    }
-    case 2: {
-        const auto* p = static_cast<const zv_Frustum*>(projection);
-        glFrustum(p->getLeft(), p->getRight(), p->getBottom(), p->getTop(), p->getNear(), p->getFar());
-        break;
-    }
-    case 3: {
-        const auto* p = static_cast<const zv_Ortho*>(projection);
-        glOrtho(p->getLeft(), p->getRight(), p->getBottom(), p->getTop(), p->getNear(), p->getFar());
-        break;
-    }
-    default:
-        if (!scene)
-            gluPerspective(40.0, aspect(), 1.0, 6000.0);
-        break;
-    }
+    if (scene)
+        zv_GLApplyProjection(scene->getProjection(), aspect());
+    else
+        zv_GLApplyDefaultProjection(aspect());
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
@@ -905,27 +853,7 @@ void zv_D3DGraphicsEngine::pick(zv_PickData* pickData, int size, int x, int y)
     drawModelList(true);
     const GLint hits = glRenderMode(GL_RENDER);
     glPopAttrib();
-    pickData->clear();
-    // Records of 5 words: name count, depths, model index, element name. An
-    // overflowed buffer (-1) gives no hits.
-    size_t at = 0;
-    for (GLint h = 0; h < hits; h++) {
-        if (at + 3 > size_t(selectBufferSize))
-            break;
-        const size_t names = selectBuffer[at];
-        if (at + 3 + names > size_t(selectBufferSize))
-            break;
-        if (names >= 2) {
-            const size_t modelIndex = selectBuffer[at + 3];
-            const unsigned int element = selectBuffer[at + 3 + names - 1];
-            if (modelIndex < pickTable.size()) {
-                static const int types[3] = {zv_PickFace, zv_PickEdge, zv_PickVertex};
-                pickData->push(pickTable[modelIndex], static_cast<int>(element / 3), types[element % 3],
-                               selectBuffer[at + 1] / 4294967295.0, selectBuffer[at + 2] / 4294967295.0);
-            }
-        }
-        at += 3 + names;
-    }
+    zv_ReadPickRecords(selectBuffer, selectBufferSize, hits, pickTable, pickData);
     setupView();
 }
 

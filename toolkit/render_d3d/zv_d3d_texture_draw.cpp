@@ -1,6 +1,7 @@
 #include "zv_d3d_texture_draw.h"
 
 #include "zv_d3d_drawers.h"
+#include "zv_draw_support.h"
 #include "zv_error.h"
 #include "zv_ifs_texture.h"
 #include "zv_image.h"
@@ -19,23 +20,6 @@ struct TextureTable
 };
 TextureTable table;
 std::vector<zv_D3DTextureVertex> vertices;
-
-bool drawableBuffer(const zv_Image* image)
-{
-    return image->getBufferSize()->w >= 64 && image->getBufferSize()->h >= 64;
-}
-
-void imageRatio(const zv_Image* image, float& sx, float& sy)
-{
-    sx = float(double(image->getWidth()) / image->getBufferSize()->w);
-    sy = float(double(image->getHeight()) / image->getBufferSize()->h);
-}
-
-bool triangleNormal(const zv_Vector& p0, const zv_Vector& p1, const zv_Vector& p2, zv_Vector& n)
-{
-    n = (p1 - p0) ^ (p2 - p0);
-    return n.normalize();
-}
 
 void pushVertex(const zv_Vector& p, const zv_Vector& n, float u, float v)
 {
@@ -270,10 +254,10 @@ void zv_D3DTextureDraw::DrawRectTextureObj(zv_Model* model)
 {
     auto* rect = static_cast<zv_RectTexture*>(model->getShape());
     const zv_Image* image = rect->getImage();
-    if (!drawableBuffer(image))
+    if (!zv_TextureBufferDrawable(image))
         return;
     float sx, sy, s0, t0, s1, t1;
-    imageRatio(image, sx, sy);
+    zv_TextureImageRatio(image, sx, sy);
     if (rect->getRepeatMode()) {
         s0 = t0 = 0;
         s1 = rect->getRepeatParam().s;
@@ -300,14 +284,14 @@ void zv_D3DTextureDraw::DrawTriTextureObj(zv_Model* model)
 {
     auto* tri = static_cast<zv_TriTexture*>(model->getShape());
     const zv_Image* image = tri->getImage();
-    if (!drawableBuffer(image))
+    if (!zv_TextureBufferDrawable(image))
         return;
     float sx, sy;
-    imageRatio(image, sx, sy);
+    zv_TextureImageRatio(image, sx, sy);
     const zv_Vector* p = tri->getVertexPosArray();
     const zv_TexCoord* tc = tri->getTextureCoordArray();
     zv_Vector n;
-    if (!triangleNormal(p[0], p[1], p[2], n)) {
+    if (!zv_TriangleNormal(p[0], p[1], p[2], n)) {
         zv_PutError("zv_Window", "DrawTriTextureObj", 1, "Triangle Normal Vector Error.");
         return;
     }
@@ -321,17 +305,17 @@ void zv_D3DTextureDraw::DrawMeshTextureObj(zv_Model* model)
 {
     auto* mesh = static_cast<zv_MeshTexture*>(model->getShape());
     const zv_Image* image = mesh->getImage();
-    if (!drawableBuffer(image) || mesh->getTriNum() <= 0)
+    if (!zv_TextureBufferDrawable(image) || mesh->getTriNum() <= 0)
         return;
     float sx, sy;
-    imageRatio(image, sx, sy);
+    zv_TextureImageRatio(image, sx, sy);
     const std::vector<zv_Vector>& p = *mesh->getVertexPosArray();
     const std::vector<zv_TexCoord>& tc = *mesh->getTextureCoordArray();
     const size_t triangles = std::min(size_t(mesh->getTriNum()), std::min(p.size(), tc.size()) / 3);
     vertices.clear();
     for (size_t t = 0; t < triangles; t++) {
         zv_Vector n;
-        if (!triangleNormal(p[t * 3], p[t * 3 + 1], p[t * 3 + 2], n)) {
+        if (!zv_TriangleNormal(p[t * 3], p[t * 3 + 1], p[t * 3 + 2], n)) {
             zv_PutError("zv_Window", "DrawMeshTextureObj", 1, "Normal Vector Error.");
             continue;
         }
@@ -344,7 +328,7 @@ void zv_D3DTextureDraw::DrawMeshTextureObj(zv_Model* model)
 void zv_D3DTextureDraw::DrawIFSTextureObj(zv_Model* model)
 {
     auto* texture = static_cast<zv_IFSTexture*>(model->getShape());
-    if (!drawableBuffer(texture->getImage()))
+    if (!zv_TextureBufferDrawable(texture->getImage()))
         return;
     zv_IndexFaceSet* set = texture->getIFS();
     const int kind = set->getFaceType();

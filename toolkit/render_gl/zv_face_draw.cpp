@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "zv_draw_support.h"
 #include "zv_index_face_set.h"
 #include "zv_pick_culler.h"
 
@@ -43,19 +44,6 @@ void sendMaterial(const zv_Material& material, bool lit)
         colorOf(material.getAmbient(), v);
         glColor4fv(v);
     }
-}
-
-// A set whose arrays hold what its face kind promises.
-zv_IndexFaceSet* drawableSet(zv_Model* model)
-{
-    auto* set = static_cast<zv_IndexFaceSet*>(model->getShape());
-    const int corners = set->getCornerCount();
-    if (set->getFaceType() != 1 && set->getFaceType() != 2)
-        return nullptr;
-    if (set->getIndexArray().size() < size_t(corners) * size_t(set->getFaceSize()) ||
-        set->getPosArray().empty())
-        return nullptr;
-    return set;
 }
 
 GLenum batchMode(const zv_IndexFaceSet* set)
@@ -101,18 +89,14 @@ void zv_FaceDraw::DrawFaceObj(zv_Model* model, bool lit, int drawMode, bool pick
         DrawPickFace(model);
         return;
     }
-    const int modelMode = model->getMaterialMode();
-    const int shapeMode = model->getShape()->getMaterialMode();
-    bool useModelMaterial;
-    if (modelMode == 2 && shapeMode == 2) {
+    const int path = zv_ColourPath(model);
+    if (path == 1) {
         DrawPaletteFace(model, lit);
         return;
-    } else if (modelMode == 1)
-        useModelMaterial = true;
-    else if (modelMode == 2 && shapeMode == 1)
-        useModelMaterial = false;
-    else
+    }
+    if (path == 0)
         return;
+    const bool useModelMaterial = path == 2;
     if (model->getSmoothMode())
         DrawSmoothFace(model, lit, useModelMaterial);
     else
@@ -157,7 +141,7 @@ void zv_FaceDraw::DrawFlatFace(zv_Model* model, bool lit, bool useModelMaterial)
 
 void zv_FaceDraw::DrawFlatIFSFace(zv_Model* model, bool lit, bool useModelMaterial)
 {
-    zv_IndexFaceSet* set = drawableSet(model);
+    zv_IndexFaceSet* set = zv_DrawableFaceSet(model);
     if (!set)
         return;
     ApplyModelMaterial(model, lit, useModelMaterial);
@@ -181,7 +165,7 @@ void zv_FaceDraw::DrawFlatIFSFace(zv_Model* model, bool lit, bool useModelMateri
 
 void zv_FaceDraw::DrawSmoothIFSFace(zv_Model* model, bool lit, bool useModelMaterial)
 {
-    zv_IndexFaceSet* set = drawableSet(model);
+    zv_IndexFaceSet* set = zv_DrawableFaceSet(model);
     if (!set)
         return;
     ApplyModelMaterial(model, lit, useModelMaterial);
@@ -213,7 +197,7 @@ void zv_FaceDraw::DrawSmoothIFSFace(zv_Model* model, bool lit, bool useModelMate
 
 void zv_FaceDraw::DrawPaletteIFSFace(zv_Model* model, bool lit)
 {
-    zv_IndexFaceSet* set = drawableSet(model);
+    zv_IndexFaceSet* set = zv_DrawableFaceSet(model);
     if (!set)
         return;
     glShadeModel(GL_FLAT);

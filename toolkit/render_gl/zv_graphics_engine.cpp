@@ -5,20 +5,17 @@
 
 #include <cmath>
 
+#include "zv_draw_support.h"
 #include "zv_geometry.h"
 #include "zv_image.h"
 #include "zv_light.h"
 #include "zv_pick_data.h"
+#include "zv_view_support.h"
 
 namespace {
 int engineCounter = 0;
 
 constexpr double radToDeg = 180.0 / 3.141592653589793;
-
-bool isTextureType(int t)
-{
-    return t >= zv_OT_RectTexture && t <= zv_OT_IFSTexture;
-}
 
 void sendColor(GLenum light, GLenum what, const zv_Color* c)
 {
@@ -162,44 +159,17 @@ void zv_GraphicsEngine::setupView()
 
 void zv_GraphicsEngine::setProjection(const zv_Projection* projection)
 {
-    if (!projection)
-        return;
-    switch (projection->getMode()) {
-    case 1: {
-        const auto* p = static_cast<const zv_Perspective*>(projection);
-        gluPerspective(p->getFovy() * radToDeg, aspect(), p->getNear(), p->getFar());
-        break;
-    }
-    case 2: {
-        const auto* p = static_cast<const zv_Frustum*>(projection);
-        glFrustum(p->getLeft(), p->getRight(), p->getBottom(), p->getTop(), p->getNear(), p->getFar());
-        break;
-    }
-    case 3: {
-        const auto* p = static_cast<const zv_Ortho*>(projection);
-        glOrtho(p->getLeft(), p->getRight(), p->getBottom(), p->getTop(), p->getNear(), p->getFar());
-        break;
-    }
-    default:
-        break;
-    }
+    zv_GLApplyProjection(projection, aspect());
 }
 
 void zv_GraphicsEngine::setDefaultProjection()
 {
-    gluPerspective(40.0, aspect(), 1.0, 6000.0);
+    zv_GLApplyDefaultProjection(aspect());
 }
 
 void zv_GraphicsEngine::applyCamera(const zv_Model* camera)
 {
-    for (const zv_Model* m = camera; m; m = m->getParent()) {
-        const zv_Angle a = m->getAngle();
-        const zv_Vector p = m->getPosition();
-        glRotated(a.b * radToDeg, 0, 0, 1);
-        glRotated(-a.p * radToDeg, 1, 0, 0);
-        glRotated(a.h * radToDeg, 0, 1, 0);
-        glTranslated(-p.x, -p.y, -p.z);
-    }
+    zv_GLApplyCamera(camera);
 }
 
 void zv_GraphicsEngine::applySceneCamera()
@@ -210,20 +180,7 @@ void zv_GraphicsEngine::applySceneCamera()
 
 void zv_GraphicsEngine::applyModelMatrix(const zv_Model* model)
 {
-    if (!model)
-        return;
-    if (model->getParent())
-        applyModelMatrix(model->getParent());
-    const zv_Angle a = model->getAngle();
-    const zv_Vector p = model->getPosition();
-    glTranslated(p.x, p.y, p.z);
-    glRotated(-a.h * radToDeg, 0, 1, 0);
-    glRotated(a.p * radToDeg, 1, 0, 0);
-    glRotated(-a.b * radToDeg, 0, 0, 1);
-    if (model->getScaleMode()) {
-        const double s = model->getScale();
-        glScaled(model->getScale(zv_AxisX) * s, model->getScale(zv_AxisY) * s, model->getScale(zv_AxisZ) * s);
-    }
+    zv_GLApplyModelMatrix(model);
 }
 
 void zv_GraphicsEngine::prepareScene(bool doSetupView)
@@ -410,7 +367,7 @@ void zv_GraphicsEngine::drawModel(zv_Model* model, bool lightsOn, bool pickMode)
         pickCuller.loadFromGL();
         setCullers(&pickCuller);
     }
-    if (isTextureType(shape->getObjectType())) {
+    if (zv_IsTextureType(shape->getObjectType())) {
         if (!textureOn) {
             glEnable(GL_TEXTURE_2D);
             textureOn = true;
@@ -529,28 +486,7 @@ void zv_GraphicsEngine::pick(zv_PickData* pickData, int size, int x, int y)
     applySceneCamera();
     drawModelList(true);
     const GLint hits = glRenderMode(GL_RENDER);
-    pickData->clear();
-    // A record is: name count, minimum depth, maximum depth, the names (the
-    // model's pick-table index, then the element's name). An overflowed
-    // buffer (-1) gives no hits; records without an element are skipped.
-    size_t at = 0;
-    for (GLint h = 0; h < hits; h++) {
-        if (at + 3 > size_t(selectBufferSize))
-            break;
-        const size_t names = selectBuffer[at];
-        if (at + 3 + names > size_t(selectBufferSize))
-            break;
-        if (names >= 2) {
-            const size_t modelIndex = selectBuffer[at + 3];
-            const unsigned int element = selectBuffer[at + 3 + names - 1];
-            if (modelIndex < pickTable.size()) {
-                static const int types[3] = {zv_PickFace, zv_PickEdge, zv_PickVertex};
-                pickData->push(pickTable[modelIndex], static_cast<int>(element / 3), types[element % 3],
-                               selectBuffer[at + 1] / 4294967295.0, selectBuffer[at + 2] / 4294967295.0);
-            }
-        }
-        at += 3 + names;
-    }
+    zv_ReadPickRecords(selectBuffer, selectBufferSize, hits, pickTable, pickData);
     setupView();
 }
 
@@ -581,21 +517,7 @@ bool zv_GraphicsEngine::screenToRay(double x, double y, zv_Vector* nearOut, zv_V
 {
     zv_Matrix m;
     getViewMatrix(&m);
-    if (!m.inverse() || viewport[2] <= 0 || viewport[3] <= 0)
-        return false;
-    const double nx = (x - viewport[0]) * 2.0 / viewport[2] - 1.0;
-    const double ny = (height - y - 1 - viewport[1]) * 2.0 / viewport[3] - 1.0;
-    const zv_HVector n = m * zv_HVector(zv_Vector(nx, ny, -1), 1);
-    if (std::fabs(n.w) < 1e-8)
-        return false;
-    const zv_HVector f = m * zv_HVector(zv_Vector(nx, ny, 1), 1);
-    if (std::fabs(f.w) < 1e-8)
-        return false;
-    if (nearOut)
-        nearOut->set(n.x / n.w, n.y / n.w, n.z / n.w);
-    if (farOut)
-        farOut->set(f.x / f.w, f.y / f.w, f.z / f.w);
-    return true;
+    return zv_WindowToRay(m, viewport, height, x, y, nearOut, farOut);
 }
 
 bool zv_GraphicsEngine::screenToPlane(double x, double y, const zv_Plane& plane, zv_Vector* out)
@@ -619,10 +541,7 @@ bool zv_GraphicsEngine::screenToWorldAtDistance(double x, double y, double dista
     zv_Vector nearPoint, farPoint;
     if (!screenToRay(x, y, &nearPoint, &farPoint))
         return false;
-    zv_Vector direction = farPoint - nearPoint;
-    direction.normalize();
-    const zv_HVector eye = scene->getCamera()->getWorldPosition();
-    *out = zv_Vector(eye.x, eye.y, eye.z) + direction * distance;
+    *out = zv_PointAlongRay(scene->getCamera(), nearPoint, farPoint, distance);
     return true;
 }
 
@@ -634,15 +553,7 @@ bool zv_GraphicsEngine::worldToScreen(const zv_Vector& point, zv_Vector* out)
         setupView();
     zv_Matrix m;
     getViewMatrix(&m);
-    const zv_HVector c = m * zv_HVector(point, 1);
-    if (std::fabs(c.w) < 1e-8)
-        return false;
-    const double cx = c.x / c.w;
-    const double cy = c.y / c.w;
-    const double cz = c.z / c.w;
-    out->set(viewport[2] * (cx + 1) / 2 + viewport[0], viewport[1] + height - 1 - viewport[3] * (cy + 1) / 2,
-             (cz + 1) / 2);
-    return true;
+    return zv_WorldToWindow(m, viewport, height, point, out);
 }
 
 bool zv_GraphicsEngine::snapImage(zv_Image* image, int mode)

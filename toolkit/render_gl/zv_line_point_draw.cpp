@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "zv_draw_support.h"
 #include "zv_face_draw.h"
 #include "zv_index_face_set.h"
 #include "zv_pick_culler.h"
@@ -11,28 +12,6 @@ namespace {
 bool isLineSolidType(int t)
 {
     return zv_IsSolidType(t) || t == zv_OT_Line;
-}
-
-// The chosen path of the entry: 0 nothing, 1 palette, 2 one colour of the
-// model, 3 one colour of the shape's first palette material.
-int colourPath(const zv_Model* model)
-{
-    const int m = model->getMaterialMode();
-    const int s = model->getShape()->getMaterialMode();
-    if (m == 2 && s == 2)
-        return 1;
-    if (m == 2 && s == 1)
-        return 3;
-    if (m == 1)
-        return 2;
-    return 0;
-}
-
-// The colour of the shape's first palette material (the shared default
-// material when the palette is empty).
-zv_Color firstPaletteColour(const zv_Model* model)
-{
-    return *model->getShape()->getMaterial(0)->getAmbient();
 }
 
 bool ifsHasVertices(const zv_IndexFaceSet* set)
@@ -71,7 +50,7 @@ void zv_PointDraw::DrawPointObj(zv_Model* model, bool pickMode)
         DrawPickPoint(model);
         return;
     }
-    switch (colourPath(model)) {
+    switch (zv_ColourPath(model)) {
     case 1:
         DrawPalettePoint(model);
         break;
@@ -169,7 +148,7 @@ void zv_PointDraw::DrawMaterialPointSet(zv_Model* model, bool useModelColour)
     const auto* set = static_cast<const zv_Point*>(model->getShape());
     const zv_IDAdmin* ids = set->getIDAdmin();
     const float* pos = set->getPosArray();
-    zv_SendColor(useModelColour ? zv_DefaultPointColor(model) : firstPaletteColour(model));
+    zv_SendColor(useModelColour ? zv_DefaultPointColor(model) : zv_FirstPaletteColour(model));
     const int size = ids->getSize();
     if (size == 0)
         return;
@@ -208,7 +187,7 @@ void zv_PointDraw::DrawPickIFSVertices(zv_Model* model)
 void zv_PointDraw::DrawIFSVertices(zv_Model* model, bool useModelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    zv_SendColor(useModelColour ? zv_DefaultPointColor(model) : firstPaletteColour(model));
+    zv_SendColor(useModelColour ? zv_DefaultPointColor(model) : zv_FirstPaletteColour(model));
     if (!ifsHasVertices(set))
         return;
     const auto& pos = set->getPosArray();
@@ -235,7 +214,7 @@ void zv_LineDraw::DrawLineObj(zv_Model* model, bool pickMode)
         DrawPickLine(model);
         return;
     }
-    switch (colourPath(model)) {
+    switch (zv_ColourPath(model)) {
     case 1:
         DrawPaletteLine(model);
         break;
@@ -306,7 +285,7 @@ void zv_LineDraw::DrawPickIFSEdges(zv_Model* model)
 void zv_LineDraw::DrawIFSEdges(zv_Model* model, bool useModelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    zv_SendColor(useModelColour ? zv_DefaultLineColor(model) : firstPaletteColour(model));
+    zv_SendColor(useModelColour ? zv_DefaultLineColor(model) : zv_FirstPaletteColour(model));
     glDisable(GL_LIGHTING);
     glLineWidth(static_cast<float>(model->getLineWidth()));
     if (!ifsHasVertices(set))

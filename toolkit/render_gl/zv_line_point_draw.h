@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "zv_color.h"
+#include "zv_material.h"
 #include "zv_model.h"
 
 class zv_PickCuller;
+class zv_Vertex;
+class zv_Edge;
 
 // Draws the vertices of index face sets, the points of point sets (object
 // type 9) and the vertices of half-edge solids as unlit OpenGL points, in
@@ -37,6 +40,13 @@ private:
     void DrawPickSolidVertices(zv_Model* model);
     void DrawPaletteSolidVertices(zv_Model* model);
     void DrawMaterialSolidVertices(zv_Model* model, bool useModelColour);
+    // One vertex: named vertex ID x 3 + 2; at its own draw size (the model's
+    // point size for a negative one); with the palette colour rule, returning
+    // the material ID to pass on to the next vertex.
+    void DrawPickVertex(zv_Vertex* v);
+    void DrawVertex(zv_Vertex* v, double modelPointSize);
+    int DrawPaletteVertex(zv_Vertex* v, int previousID, int paletteSize, double modelPointSize,
+                          const std::vector<zv_Material>& materials, const zv_Color& defaultColour);
 
     bool arrayMode = false;
     const zv_PickCuller* pickCuller = nullptr;
@@ -68,6 +78,18 @@ private:
     void DrawPickSolidEdges(zv_Model* model);
     void DrawPaletteSolidEdges(zv_Model* model);
     void DrawMaterialSolidEdges(zv_Model* model, bool useModelColour);
+    // One edge: named edge ID x 3 + 1; at its own draw width (the model's line
+    // width for a negative one); with the palette colour rule, returning the
+    // material ID to pass on to the next edge.
+    void DrawPickEdge(zv_Edge* e);
+    void DrawEdge(zv_Edge* e, double modelLineWidth);
+    int DrawPaletteEdge(zv_Edge* e, int previousID, int paletteSize, double modelLineWidth,
+                        const std::vector<zv_Material>& materials, const zv_Color& defaultColour);
+    // The edge's vertices: a curved edge as a line strip of its div + 1 cached
+    // samples (closing and reopening the caller's GL_LINES batch unless
+    // standalone), a straight one as two vertices (in a batch of its own when
+    // standalone).
+    void DrawEdgeLine(zv_Edge* e, bool standalone);
 
     bool arrayMode = false;
     const zv_PickCuller* pickCuller = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "zv_draw_support.h"
 #include "zv_error.h"
 #include "zv_face_draw.h"
 #include "zv_ifs_texture.h"
@@ -50,22 +51,6 @@ int bufferBytes(const zv_Image* image)
     return image->getBufferSize()->w * image->getBufferSize()->h * 4;
 }
 
-bool bufferDrawable(const zv_Image* image)
-{
-    return image->getBufferSize()->w >= 64 && image->getBufferSize()->h >= 64;
-}
-
-void imageRatio(const zv_Image* image, float& rx, float& ry)
-{
-    rx = static_cast<float>(double(image->getWidth()) / image->getBufferSize()->w);
-    ry = static_cast<float>(double(image->getHeight()) / image->getBufferSize()->h);
-}
-
-bool triangleNormal(const zv_Vector& p0, const zv_Vector& p1, const zv_Vector& p2, zv_Vector& n)
-{
-    n = (p1 - p0) ^ (p2 - p0);
-    return n.normalize();
-}
 } // namespace
 
 zv_TextureDraw::zv_TextureDraw()
@@ -283,10 +268,10 @@ void zv_TextureDraw::DrawRectTextureObj(zv_Model* model)
 {
     auto* rect = static_cast<zv_RectTexture*>(model->getShape());
     const zv_Image* image = rect->getImage();
-    if (!bufferDrawable(image))
+    if (!zv_TextureBufferDrawable(image))
         return;
     float rx, ry;
-    imageRatio(image, rx, ry);
+    zv_TextureImageRatio(image, rx, ry);
     float s0, t0, s1, t1;
     if (rect->getRepeatMode()) {
         s0 = 0;
@@ -320,14 +305,14 @@ void zv_TextureDraw::DrawTriTextureObj(zv_Model* model)
 {
     auto* tri = static_cast<zv_TriTexture*>(model->getShape());
     const zv_Image* image = tri->getImage();
-    if (!bufferDrawable(image))
+    if (!zv_TextureBufferDrawable(image))
         return;
     float rx, ry;
-    imageRatio(image, rx, ry);
+    zv_TextureImageRatio(image, rx, ry);
     const zv_Vector* p = tri->getVertexPosArray();
     const zv_TexCoord* tc = tri->getTextureCoordArray();
     zv_Vector n;
-    if (!triangleNormal(p[0], p[1], p[2], n)) {
+    if (!zv_TriangleNormal(p[0], p[1], p[2], n)) {
         zv_PutError("zv_Window", "DrawTriTextureObj", 1, "Triangle Normal Vector Error.");
         return;
     }
@@ -344,10 +329,10 @@ void zv_TextureDraw::DrawMeshTextureObj(zv_Model* model)
 {
     auto* mesh = static_cast<zv_MeshTexture*>(model->getShape());
     const zv_Image* image = mesh->getImage();
-    if (!bufferDrawable(image) || mesh->getTriNum() <= 0)
+    if (!zv_TextureBufferDrawable(image) || mesh->getTriNum() <= 0)
         return;
     float rx, ry;
-    imageRatio(image, rx, ry);
+    zv_TextureImageRatio(image, rx, ry);
     const std::vector<zv_Vector>& p = *mesh->getVertexPosArray();
     const std::vector<zv_TexCoord>& tc = *mesh->getTextureCoordArray();
     const int triangles =
@@ -355,7 +340,7 @@ void zv_TextureDraw::DrawMeshTextureObj(zv_Model* model)
     glBegin(GL_TRIANGLES);
     for (int t = 0; t < triangles; t++) {
         zv_Vector n;
-        if (!triangleNormal(p[t * 3], p[t * 3 + 1], p[t * 3 + 2], n)) {
+        if (!zv_TriangleNormal(p[t * 3], p[t * 3 + 1], p[t * 3 + 2], n)) {
             zv_PutError("zv_Window", "DrawMeshTextureObj", 1, "Normal Vector Error.");
             continue;
         }
@@ -371,7 +356,7 @@ void zv_TextureDraw::DrawMeshTextureObj(zv_Model* model)
 void zv_TextureDraw::DrawIFSTextureObj(zv_Model* model)
 {
     auto* texture = static_cast<zv_IFSTexture*>(model->getShape());
-    if (!bufferDrawable(texture->getImage()))
+    if (!zv_TextureBufferDrawable(texture->getImage()))
         return;
     zv_IndexFaceSet* set = texture->getIFS();
     const int kind = set->getFaceType();
@@ -416,7 +401,7 @@ void zv_TextureDraw::DrawIFSTextureObj(zv_Model* model)
 void zv_TextureDraw::DrawPickRectTextureObj(zv_Model* model)
 {
     auto* rect = static_cast<zv_RectTexture*>(model->getShape());
-    if (!bufferDrawable(rect->getImage()))
+    if (!zv_TextureBufferDrawable(rect->getImage()))
         return;
     const double hw = rect->getTextureSize().s * 0.5;
     const double hh = rect->getTextureSize().t * 0.5;
@@ -433,7 +418,7 @@ void zv_TextureDraw::DrawPickRectTextureObj(zv_Model* model)
 void zv_TextureDraw::DrawPickTriTextureObj(zv_Model* model)
 {
     auto* tri = static_cast<zv_TriTexture*>(model->getShape());
-    if (!bufferDrawable(tri->getImage()))
+    if (!zv_TextureBufferDrawable(tri->getImage()))
         return;
     const zv_Vector* p = tri->getVertexPosArray();
     glPushName(0);
@@ -447,7 +432,7 @@ void zv_TextureDraw::DrawPickTriTextureObj(zv_Model* model)
 void zv_TextureDraw::DrawPickMeshTextureObj(zv_Model* model)
 {
     auto* mesh = static_cast<zv_MeshTexture*>(model->getShape());
-    if (!bufferDrawable(mesh->getImage()) || mesh->getTriNum() <= 0)
+    if (!zv_TextureBufferDrawable(mesh->getImage()) || mesh->getTriNum() <= 0)
         return;
     const std::vector<zv_Vector>& p = *mesh->getVertexPosArray();
     const int triangles = std::min<int>(mesh->getTriNum(), static_cast<int>(p.size() / 3));

@@ -1,5 +1,7 @@
 #include "zv_index_face_set.h"
 
+#include "zv_solid.h"
+
 #include <climits>
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
@@ -432,4 +434,16 @@ void zv_IndexFaceSet::clearVertexNormalFlags()
     for (char& flag : vertexNormalFlags)
         flag = 0;
     vertexNormalsPending = false;
+}
+
+void zv_IndexFaceSet::putSolid(zv_Solid* solid) const
+{
+    if (!solid || !hasData())
+        return;
+    std::vector<zv_Vector> pos;
+    pos.reserve(positions.size());
+    for (const zv_FVector& p : positions)
+        pos.emplace_back(p.x, p.y, p.z);
+    solid->buildFromArrays(faceCount, getCornerCount(), indices.data(), static_cast<int>(pos.size()),
+                           pos.data(), 0);
 }

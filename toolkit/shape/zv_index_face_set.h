@@ -11,6 +11,7 @@
 class zv_D3DXAnimation;
 class zv_BVHMotion;
 class zv_MQODocument;
+class zv_Solid;
 
 // The toolkit's polygon mesh: vertex positions and faces that all have three corners
 // (face type 1) or all four (face type 2), each corner a 0-based vertex index. Keeps a unit
@@ -102,6 +103,10 @@ public:
     // 0 .. vertexCount - 1 after subtracting indexBase. Normals follow at the next update.
     void buildFromArrays(int faceCount, int cornerCount, const int* indices, int vertexCount,
                          const zv_Vector* positions, int indexBase);
+
+    // Adds the set's faces to the solid (built with shared edges, vertex numbers from 0);
+    // nothing for a null solid or a set without data.
+    void putSolid(zv_Solid* solid) const;
 
     // Counts are 0 while the set holds no data.
     int getPosSize() const;

@@ -1,0 +1,333 @@
+// The picking step of the main loop's turn: the joint under the mouse, the
+// selection by click, keys or the object list, the keyframe selection with
+// pose reproduction, and what the view shows of them (body transparency,
+// joint colours, the lines from each joint to its parent).
+#include "pantomo_app.h"
+
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+
+#include <cmath>
+
+#include "app_seams.h"
+#include "line_shapes.h"
+#include "zv_platform_time.h"
+
+namespace {
+
+// Predefined materials of the joint markers.
+const int kMarkerMaterial = 8;    // diffuse (0.8, 0.6, 0.0)
+const int kHoveredMaterial = 36;  // diffuse (0.4, 0.4, 0.9)
+const int kSelectedMaterial = 37; // diffuse (0.7, 0.0, 0.0)
+
+// The size of the square around the mouse that a hover pick looks at.
+const int kPickSize = 5;
+
+zv_Vector point(const zv_HVector& h)
+{
+    return zv_Vector(h.x, h.y, h.z);
+}
+
+zv_Vector scaleOf(const zv_Model* m)
+{
+    return zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2));
+}
+
+void setObjectPickable(CharacterSlot& s, int i, bool on)
+{
+    s.getJointModel(i)->setPickMode(on);
+    if (i > 0)
+        s.getBodyModel(i)->setPickMode(on);
+}
+
+} // namespace
+
+void PantomoApp::hoverPick()
+{
+    CharacterSlot& s = slots[currentSlot];
+    hoveredObject = -2;
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        setObjectPickable(s, i, true);
+        view->pick(&pickData, kPickSize, mouseX, mouseY);
+        ++picking.pickPasses;
+        setObjectPickable(s, i, false);
+        if (pickData.getSize() == 0)
+            continue;
+        const zv_Model* first = pickData.getModel(0);
+        if (first == s.getJointModel(i)) {
+            hoveredObject = i;
+            return;
+        }
+        if (i > 0 && first == s.getBodyModel(i)) {
+            hoveredObject = i;
+            continue;
+        }
+        hoveredObject = -1;
+        return;
+    }
+}
+
+void PantomoApp::hoverPickWholeCharacter()
+{
+    // One selection pass with the whole character pickable gives, for every
+    // object, the hits its own pass would give, in the same order: the hit
+    // records do not depend on which other models take part. An empty answer
+    // may come from an overflowing selection buffer, so the passes of the
+    // single objects decide then.
+    indexPickOwners();
+    CharacterSlot& s = slots[currentSlot];
+    const int n = s.getObjectCount();
+    for (int i = 0; i < n; ++i)
+        setObjectPickable(s, i, true);
+    view->pick(&pickData, kPickSize, mouseX, mouseY);
+    ++picking.pickPasses;
+    for (int i = 0; i < n; ++i)
+        setObjectPickable(s, i, false);
+    if (pickData.getSize() == 0) {
+        hoveredObject = -2;
+        if (n > 1)
+            hoverPick();
+        return;
+    }
+
+    // For each object the first record among its joint, its body and the
+    // models that are no object's decides.
+    std::vector<int> firstJoint(static_cast<size_t>(n), -1), firstBody(static_cast<size_t>(n), -1);
+    int firstOther = -1;
+    for (int k = 0; k < pickData.getSize(); ++k) {
+        const zv_Model* m = pickData.getModel(k);
+        auto found = pickOwners.find(m);
+        if (found == pickOwners.end()) {
+            if (firstOther < 0)
+                firstOther = k;
+            continue;
+        }
+        const int object = found->second >> 1;
+        std::vector<int>& first = (found->second & 1) ? firstBody : firstJoint;
+        if (first[static_cast<size_t>(object)] < 0)
+            first[static_cast<size_t>(object)] = k;
+    }
+    hoveredObject = -2;
+    for (int i = 0; i < n; ++i) {
+        int best = firstOther;
+        int kind = 2; // 0 joint, 1 body, 2 other
+        const int j = firstJoint[static_cast<size_t>(i)], b = firstBody[static_cast<size_t>(i)];
+        if (j >= 0 && (best < 0 || j < best)) {
+            best = j;
+            kind = 0;
+        }
+        if (b >= 0 && (best < 0 || b < best)) {
+            best = b;
+            kind = 1;
+        }
+        if (best < 0)
+            continue;
+        if (kind == 0) {
+            hoveredObject = i;
+            return;
+        }
+        if (kind == 1) {
+            hoveredObject = i;
+            continue;
+        }
+        hoveredObject = -1;
+        return;
+    }
+}
+
+void PantomoApp::indexPickOwners()
+{
+    // Joint i maps to 2i, body i (from 1) to 2i + 1.
+    pickOwners.clear();
+    CharacterSlot& s = slots[currentSlot];
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        pickOwners[s.getJointModel(i)] = 2 * i;
+        if (i > 0)
+            pickOwners[s.getBodyModel(i)] = 2 * i + 1;
+    }
+}
+
+void PantomoApp::runPickingStep()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const int n = s.getObjectCount();
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    const int mode = slotInfos[currentSlot].mode;
+    const bool ctrl = panel->isCtrlDown();
+
+    if (panel->showRing) {
+        if (zv_Model* joint = selectedJoint())
+            gizmo.placeAt(point(joint->getWorldPosition()));
+    }
+
+    // Hover pick.
+    const bool otherButton = in.mouseButton(v, 1, false) || in.mouseButton(v, 2, false);
+    if (mode != ModePlaying) {
+        in.mousePosition(v, &mouseX, &mouseY, false);
+        const bool active = !ctrl || panel->parentSetEdge() == 3;
+        if (active && !otherButton) {
+            const bool moved =
+                !picking.pickedOnce || mouseX != picking.lastPickX || mouseY != picking.lastPickY;
+            if (!in.mouseButton(v, 0, false) && moved) {
+                hoverPick();
+                picking.pickedOnce = true;
+                picking.lastPickX = mouseX;
+                picking.lastPickY = mouseY;
+            }
+        } else {
+            pickData.clear();
+            hoveredObject = -1;
+        }
+    }
+
+    // Selection.
+    const bool click = in.mouseButton(v, 0, true) && !leftButtonLastTurn && !otherButton && !ctrl;
+    const bool insertDown = in.specialKey(v, zv_KeyInsert, false);
+    const bool deleteDown = in.specialKey(v, zv_KeyDelete, false);
+    if (click) {
+        if (hoveredObject >= 0) {
+            selectedObject = hoveredObject;
+            hoveredObject = -1;
+        } else if (hoveredObject == -2) {
+            selectedObject = 0;
+            hoveredObject = -1;
+        }
+    } else if (insertDown && !picking.insertWasDown) {
+        selectedObject = selectedObject - 1 < 0 ? n - 1 : selectedObject - 1;
+    } else if (deleteDown && !picking.deleteWasDown) {
+        selectedObject = selectedObject + 1 >= n ? 0 : selectedObject + 1;
+    } else {
+        selectedObject = panel->objectBrowser->value() - 1;
+    }
+
+    // Selection change.
+    if (selectedObject != lastSelectedObject && selectedObject != -1) {
+        zv_Model* joint = s.getJointModel(selectedObject);
+        panel->objectBrowser->deselect();
+        panel->objectBrowser->select(selectedObject + 1);
+        if (panel->isLocal()) {
+            const zv_Angle a = joint->getAngle();
+            panel->setHeading(a.h);
+            panel->setPitch(a.p);
+            panel->setBank(a.b);
+            gizmo.setOrientation(joint->getWorldAngle());
+        } else {
+            panel->setHeading(0.0);
+            panel->setPitch(0.0);
+            panel->setBank(0.0);
+        }
+        panel->setPlayLabel(false);
+        selectionChanged = true;
+        std::string parentName;
+        if (selectedObject > 0) {
+            auto found = s.getParentTable().find(selectedObject);
+            if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
+                parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
+        }
+        panel->setParentName(parentName);
+        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+        timeline.selectRow(selectedObject);
+        gizmo.removeFromScene(&scene);
+        if (panel->showRing)
+            gizmoRefresh = true;
+        selectedKeyframe = -1;
+        keyframeListReset = true;
+        panel->keyframeBrowser->deselect();
+        panel->setScale(scaleOf(joint));
+        lastSelectedObject = selectedObject;
+    } else {
+        selectionChanged = false;
+    }
+
+    if (zv_Model* joint = selectedJoint())
+        panel->showPosition(point(joint->getWorldPosition()));
+    picking.insertWasDown = insertDown;
+    picking.deleteWasDown = deleteDown;
+
+    // Keyframe selection.
+    Fl_Browser* keys = panel->keyframeBrowser;
+    if (keyframeListReset) {
+        selectedKeyframe = -1;
+        keys->deselect();
+        keyframeListReset = false;
+    } else {
+        for (int line = 1; line <= keys->size(); ++line) {
+            if (keys->selected(line)) {
+                selectedKeyframe = line - 1;
+                break;
+            }
+        }
+    }
+    if (selectedKeyframe != lastSelectedKeyframe) {
+        keys->deselect();
+        if (selectedKeyframe >= 0)
+            keys->select(selectedKeyframe + 1);
+        if (selectedKeyframe >= 0 && selectedObject >= 0 && panel->keyPoseCheck->value()) {
+            std::vector<zv_Angle> angles;
+            std::vector<zv_Vector> positions, scales;
+            for (int i = 0; i < n; ++i) {
+                const zv_Model* joint = s.getJointModel(i);
+                angles.push_back(joint->getAngle());
+                positions.push_back(joint->getPosition());
+                scales.push_back(scaleOf(joint));
+            }
+            s.jumpToKeyframe(selectedObject, selectedKeyframe);
+            for (int i = 0; i < n; ++i)
+                s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
+                                 scales[static_cast<size_t>(i)]);
+            s.markGroupEnd();
+            panel->setScale(scaleOf(s.getJointModel(selectedObject)));
+        }
+        timeline.selectKey(selectedKeyframe);
+        lastSelectedKeyframe = selectedKeyframe;
+    }
+
+    // Display feedback.
+    const bool shift = panel->isShiftDown();
+    const bool placing = mode == ModeJointPosition;
+    for (int i = 0; i < n; ++i) {
+        double alpha = 1.0;
+        if (i == selectedObject) {
+            if (placing && !shift)
+                alpha = std::fabs(std::cos(static_cast<double>(zv_TimeMs() % 3141) / 1000.0));
+        } else if (shift) {
+            alpha = 0.1;
+        } else if (placing && selectedObject != 0) {
+            alpha = 0.3;
+        }
+        s.getBodyModel(i)->getMaterial()->setAlpha(alpha);
+        s.getJointModel(i)->setMaterial(
+            zv_PredefinedMaterials[i == selectedObject ? kSelectedMaterial : kMarkerMaterial]);
+    }
+    if (hoveredObject >= 0 && hoveredObject < n && currentSlot != kCameraSlot)
+        s.getJointModel(hoveredObject)->setMaterial(zv_PredefinedMaterials[kHoveredMaterial]);
+
+    updateJointLinkLines();
+}
+
+void PantomoApp::updateJointLinkLines()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const int n = s.getObjectCount();
+    std::vector<zv_Segment> segments(static_cast<size_t>(n));
+    const std::map<int, int>& parents = s.getParentTable();
+    for (int i = 1; i < n; ++i) {
+        const zv_Vector at = point(s.getJointModel(i)->getWorldPosition());
+        auto found = parents.find(i);
+        zv_Vector to = at;
+        if (found != parents.end() && found->second >= 0 && found->second < n)
+            to = point(s.getJointModel(found->second)->getWorldPosition());
+        segments[static_cast<size_t>(i)] = zv_Segment(at, to);
+    }
+    if (segments.empty()) {
+        jointLinkModel.setShape(nullptr);
+        return;
+    }
+    buildSegmentShape(jointLinkLines, segments);
+    if (jointLinkModel.getShape() != &jointLinkLines) {
+        jointLinkModel.setShape(&jointLinkLines);
+        jointLinkModel.setDrawMode(2);
+    }
+}

@@ -1,0 +1,326 @@
+// The view toggles, playback, View Point, Undo and Redo with auto-repeat, the
+// keyframe buttons and pose Copy and Paste of the main loop's turn.
+#include "pantomo_app.h"
+
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app_seams.h"
+#include "zv_platform_time.h"
+
+namespace {
+
+const char* const kPlayingText = "モーション再生中です。";
+const char* const kMotionModeShortText = "モーション作成モードです。";
+const char* const kSelectObjectText = "オブジェクトを選択してください。";
+const char* const kSelectKeyframeText = "キーフレームを選択してください。";
+const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
+const char* const kKeyDoneTexts[3] = {"キーフレームを追加しました。", "キーフレームを変更しました。",
+                                      "キーフレームを削除しました。"};
+
+zv_Vector scaleOf(const zv_Model* m)
+{
+    return zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2));
+}
+
+} // namespace
+
+bool RepeatGate::step(bool triggered, uint32_t now)
+{
+    if (!started) {
+        started = true;
+        time = now;
+    }
+    if (!triggered) {
+        repeating = false;
+        ready = true;
+        return false;
+    }
+    if (ready) {
+        ready = false;
+        time = now;
+        return true;
+    }
+    const uint32_t passed = now - time;
+    if (!repeating) {
+        if (passed > 500) {
+            repeating = true;
+            ready = true;
+        }
+    } else if (passed > 25) {
+        ready = true;
+    }
+    return false;
+}
+
+void PantomoApp::runViewToggles()
+{
+    const int wire = panel->wireToggleEdge();
+    if (wire == 2 || wire == 1) {
+        for (int i = 0; i < kCameraSlot; ++i)
+            slots[i].setTexturedDisplay(wire == 1);
+    }
+
+    const int joints = panel->jointToggleEdge();
+    if (joints == 1) {
+        scene.removeModel(&jointLinkModel);
+        for (CharacterSlot& s : slots) {
+            for (int i = 0; i < s.getObjectCount(); ++i)
+                scene.removeModel(s.getJointModel(i));
+        }
+    } else if (joints == 2) {
+        scene.addModel(&jointLinkModel);
+        for (CharacterSlot& s : slots)
+            s.addToScene(&scene);
+    }
+
+    const int axes = panel->axisToggleEdge();
+    for (zv_Model& axis : axisModels) {
+        if (axes == 2)
+            scene.addModel(&axis);
+        else if (axes == 1)
+            scene.removeModel(&axis);
+    }
+
+    const int grid = panel->gridToggleEdge();
+    if (grid == 2)
+        scene.addModel(&gridModel);
+    else if (grid == 1)
+        scene.removeModel(&gridModel);
+
+    const int ring = panel->ringToggleEdge();
+    if (ring == 1)
+        gizmo.removeFromScene(&scene);
+    else if (ring == 2)
+        gizmoRefresh = true;
+
+    if (!gizmoRefresh)
+        return;
+    const int mode = slotInfos[currentSlot].mode;
+    if (mode != ModePlaying) {
+        if (mode == ModeMotionMaking || selectedObject != 0)
+            gizmo.addToScene(&scene);
+        CharacterSlot& s = slots[currentSlot];
+        if (!panel->showJointMarkers) {
+            // Entered again, the bodies are drawn after the gizmo.
+            for (int i = 0; i < s.getObjectCount(); ++i)
+                scene.addModel(s.getBodyModel(i));
+        } else {
+            s.addToScene(&scene);
+        }
+    }
+    gizmoRefresh = false;
+}
+
+void PantomoApp::startPlayback()
+{
+    slotInfos[currentSlot].mode = ModePlaying;
+    gizmo.removeFromScene(&scene);
+    panel->setStatus(kPlayingText);
+    panel->setPlayLabel(false);
+    const int frame = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
+    slotRunning.fill(true);
+    for (CharacterSlot& s : slots) {
+        s.updateLastFrame();
+        s.applyFrame(frame);
+        s.setCurrentFrame(frame);
+    }
+}
+
+void PantomoApp::runPlayback()
+{
+    const bool loop = panel->isLoop();
+    const bool playing = panel->playButton->value() != 0;
+    CharacterSlot& current = slots[currentSlot];
+    const bool stepped = current.advanceFrame();
+
+    if ((!stepped && !loop) || !playing) {
+        if (panel->playButton->value()) {
+            // The motion ran out.
+            panel->frameSlider->value(0.0);
+            panel->playButton->value(0);
+        }
+        slotInfos[currentSlot].mode = ModeMotionMaking;
+        slotRunning.fill(true);
+        if (panel->showRing)
+            gizmoRefresh = true;
+        panel->setStatus(kMotionModeShortText);
+        return;
+    }
+
+    const int frame = current.getCurrentFrame();
+    for (int j = 0; j < kSlotCount; ++j) {
+        slotRunning[j] = true;
+        if (j == currentSlot)
+            continue;
+        slots[j].setCurrentFrame(frame);
+        slotRunning[j] = slots[j].advanceFrame();
+    }
+    panel->frameSlider->value(frame / 100.0);
+    timeline.setCurrentFrame(frame);
+    if (zv_Model* joint = selectedJoint())
+        panel->setScale(scaleOf(joint));
+}
+
+void PantomoApp::runViewPoint()
+{
+    if (!panel->takeCommand(CmdViewPoint))
+        return;
+    if (zv_Model* joint = selectedJoint()) {
+        zv_HVector at = joint->getWorldPosition();
+        viewController.lookAt(zv_Vector(at.x, at.y, at.z));
+    }
+}
+
+void PantomoApp::refreshAfterMotionEdit()
+{
+    CharacterSlot& s = slots[currentSlot];
+    if (selectedObject >= 0)
+        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+    selectedKeyframe = -1;
+    keyframeListReset = true;
+    panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
+}
+
+void PantomoApp::runUndoRedo()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const uint32_t now = zv_TimeMs();
+    const bool ctrl = panel->isCtrlDown();
+    for (int which = 0; which < 2; ++which) {
+        const int command = which == 0 ? CmdUndo : CmdRedo;
+        const char key = which == 0 ? 'z' : 'y';
+        RepeatGate& gate = which == 0 ? undoGate : redoGate;
+        const bool triggered =
+            panel->takeCommand(command) || (ctrl && appSeams().charKey(view.get(), key, false));
+        if (!gate.step(triggered, now))
+            continue;
+        if (which == 0)
+            s.undo();
+        else
+            s.redo();
+        panel->setStatus(which == 0 ? "アンドゥしました。" : "リドゥしました。");
+        setTitle(slotInfos[currentSlot].motionFile, s.isModified());
+        refreshAfterMotionEdit();
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            s.fillTimelineRow(&timeline, i);
+        timeline.update(false);
+        if (zv_Model* joint = selectedJoint())
+            panel->setScale(scaleOf(joint));
+    }
+}
+
+bool PantomoApp::runKeyframeButtons()
+{
+    CharacterSlot& s = slots[currentSlot];
+    for (int button = 0; button < 3; ++button) {
+        if (panel->keyButtonEdge(button) != 2)
+            continue;
+        if (selectedObject < 0) {
+            panel->setStatus(kSelectObjectText);
+            return true;
+        }
+        if (button > 0 && selectedKeyframe < 0) {
+            panel->setStatus(kSelectKeyframeText);
+            return true;
+        }
+        const int length = panel->frameCount();
+        if (button < 2 && length < 1) {
+            panel->setStatus(kLengthText);
+            return true;
+        }
+        const int type = panel->interpolationType();
+        const bool global = panel->isGlobalEdit();
+        bool everyRow = global;
+        if (button == 0) {
+            if (global && selectedKeyframe < 0) {
+                const int end = s.updateLastFrame();
+                for (int i = 0; i < s.getObjectCount(); ++i) {
+                    s.insertKeyframe(i, end);
+                    s.setKeyframe(i, length, type, -1, false);
+                    s.fillTimelineRow(&timeline, i);
+                }
+                everyRow = false;
+            } else {
+                s.setKeyframe(selectedObject, length, type, selectedKeyframe, global);
+            }
+        } else if (button == 1) {
+            s.changeKeyframe(selectedObject, length, type, selectedKeyframe, global);
+        } else {
+            s.deleteKeyframe(selectedObject, selectedKeyframe, global);
+        }
+        if (everyRow) {
+            for (int i = 0; i < s.getObjectCount(); ++i)
+                s.fillTimelineRow(&timeline, i);
+        } else if (!(button == 0 && global && selectedKeyframe < 0)) {
+            s.fillTimelineRow(&timeline, selectedObject);
+        }
+
+        s.markGroupEnd();
+        const int object = selectedObject;
+        refreshAfterMotionEdit();
+        if (button == 0)
+            s.fillTimelineRow(&timeline, object);
+        timeline.update(false);
+        panel->setStatus(kKeyDoneTexts[button]);
+        if (button < 2)
+            panel->setPlayLabel(false);
+        setTitle(slotInfos[currentSlot].motionFile, true);
+        return true;
+    }
+    return false;
+}
+
+void PantomoApp::runCopyPaste()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const bool ctrl = panel->isCtrlDown();
+    zv_Window* v = view.get();
+
+    if (panel->takeCommand(CmdCopy) || (ctrl && appSeams().charKey(v, 'c', false))) {
+        poseClipboard = PoseClipboard();
+        for (int i = 0; i < s.getObjectCount(); ++i) {
+            const zv_Model* joint = s.getJointModel(i);
+            poseClipboard.orientations.push_back(joint->getAngle());
+            poseClipboard.positions.push_back(joint->getPosition());
+            poseClipboard.scales.push_back(scaleOf(joint));
+        }
+        panel->setStatus("現在のポーズをコピーしました。");
+        panel->setPlayLabel(false);
+    }
+
+    if (!(panel->takeCommand(CmdPaste) || (ctrl && appSeams().charKey(v, 'v', false))))
+        return;
+    const int copied = static_cast<int>(poseClipboard.orientations.size());
+    if (copied == 0) {
+        panel->setStatus("ポーズがコピーされていません。");
+        return;
+    }
+    const int count = std::min(copied, s.getObjectCount());
+    int first = 0;
+    if (count > 0 && appSeams().ask("<base>以外のポーズだけをペーストしますか？"))
+        first = 1;
+    for (int i = first; i < count; ++i) {
+        zv_Model* joint = s.getJointModel(i);
+        const zv_Angle oldAngle = joint->getAngle();
+        const zv_Vector oldPosition = joint->getPosition();
+        const zv_Vector oldScale = scaleOf(joint);
+        const zv_Vector& scale = poseClipboard.scales[static_cast<size_t>(i)];
+        joint->glAngle(poseClipboard.orientations[static_cast<size_t>(i)]);
+        joint->glMoveTo(poseClipboard.positions[static_cast<size_t>(i)]);
+        joint->setScale(scale.x, scale.y, scale.z);
+        s.recordPoseEdit(i, oldAngle, oldPosition, oldScale);
+    }
+    s.markGroupEnd();
+    if (copied == s.getObjectCount())
+        panel->setStatus(
+            "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。");
+    else
+        panel->setStatus("関節数の異なるポーズをペーストしました。整合性を確認してください。");
+    panel->setPlayLabel(false);
+}

@@ -1,0 +1,565 @@
+// Playback, the keyframe buttons, Undo and Redo with auto-repeat, pose Copy
+// and Paste, View Point, hover picking and selection, keyframe selection with
+// pose reproduction and the display feedback, all in real loop turns with
+// scripted keys and mouse.
+#include "app_character_support.h"
+#include "app_test_support.h"
+#include "app_texts.h"
+
+#include <FL/Fl_Browser.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
+
+#include <cmath>
+
+namespace {
+
+const char* const kSelectKeyframeText = "キーフレームを選択してください。";
+const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
+
+class PlaybackTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app.reset(new PantomoApp);
+        app->startUp();
+        app_test::turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+        app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
+        ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
+        app->previousSlot = -1; // the next turn shows slot 0 anew
+        turns(1);
+        ASSERT_EQ(app->selectedObject, 0);
+    }
+    void TearDown() override { app.reset(); }
+
+    void turns(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(app->turn());
+    }
+    void lock()
+    {
+        app->panel->lockButton->value(1);
+        turns(1);
+        ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    }
+    // Selects the object through its line in the object list.
+    void select(int object)
+    {
+        app->panel->objectBrowser->deselect();
+        app->panel->objectBrowser->select(object + 1);
+        turns(2);
+        ASSERT_EQ(app->selectedObject, object);
+    }
+    void pressKeyButton(int index)
+    {
+        app->panel->keyButtons[index]->value(1);
+        turns(1);
+        app->panel->keyButtons[index]->value(0);
+        turns(1);
+    }
+    void pick(int command)
+    {
+        app->panel->pendingCommand = command;
+        turns(1);
+    }
+    zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
+    int trackLength(int slot, int object) { return app->slots[slot].getTrack(object)->sumLengths(-1); }
+    std::string title() { return app->mainWindow->label(); }
+    // The window position of a world point.
+    void screenOf(const zv_Vector& p, int* x, int* y)
+    {
+        zv_Vector s;
+        ASSERT_TRUE(app->view->worldToScreen(p, &s));
+        *x = static_cast<int>(std::lround(s.x));
+        *y = static_cast<int>(std::lround(s.y));
+    }
+    void mouseAt(const zv_Vector& p) { screenOf(p, &seams().mouseX, &seams().mouseY); }
+    void click()
+    {
+        seams().mouse[0] = true;
+        turns(1);
+        seams().mouse[0] = false;
+        turns(1);
+    }
+    app_test::ScriptedSeams& seams() { return guard.seams; }
+
+    app_test::SeamsGuard guard;
+    app_test::FakeClock clock;
+    app_test::WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+};
+
+// Locks slot 0 and gives object 0 a motion of two keyframes of 10 frames.
+class MotionTest : public PlaybackTest
+{
+protected:
+    void SetUp() override
+    {
+        PlaybackTest::SetUp();
+        lock();
+        app->panel->frameCountInput->value("10");
+        app->panel->interpolationChoice->value(0);
+        pressKeyButton(0);
+        joint(0)->glMoveTo(10.0, 0.0, 0.0);
+        pressKeyButton(0);
+        joint(0)->glMoveTo(0.0, 0.0, 0.0);
+        ASSERT_EQ(app->slots[0].getKeyframeCount(0), 2);
+        lastFrame = app->slots[0].updateLastFrame();
+        ASSERT_GT(lastFrame, 0);
+    }
+    void play()
+    {
+        app->panel->frameSlider->value(0.0);
+        app->panel->playButton->value(1);
+        turns(1);
+        ASSERT_EQ(app->slotInfos[0].mode, ModePlaying);
+    }
+    int lastFrame = 0;
+};
+
+TEST_F(MotionTest, PlaybackAdvancesOneFramePerTurnAndStopsAtTheEnd)
+{
+    app->panel->loopCheck->value(0);
+    play();
+    EXPECT_EQ(app->panel->status(), "モーション再生中です。");
+    EXPECT_EQ(app->slots[0].getCurrentFrame(), 0);
+    for (int f = 1; f <= lastFrame; ++f) {
+        turns(1);
+        ASSERT_EQ(app->slots[0].getCurrentFrame(), f);
+        EXPECT_NEAR(app->panel->frameSlider->value(), f / 100.0, 1e-12);
+    }
+    // The pose follows the motion: the root moves toward x = 10.
+    EXPECT_GT(joint(0)->getPosition().x, 0.0);
+    turns(1); // past the end: stops
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_EQ(app->panel->playButton->value(), 0);
+    EXPECT_EQ(app->panel->frameSlider->value(), 0.0);
+    EXPECT_EQ(app->panel->status(), "モーション作成モードです。");
+    for (bool running : app->slotRunning)
+        EXPECT_TRUE(running);
+}
+
+TEST_F(MotionTest, LoopStartsAgainAndReleasingThePlayButtonKeepsTheFrame)
+{
+    app->panel->loopCheck->value(1);
+    play();
+    turns(lastFrame);
+    EXPECT_EQ(app->slots[0].getCurrentFrame(), lastFrame);
+    turns(1);
+    EXPECT_EQ(app->slots[0].getCurrentFrame(), 0);
+    EXPECT_EQ(app->slotInfos[0].mode, ModePlaying);
+    turns(1);
+    EXPECT_EQ(app->slots[0].getCurrentFrame(), 1);
+    turns(2);
+    app->panel->playButton->value(0);
+    turns(1);
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_NEAR(app->panel->frameSlider->value(), 0.03, 1e-12);
+    // A slot switch waits while a slot plays.
+    play();
+    app->panel->selectedSlot = 1;
+    turns(2);
+    EXPECT_EQ(app->currentSlot, 0);
+}
+
+TEST_F(MotionTest, AShorterSecondCharacterHoldsItsLastPose)
+{
+    CharacterSlot& second = app->slots[1];
+    ASSERT_TRUE(second.loadMQO("figure.mqo"));
+    second.setKeyframe(0, 3, 0, -1, false);
+    second.getJointModel(0)->glMoveTo(0.0, 5.0, 0.0);
+    second.setKeyframe(0, 3, 0, -1, false);
+    const int secondLast = second.updateLastFrame();
+    ASSERT_LT(secondLast, lastFrame);
+    app->panel->loopCheck->value(0);
+    play();
+    // The other slots step after the current one: one frame further.
+    turns(secondLast - 1);
+    EXPECT_TRUE(app->slotRunning[1]);
+    const zv_Vector held = second.getJointModel(0)->getPosition();
+    EXPECT_TRUE(zv_test::vecNear(held, 0.0, 5.0, 0.0, 1e-9));
+    turns(2);
+    EXPECT_FALSE(app->slotRunning[1]);
+    EXPECT_TRUE(zv_test::vecNear(second.getJointModel(0)->getPosition(), held, 1e-12));
+    EXPECT_EQ(app->slots[0].getCurrentFrame(), secondLast + 1);
+}
+
+TEST_F(PlaybackTest, KeyframeButtonsRefuseWithTheirTexts)
+{
+    lock();
+    struct Case
+    {
+        int button;
+        const char* length;
+        const char* status;
+    } cases[] = {
+        {0, "0", kLengthText},
+        {0, "abc", kLengthText},
+        {1, "5", kSelectKeyframeText},
+        {2, "5", kSelectKeyframeText},
+        {0, "5", "キーフレームを追加しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.length);
+        app->panel->frameCountInput->value(c.length);
+        pressKeyButton(c.button);
+        EXPECT_EQ(app->panel->status(), c.status);
+    }
+    EXPECT_EQ(app->slots[0].getKeyframeCount(0), 1);
+    EXPECT_EQ(title(), std::string(windowTitle) + " - *");
+
+    // Change and delete work on the selected keyframe line.
+    app->panel->keyframeBrowser->select(1);
+    turns(1);
+    EXPECT_EQ(app->selectedKeyframe, 0);
+    app->panel->frameCountInput->value("7");
+    pressKeyButton(1);
+    EXPECT_EQ(app->panel->status(), "キーフレームを変更しました。");
+    EXPECT_EQ(trackLength(0, 0), 7);
+    EXPECT_EQ(app->selectedKeyframe, -1);
+    app->panel->keyframeBrowser->select(1);
+    turns(1);
+    pressKeyButton(2);
+    EXPECT_EQ(app->panel->status(), "キーフレームを削除しました。");
+    EXPECT_EQ(app->slots[0].getKeyframeCount(0), 0);
+    EXPECT_EQ(app->timeline.getKeyCount(0), 0);
+}
+
+TEST_F(PlaybackTest, GlobalAddExtendsEveryTrack)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    s.setKeyframe(0, 10, 0, -1, false);
+    s.setKeyframe(1, 30, 0, -1, false);
+    s.markGroupEnd();
+    app->panel->globalEditCheck->value(1);
+    app->panel->frameCountInput->value("5");
+    pressKeyButton(0);
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        EXPECT_EQ(trackLength(0, i), 35) << i;
+        EXPECT_EQ(app->timeline.getKeyCount(i), s.getKeyframeCount(i)) << i;
+    }
+    EXPECT_NEAR(app->panel->frameSlider->maximum(), 0.35, 1e-12);
+    // The whole global add is one undo step.
+    pick(CmdUndo);
+    EXPECT_EQ(app->panel->status(), "アンドゥしました。");
+    EXPECT_EQ(trackLength(0, 0), 10);
+    EXPECT_EQ(trackLength(0, 1), 30);
+    EXPECT_EQ(trackLength(0, 2), 0);
+    pick(CmdRedo);
+    EXPECT_EQ(trackLength(0, 2), 35);
+}
+
+TEST_F(PlaybackTest, CopyAndPastePosesAcrossCharacters)
+{
+    lock();
+    pick(CmdPaste);
+    EXPECT_EQ(app->panel->status(), "ポーズがコピーされていません。");
+
+    for (int i = 0; i < 5; ++i)
+        joint(i)->glMoveTo(i, 2.0 * i, 1.0);
+    joint(3)->setScale(2.0, 1.0, 0.5);
+    pick(CmdCopy);
+    EXPECT_EQ(app->panel->status(), "現在のポーズをコピーしました。");
+    ASSERT_EQ(app->poseClipboard.positions.size(), 5u);
+
+    // Onto a three-object character in slot 1, object 0 included.
+    app_test::writeCharacterMQO("small.mqo", {{"a", zv_Vector(0, 1, 0), zv_Vector(1, 1, 1)},
+                                              {"b", zv_Vector(0, 3, 0), zv_Vector(1, 1, 1)}});
+    ASSERT_TRUE(app->slots[1].loadMQO("small.mqo"));
+    app->panel->selectedSlot = 1;
+    turns(1);
+    app->panel->lockButton->value(1);
+    turns(1);
+    ASSERT_EQ(app->slotInfos[1].mode, ModeMotionMaking);
+    CharacterSlot& small = app->slots[1];
+    seams().askAnswers = {false};
+    pick(CmdPaste);
+    ASSERT_EQ(seams().questions.size(), 1u);
+    EXPECT_EQ(seams().questions[0], "<base>以外のポーズだけをペーストしますか？");
+    EXPECT_EQ(app->panel->status(), "関節数の異なるポーズをペーストしました。整合性を確認してください。");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(zv_test::vecNear(small.getJointModel(i)->getPosition(), i, 2.0 * i, 1.0, 1e-9)) << i;
+    // One undo step takes the whole paste back.
+    pick(CmdUndo);
+    EXPECT_TRUE(zv_test::vecNear(small.getJointModel(1)->getPosition(), 0.0, 0.0, 0.0, 1e-9));
+    EXPECT_TRUE(zv_test::vecNear(small.getJointModel(0)->getPosition(), 0.0, 0.0, 0.0, 1e-9));
+
+    // Back on slot 0, "Yes" keeps object 0; Ctrl+V pastes too.
+    app->panel->selectedSlot = 0;
+    turns(1);
+    for (int i = 0; i < 5; ++i)
+        joint(i)->glMoveTo(0.0, 0.0, 0.0);
+    joint(3)->setScale(1.0);
+    seams().askAnswers = {true};
+    seams().flKeys.insert(FL_Control_L);
+    seams().charKeys.insert('v');
+    turns(1);
+    seams().charKeys.clear();
+    seams().flKeys.clear();
+    EXPECT_EQ(app->panel->status(),
+              "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。");
+    EXPECT_TRUE(zv_test::vecNear(joint(0)->getPosition(), 0.0, 0.0, 0.0, 1e-12));
+    EXPECT_TRUE(zv_test::vecNear(joint(4)->getPosition(), 4.0, 8.0, 1.0, 1e-9));
+    EXPECT_NEAR(joint(3)->getScale(0), 2.0, 1e-12);
+    EXPECT_NEAR(joint(3)->getScale(2), 0.5, 1e-12);
+}
+
+TEST_F(PlaybackTest, UndoRepeatsWhileCtrlZIsHeld)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    for (int i = 0; i < 60; ++i) {
+        s.setKeyframe(0, 1, 0, -1, false);
+        s.markGroupEnd();
+    }
+    const int keys = s.getKeyframeCount(0);
+    seams().flKeys.insert(FL_Control_L);
+    seams().charKeys.insert('z');
+    std::vector<uint32_t> actions;
+    int before = keys;
+    for (int t = 0; t < 50; ++t) {
+        turns(1);
+        if (s.getKeyframeCount(0) != before) {
+            ASSERT_EQ(s.getKeyframeCount(0), before - 1);
+            actions.push_back(clock.now);
+            before = s.getKeyframeCount(0);
+        }
+    }
+    ASSERT_GE(actions.size(), 4u);
+    // At once, then after a little over 500 ms, then every third turn.
+    EXPECT_GT(actions[1] - actions[0], 500u);
+    EXPECT_LT(actions[1] - actions[0], 540u);
+    for (size_t i = 2; i < actions.size(); ++i) {
+        EXPECT_GE(actions[i] - actions[i - 1], 49u);
+        EXPECT_LE(actions[i] - actions[i - 1], 51u);
+    }
+    // Releasing stops it at once; Ctrl+Y redoes one step at once.
+    seams().charKeys.clear();
+    turns(10);
+    const int held = s.getKeyframeCount(0);
+    seams().charKeys.insert('y');
+    turns(1);
+    EXPECT_EQ(s.getKeyframeCount(0), held + 1);
+    EXPECT_EQ(app->panel->status(), "リドゥしました。");
+    seams().charKeys.clear();
+    seams().flKeys.clear();
+    turns(1);
+}
+
+TEST_F(PlaybackTest, UndoFromTheMenuWaitsForMotionMakingMode)
+{
+    lock();
+    app->slots[0].setKeyframe(0, 4, 0, -1, false);
+    app->slots[0].markGroupEnd();
+    app->panel->lockButton->value(0);
+    turns(1);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+    // Unlocking empties nothing: the slot keeps its history while recording.
+    pick(CmdUndo);
+    turns(2);
+    EXPECT_EQ(app->panel->pendingCommand, CmdUndo);
+    EXPECT_EQ(app->slots[0].getKeyframeCount(0), 1);
+    app->panel->lockButton->value(1);
+    turns(1); // the lock switches the mode after the undo's place in the turn
+    EXPECT_EQ(app->panel->pendingCommand, CmdUndo);
+    turns(1);
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    EXPECT_EQ(app->slots[0].getKeyframeCount(0), 0);
+    // Back at the saved state the title has no "*".
+    EXPECT_EQ(title(), std::string(windowTitle) + " - ");
+}
+
+TEST_F(PlaybackTest, ClickAndKeysSelectJoints)
+{
+    CharacterSlot& s = app->slots[0];
+    const int n = s.getObjectCount();
+    // A click on the head's marker selects the head.
+    mouseAt(app_test::figureBoxes()[1].centre);
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, 2);
+    click();
+    EXPECT_EQ(app->selectedObject, 2);
+    EXPECT_EQ(app->panel->objectBrowser->value(), 3);
+    // Empty space selects object 0.
+    seams().mouseX = 5;
+    seams().mouseY = 5;
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, -2);
+    click();
+    EXPECT_EQ(app->selectedObject, 0);
+    // Insert wraps below 0, Delete past the last object.
+    seams().specialKeys = {zv_KeyInsert};
+    turns(1);
+    EXPECT_EQ(app->selectedObject, n - 1);
+    turns(1); // held: once
+    EXPECT_EQ(app->selectedObject, n - 1);
+    seams().specialKeys = {zv_KeyDelete};
+    turns(1);
+    EXPECT_EQ(app->selectedObject, 0);
+    seams().specialKeys.clear();
+    turns(1);
+    EXPECT_EQ(app->selectedObject, 0);
+}
+
+TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
+{
+    CharacterSlot& s = app->slots[0];
+    // Joint 3 on top of joint 2 (in front of the head): the first in object order wins.
+    s.getJointModel(2)->glMoveTo(0.0, 25.0, 3.0);
+    s.getJointModel(3)->glMoveTo(0.0, 25.0, 3.0);
+    turns(1);
+    mouseAt(s.getJointModel(2)->getPosition());
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, 2);
+    // Over the torso's body away from any marker the body's object is hovered.
+    mouseAt(zv_Vector(2.5, 11.0, 2.0));
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, 1);
+    // The mouse resting picks nothing again.
+    const long passes = app->picking.pickPasses;
+    turns(3);
+    EXPECT_EQ(app->picking.pickPasses, passes);
+
+    // The single pass for the whole character answers as the passes of the
+    // single objects do, all over the view.
+    int hits = 0;
+    for (int y = 20; y < 660; y += 24) {
+        for (int x = 20; x < 700; x += 24) {
+            app->mouseX = x;
+            app->mouseY = y;
+            app->hoverPick();
+            const int perObject = app->hoveredObject;
+            app->hoverPickWholeCharacter();
+            ASSERT_EQ(app->hoveredObject, perObject) << x << "," << y;
+            hits += perObject >= 0;
+        }
+    }
+    EXPECT_GT(hits, 5);
+}
+
+TEST_F(PlaybackTest, GizmoUnderTheMouseBlocksTheClick)
+{
+    lock();
+    select(2);
+    turns(2);
+    // The gizmo sits on the line of sight in front of the joint.
+    mouseAt(joint(2)->getWorldPosition());
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, -1);
+    click();
+    EXPECT_EQ(app->selectedObject, 2);
+}
+
+TEST_F(PlaybackTest, KeyframeSelectionReproducesThePoseAsOneUndoStep)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    s.setKeyframe(0, 10, 0, -1, false);
+    s.setKeyframe(1, 10, 0, -1, false);
+    joint(0)->glMoveTo(3.0, 0.0, 0.0);
+    joint(1)->glMoveTo(0.0, 4.0, 0.0);
+    s.setKeyframe(0, 10, 0, -1, false);
+    s.setKeyframe(1, 10, 0, -1, false);
+    s.markGroupEnd();
+    joint(0)->glMoveTo(9.0, 9.0, 9.0);
+    app->panel->keyPoseCheck->value(1);
+    app->previousSlot = -1; // show the keyframes
+    turns(1);
+    app->panel->keyframeBrowser->select(2);
+    turns(1);
+    EXPECT_EQ(app->selectedKeyframe, 1);
+    EXPECT_EQ(app->timeline.getSelectedKey(), 1);
+    EXPECT_TRUE(zv_test::vecNear(joint(0)->getPosition(), 3.0, 0.0, 0.0, 1e-9));
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 0.0, 4.0, 0.0, 1e-9));
+    // The same line again changes nothing; undo restores the earlier pose.
+    joint(1)->glMoveTo(0.0, 7.0, 0.0);
+    turns(2);
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 0.0, 7.0, 0.0, 1e-9));
+    joint(1)->glMoveTo(0.0, 4.0, 0.0);
+    pick(CmdUndo);
+    EXPECT_TRUE(zv_test::vecNear(joint(0)->getPosition(), 9.0, 9.0, 9.0, 1e-9));
+}
+
+TEST_F(PlaybackTest, BodiesFadeAndJointsShowSelectionAndLinks)
+{
+    CharacterSlot& s = app->slots[0];
+    auto alpha = [&](int i) { return s.getBodyModel(i)->getMaterial()->getAlpha(); };
+    // Joint-position mode with object 0 selected: every body opaque.
+    turns(1);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FLOAT_EQ(alpha(i), 1.0f) << i;
+    select(2);
+    EXPECT_FLOAT_EQ(alpha(1), 0.3f);
+    const float want = static_cast<float>(std::fabs(std::cos((clock.now % 3141) / 1000.0)));
+    EXPECT_NEAR(alpha(2), want, 0.02);
+    seams().flKeys.insert(FL_Shift_L);
+    turns(1);
+    EXPECT_FLOAT_EQ(alpha(1), 0.1f);
+    EXPECT_FLOAT_EQ(alpha(2), 1.0f);
+    seams().flKeys.clear();
+    EXPECT_FLOAT_EQ(s.getJointModel(2)->getMaterial()->getDiffuse()->getR(), 0.7f);
+    EXPECT_FLOAT_EQ(s.getJointModel(1)->getMaterial()->getDiffuse()->getR(), 0.8f);
+
+    // Each joint's line runs to its parent's joint.
+    ASSERT_TRUE(s.setParentOf(2, 1));
+    turns(1);
+    ASSERT_EQ(app->jointLinkModel.getShape(), &app->jointLinkLines);
+    const zv_HVector a = s.getJointModel(2)->getWorldPosition(), b = s.getJointModel(1)->getWorldPosition();
+    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getPosVec(6), a.x, a.y, a.z, 1e-5));
+    EXPECT_TRUE(zv_test::vecNear(app->jointLinkLines.getPosVec(7), b.x, b.y, b.z, 1e-5));
+    // An empty slot shows no lines.
+    app->panel->selectedSlot = 3;
+    turns(1);
+    EXPECT_EQ(app->jointLinkModel.getShape(), nullptr);
+}
+
+TEST_F(PlaybackTest, ViewPointLooksAtTheSelectedJoint)
+{
+    select(2);
+    pick(CmdViewPoint);
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    const zv_HVector at = joint(2)->getWorldPosition();
+    EXPECT_TRUE(zv_test::vecNear(app->viewController.getFocus(), at.x, at.y, at.z, 1e-9));
+}
+
+TEST_F(PlaybackTest, ViewTogglesEnterAndLeaveTheScene)
+{
+    auto inScene = [&](zv_Model* m) {
+        for (zv_Model* x : *app->scene.getModelList()) {
+            if (x == m)
+                return true;
+        }
+        return false;
+    };
+    app->panel->showGrid = 0;
+    app->panel->showAxes = 0;
+    app->panel->showJointMarkers = 0;
+    turns(1);
+    EXPECT_FALSE(inScene(&app->gridModel));
+    EXPECT_FALSE(inScene(&app->axisModels[1]));
+    EXPECT_FALSE(inScene(&app->jointLinkModel));
+    EXPECT_FALSE(inScene(joint(2)));
+    EXPECT_TRUE(inScene(app->slots[0].getBodyModel(2)));
+    app->panel->showGrid = 1;
+    app->panel->showAxes = 1;
+    app->panel->showJointMarkers = 1;
+    app->panel->showWire = 1;
+    turns(1);
+    EXPECT_TRUE(inScene(&app->gridModel));
+    EXPECT_TRUE(inScene(&app->axisModels[1]));
+    EXPECT_TRUE(inScene(&app->jointLinkModel));
+    EXPECT_TRUE(inScene(joint(2)));
+    EXPECT_EQ(app->slots[0].getBodyDrawMode(), 2);
+}
+
+} // namespace
