@@ -33,11 +33,11 @@ const char* const kJointModeText =
     "各オブジェクトの関節位置を指定します。CTRL "
     "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
 
-// The window is made before anything else, so the render engine factory is
-// set on the way.
+// The window is made before anything else, so the edition's render engine
+// factory is set on the way.
 Fl_Window* makeMainWindow()
 {
-    zv_UseGLRenderEngine();
+    appUseRenderer();
     return new Fl_Window(960, 720, windowTitle);
 }
 
@@ -92,10 +92,12 @@ void PantomoApp::startUp()
     Fl::check();
 
     view->make_current();
-    if (zv_InitVSyncControl())
-        zv_DisableVSync();
-    else
-        zv_Printf("この環境では垂直同期が制御できない");
+    if (!appDirect3D) {
+        if (zv_InitVSyncControl())
+            zv_DisableVSync();
+        else
+            zv_Printf("この環境では垂直同期が制御できない");
+    }
     zv_PixelSurface::setScreenSize(704, 672);
 
     buildScene();
@@ -105,7 +107,8 @@ void PantomoApp::startUp()
     slots[kCameraSlot].setRecordHistory(true);
     slotRunning.fill(true);
     buildSceneDialog();
-    readSettingsFile(kSettingsFileName, snapMode);
+    if (!appDirect3D)
+        readSettingsFile(kSettingsFileName, snapMode);
 }
 
 void PantomoApp::buildScene()

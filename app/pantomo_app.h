@@ -121,6 +121,9 @@ public:
     bool leftButtonLastTurn = false;
     // Snapshot read-back: 0 front buffer, 1 back buffer, 2 screen copy.
     int snapMode = 1;
+    // The mode snapshots and captures read with: snapMode, or always the
+    // screen copy in the Direct3D edition (it has no settings file).
+    int pictureMode() const;
     // The font name given to FLTK at start-up.
     std::string guiFontName;
     // Whether the camera model and picture were read at start-up.

@@ -235,6 +235,11 @@ void PantomoApp::applyDisplayToggles(CharacterSlot& s)
     }
 }
 
+int PantomoApp::pictureMode() const
+{
+    return appDirect3D ? int(SnapScreenCopy) : snapMode;
+}
+
 // Command 25.
 void PantomoApp::snap()
 {
@@ -248,7 +253,7 @@ void PantomoApp::snap()
     }
     view->drawWindow(true);
     Fl::check();
-    if (view->snapImage(name, zv_SnapBMP, snapMode)) {
+    if (view->snapImage(name, zv_SnapBMP, pictureMode())) {
         panel->setStatus("スナップショットを保存しました。");
     } else {
         panel->setStatus("スナップショットを保存できませんでした。");
@@ -338,7 +343,7 @@ void PantomoApp::capture()
 
     zv_Image full;
     auto takePicture = [&] {
-        if (!view->snapImage(&full, snapMode))
+        if (!view->snapImage(&full, pictureMode()))
             full.create(0, 0, false); // an empty picture fails to write and is counted
         pictures.write(full);
     };
