@@ -9,6 +9,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa draws in the calling thread: no renderer threads for the leak checker to stop at exit.
 export LP_NUM_THREADS=0
+# No shader-cache thread either: one still exiting when the leak checker stops the world crashes its tracer.
+export MESA_SHADER_CACHE_DISABLE=true
 if [ -n "${DISPLAY:-}" ]; then
   ctest --output-on-failure -j"$(nproc)"
 else
