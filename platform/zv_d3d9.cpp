@@ -917,7 +917,9 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
 {
     const GLenum mode = zv_D3DPrimitiveToGL(type);
     const UINT count = zv_D3DVertexCount(type, primitiveCount);
-    if (!vertices || mode == 0 || (fvf & D3DFVF_XYZ) == 0 || stride < 12)
+    // GL_POINTS is 0: the type itself tells a known primitive.
+    const bool known = type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
+    if (!vertices || !known || (fvf & D3DFVF_XYZ) == 0 || stride < 12)
         return D3DERR_INVALIDCALL;
     if (count == 0)
         return D3D_OK;

@@ -84,6 +84,18 @@ int differingPixels(const zv_Image& a, const zv_Image& b)
     return bad;
 }
 
+// The share of pixels within tol of the background grey (128).
+double greyShare(const zv_Image& image, int tol)
+{
+    int grey = 0;
+    for (int y = 0; y < image.getHeight(); y++)
+        for (int x = 0; x < image.getWidth(); x++)
+            if (std::abs(image.getR(x, y) - 128) <= tol && std::abs(image.getG(x, y) - 128) <= tol &&
+                std::abs(image.getB(x, y) - 128) <= tol)
+                grey++;
+    return double(grey) / (double(image.getWidth()) * image.getHeight());
+}
+
 } // namespace
 
 TEST_F(D3DEditionTest, TitleAboutAndNoSettingsFile)
@@ -112,12 +124,6 @@ TEST_F(D3DEditionTest, TheViewLooksLikeTheOpenGLPictureAndSnapshotsAreScreenCopi
 {
     command(CmdModelOpen, "data/panels.mqo");
     ASSERT_EQ(app->slots[0].getObjectCount(), 3); // with the root
-    // The Direct3D-style drawers draw no line solids yet: compare without the
-    // floor grid, the axes and the joint link lines.
-    app->scene.removeModel(&app->gridModel);
-    for (zv_Model& axis : app->axisModels)
-        app->scene.removeModel(&axis);
-    app->scene.removeModel(&app->jointLinkModel);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(app->turn());
 
@@ -128,7 +134,7 @@ TEST_F(D3DEditionTest, TheViewLooksLikeTheOpenGLPictureAndSnapshotsAreScreenCopi
     ASSERT_TRUE(d3dShot.readBMP("d3d.bmp"));
     ASSERT_EQ(d3dShot.getWidth(), 704);
     ASSERT_EQ(d3dShot.getHeight(), 672);
-    EXPECT_NEAR(d3dShot.getR(5, 5), 128, 3); // the grey background
+    EXPECT_GT(greyShare(d3dShot, 3), 0.3); // the background between the grid lines
 
     // The same scene in an OpenGL window of the view's size, read back.
     zv_Image glShot;
@@ -170,6 +176,6 @@ TEST_F(D3DEditionTest, TheViewLooksLikeTheOpenGLPictureAndSnapshotsAreScreenCopi
         ASSERT_TRUE(picture.readJPG(capturePictureName("take", n))) << n;
         EXPECT_EQ(picture.getWidth(), 704);
         EXPECT_EQ(picture.getHeight(), 672);
-        EXPECT_NEAR(picture.getR(5, 5), 128, 8);
+        EXPECT_GT(greyShare(picture, 8), 0.3);
     }
 }

@@ -385,6 +385,24 @@ TEST_F(Device, ClearFillsTheViewportWithABgraColour)
     EXPECT_EQ(lower.b, 255);
 }
 
+TEST_F(Device, PointListsDrawAtTheRenderStatePointSize)
+{
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    const float five = 5.0f;
+    DWORD bits;
+    std::memcpy(&bits, &five, sizeof bits);
+    device->SetRenderState(D3DRS_POINTSIZE, bits);
+    const ColourVertex centre{0, 0, 0.5f, 0xFFFFFF00u};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &centre, sizeof centre), D3D_OK);
+    int lit = 0;
+    for (int x = W / 2 - 5; x <= W / 2 + 5; x++)
+        lit += ctx.pixel(x, H / 2 - 1).r == 255 ? 1 : 0;
+    EXPECT_EQ(lit, 5);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPRIMITIVETYPE(7), 1, &centre, sizeof centre), D3DERR_INVALIDCALL);
+}
+
 TEST_F(Device, ClipDepthRunsFromZeroToOne)
 {
     device->SetRenderState(D3DRS_LIGHTING, 0);

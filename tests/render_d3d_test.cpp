@@ -1,5 +1,5 @@
 // The Direct3D-style engine in an OSMesa context: the same scene and picks as
-// the OpenGL engine, device set-up and its fallback chain, recovery after a
+// the OpenGL engine (half-edge solids too), device set-up and its fallback chain, recovery after a
 // forced device loss, two engines on one device, the texture table, the
 // render state, lights and fog it sets, and the overlay transforms.
 
@@ -13,10 +13,13 @@
 #include "zv_graphics_engine.h"
 #include "zv_image.h"
 #include "zv_light.h"
+#include "zv_line_shapes.h"
 #include "zv_overlay_model.h"
 #include "zv_pick_data.h"
 #include "zv_pixel_surface.h"
 #include "zv_primitives.h"
+#include "zv_solid.h"
+#include "zv_solid_test_support.h"
 #include "zv_texture.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+using zv_test::ambientMaterial;
 using zv_test::makeGrid;
 using zv_test::Pixel;
 
@@ -669,4 +673,199 @@ TEST_F(D3DEngine, ConversionsMatchTheOpenGLEngine)
         EXPECT_NEAR(onPlane.y, p.y, 1e-3);
     }
     scene.setCamera(nullptr);
+}
+
+namespace {
+// Solids in every colour path of the three drawers, as the scenes of the
+// table below set them up.
+struct SolidScene
+{
+    zv_Scene scene;
+    zv_Solid block, disc;
+    zv_Line lines;
+    std::vector<zv_Vector> triangle{{-1.5, -3, 0}, {1.5, -3, 0}, {0, -1.2, 0}};
+    zv_Polygon corners{&triangle};
+    zv_test::Arc arc{1.2};
+    zv_Light sun;
+    zv_Model blockModel{&block}, discModel{&disc}, lineModel{&lines}, cornerModel{&corners}, sunModel{&sun};
+
+    SolidScene()
+    {
+        scene.setBackgroundColor(0.0f, 0.0f, 0.3f);
+        block.makeBlock(2, 2, 2);
+        blockModel.setMaterial(ambientMaterial(0.9, 0.2, 0.2));
+        blockModel.glMoveTo(-2.5, 1.2, -10);
+        blockModel.glAngle(0.5, 0.6, 0.0);
+        disc.makeCircle(12, 1.4);
+        discModel.setMaterial(ambientMaterial(0.3, 0.8, 0.3));
+        discModel.glMoveTo(2.5, 1.2, -10);
+        discModel.glAngle(0.4, 0.0, 0.0);
+        lines.pushLine(zv_Vector(-4, -0.5, 0), zv_Vector(-1, -0.8, 0));
+        lines.pushLine(zv_Vector(-4, -1.5, 0), zv_Vector(-1, -1.2, 0));
+        zv_Edge* curved = lines.pushLine(zv_Vector(1.5, -1.5, 0), zv_Vector(3.9, -1.5, 0));
+        arc.setDiv(8);
+        curved->setCurve(&arc);
+        lineModel.setMaterial(ambientMaterial(1, 1, 1));
+        lineModel.setLineWidth(1);
+        lineModel.setDrawMode(zv_DrawLines);
+        lineModel.glMoveTo(0, 0, -10);
+        cornerModel.setMaterial(ambientMaterial(1, 1, 0));
+        cornerModel.setDrawMode(zv_DrawPoints | zv_DrawLines);
+        cornerModel.setPointSize(5);
+        cornerModel.setLineWidth(1);
+        cornerModel.glMoveTo(0, 0, -10);
+        for (zv_Shape* shape : {static_cast<zv_Shape*>(&block), static_cast<zv_Shape*>(&lines),
+                                static_cast<zv_Shape*>(&corners)}) {
+            shape->pushPalette(ambientMaterial(0.2, 0.4, 1.0));
+            shape->pushPalette(ambientMaterial(1.0, 0.6, 0.1));
+        }
+        for (zv_Model* m : {&blockModel, &discModel, &lineModel, &cornerModel})
+            scene.addModel(m);
+        zv_Material light;
+        light.setAmbient(0.2f, 0.2f, 0.2f);
+        light.setDiffuse(0.7f, 0.7f, 0.7f);
+        light.setSpecular(0.0f, 0.0f, 0.0f);
+        sunModel.setMaterial(light);
+        sunModel.glVec(-0.3, -0.5, -1.0);
+        scene.addModel(&sunModel);
+    }
+
+    // Palette colours for every element of the shape: IDs cycle through -1
+    // (none), 0, 1 and 5 (outside the palette); every fourth element from the
+    // second has material mode 0 and is not drawn.
+    template <class T> static void cyclePalette(zv_Solid& solid, T* (zv_DataAccess::*next)(const T*) const)
+    {
+        solid.setMaterialMode(2);
+        int k = 0;
+        for (T* e = (solid.*next)(nullptr); e; e = (solid.*next)(e), ++k) {
+            e->setMaterialID(k % 4 == 0 ? -1 : k % 4 == 1 ? 0 : k % 4 == 2 ? 1 : 5);
+            if (k % 4 == 1 && k > 1)
+                e->setMaterialMode(0);
+        }
+    }
+};
+
+struct SolidCase
+{
+    const char* name;
+    void (*setUp)(SolidScene&);
+};
+
+const SolidCase solidCases[] = {
+    {"flat, one material", [](SolidScene&) {}},
+    {"smooth", [](SolidScene& s) {
+         s.blockModel.setSmoothMode(true);
+         s.discModel.setSmoothMode(true);
+     }},
+    {"tessellated, first palette material", [](SolidScene& s) {
+         s.block.setTesselateMode(true);
+         s.disc.setTesselateMode(true);
+         s.blockModel.setMaterialMode(2);
+         s.block.setMaterialMode(1);
+         s.lineModel.setMaterialMode(2);
+         s.lines.setMaterialMode(1);
+     }},
+    {"palette per element", [](SolidScene& s) {
+         for (zv_Model* m : {&s.blockModel, &s.lineModel, &s.cornerModel})
+             m->setMaterialMode(2);
+         SolidScene::cyclePalette<zv_Loop>(s.block, &zv_Solid::getNextLoop);
+         SolidScene::cyclePalette<zv_Edge>(s.lines, &zv_Solid::getNextEdge);
+         SolidScene::cyclePalette<zv_Edge>(s.corners, &zv_Solid::getNextEdge);
+         SolidScene::cyclePalette<zv_Vertex>(s.corners, &zv_Solid::getNextVertex);
+     }},
+    {"palette, drawn backwards", [](SolidScene& s) {
+         for (zv_Model* m : {&s.blockModel, &s.lineModel, &s.cornerModel}) {
+             m->setMaterialMode(2);
+             m->setReverseDrawMode(true);
+         }
+         SolidScene::cyclePalette<zv_Loop>(s.block, &zv_Solid::getNextLoop);
+         SolidScene::cyclePalette<zv_Edge>(s.lines, &zv_Solid::getNextEdge);
+     }},
+    {"unlit, both sides, a skipped loop", [](SolidScene& s) {
+         s.scene.removeModel(&s.sunModel);
+         s.discModel.setDrawMode(zv_DrawFaces | zv_DrawBothFaces);
+         s.discModel.glAngle(2.6, 0.0, 0.0);
+         s.block.getNextLoop(nullptr)->setDrawSkip(1);
+     }},
+};
+} // namespace
+
+// The Direct3D-style drawers draw solids as the OpenGL ones do, path by path
+// (lines one pixel wide and points of the model's size in both).
+TEST(D3DScene, SolidsLookAsInTheOpenGLEngine)
+{
+    zv_test::GLContext ctx(W, H);
+    ZV_REQUIRE_GL(ctx);
+    for (const SolidCase& c : solidCases) {
+        SCOPED_TRACE(c.name);
+        SolidScene s;
+        c.setUp(s);
+        std::vector<unsigned char> glFrame, d3dFrame;
+        {
+            zv_GraphicsEngine gl;
+            gl.init(W, H);
+            gl.setDefaultRenderState();
+            // Direct3D's lines and points are aliased.
+            glDisable(GL_LINE_SMOOTH);
+            glDisable(GL_POINT_SMOOTH);
+            gl.setScene(&s.scene);
+            gl.drawScene(false);
+            glFrame = ctx.frame();
+        }
+        {
+            TestWindow window;
+            zv_D3DGraphicsEngine d3d;
+            d3d.init(W, H);
+            ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
+            d3d.setDefaultRenderState();
+            d3d.setScene(&s.scene);
+            d3d.drawScene(false);
+            d3dFrame = ctx.frame();
+        }
+        size_t drawn = 0;
+        for (size_t i = 0; i + 3 < d3dFrame.size(); i += 4)
+            if (d3dFrame[i] > 20 || d3dFrame[i + 1] > 20)
+                drawn++;
+        EXPECT_GT(drawn, size_t(W * H / 40)) << "the solids are on the picture";
+        EXPECT_LT(mismatch(glFrame, d3dFrame, 12), 0.003);
+    }
+}
+
+TEST_F(D3DEngine, PaletteEdgesAndVerticesOfASolidInTheirColours)
+{
+    zv_Line line;
+    zv_Edge* a = line.pushLine(zv_Vector(-3, 1, 0), zv_Vector(3, 1, 0));
+    zv_Edge* b = line.pushLine(zv_Vector(-3, -1, 0), zv_Vector(3, -1, 0));
+    line.pushPalette(ambientMaterial(1, 0, 0));
+    line.setMaterialMode(2);
+    zv_Model model(&line);
+    model.setMaterial(ambientMaterial(1, 1, 1));
+    model.setMaterialMode(2);
+    model.setDrawMode(zv_DrawLines);
+    model.setLineWidth(1);
+    model.glMoveTo(0, 0, -10);
+    scene.addModel(&model);
+    scene.setBackgroundColor(0, 0, 0);
+    // The line's colour in the column through x = 0 near its row; black for none.
+    auto colourAt = [&](double y) {
+        frame();
+        zv_Vector p;
+        EXPECT_TRUE(engine->worldToScreen(zv_Vector(0, y, -10), &p));
+        for (int row = int(p.y) - 1; row <= int(p.y) + 1; row++) {
+            const Pixel px = ctx.pixel(int(p.x), row);
+            if (px.r + px.g + px.b > 0)
+                return px;
+        }
+        return Pixel{0, 0, 0, 255};
+    };
+    a->setMaterialID(0);
+    b->setMaterialID(0);
+    EXPECT_TRUE(zv_test::nearColour(colourAt(1), 1, 0, 0)) << "two edges of one ID: both in its colour";
+    EXPECT_TRUE(zv_test::nearColour(colourAt(-1), 1, 0, 0));
+    b->setMaterialID(3);
+    EXPECT_TRUE(zv_test::nearColour(colourAt(-1), 1, 1, 1)) << "outside the palette: the model's colour";
+    b->setMaterialMode(0);
+    EXPECT_TRUE(zv_test::nearColour(colourAt(-1), 0, 0, 0)) << "material mode 0: not drawn";
+    EXPECT_TRUE(zv_test::nearColour(colourAt(1), 1, 0, 0));
+    scene.removeModel(&model);
 }

@@ -11,6 +11,7 @@
 #include "zv_line_shapes.h"
 #include "zv_pick_data.h"
 #include "zv_solid.h"
+#include "zv_solid_test_support.h"
 #include "zv_test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using zv_test::ambientMaterial;
+using zv_test::Arc;
 using zv_test::nearColour;
 using zv_test::Pixel;
 
@@ -95,21 +97,6 @@ protected:
     zv_GraphicsEngine engine;
     zv_Scene scene;
     std::vector<std::unique_ptr<zv_Model>> models;
-};
-
-// A half circle of radius r from (-r, 0, 0) over (0, r, 0) to (r, 0, 0).
-class Arc : public zv_Curve
-{
-public:
-    explicit Arc(double r) : r(r) {}
-    zv_Vector getPos(double t) override
-    {
-        return zv_Vector(-r * std::cos(t * M_PI), r * std::sin(t * M_PI), 0);
-    }
-    zv_Vector getDiff(double t) override { return zv_Vector(std::sin(t * M_PI), std::cos(t * M_PI), 0); }
-
-private:
-    double r;
 };
 
 TEST_F(SolidDraw, BlockFacesInEveryPath)

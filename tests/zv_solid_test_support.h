@@ -3,15 +3,32 @@
 // the operator layer over its own store, small polygons and polyhedra built
 // with the Euler operators, and a full consistency check of the links.
 
+#include "zv_curve.h"
 #include "zv_operation.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
 
 namespace zv_test {
+
+// A half circle of radius r from (-r, 0, 0) over (0, r, 0) to (r, 0, 0).
+class Arc : public zv_Curve
+{
+public:
+    explicit Arc(double r) : r(r) {}
+    zv_Vector getPos(double t) override
+    {
+        return zv_Vector(-r * std::cos(t * M_PI), r * std::sin(t * M_PI), 0);
+    }
+    zv_Vector getDiff(double t) override { return zv_Vector(std::sin(t * M_PI), std::cos(t * M_PI), 0); }
+
+private:
+    double r;
+};
 
 // The operator layer over a store of its own.
 class TestSolid : public zv_Operation

@@ -1,18 +1,24 @@
 #include "zv_d3d_drawers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "zv_curve.h"
 #include "zv_d3d_engine.h"
 #include "zv_draw_support.h"
 #include "zv_index_face_set.h"
 #include "zv_point.h"
+#include "zv_solid_draw_support.h"
 
 namespace {
 // One growable array per drawer for the whole process, emptied per batch.
 std::vector<zv_D3DPointVertex> pointArray;
 std::vector<zv_D3DLineVertex> lineArray;
 std::vector<zv_D3DFaceVertex> faceArray;
+// The line drawer's current width and its edge sample positions.
+float lineWidth = 1.0f;
+std::vector<zv_Vector> edgeSamples;
 
 D3DCOLOR firstPaletteColour(const zv_Model* model)
 {
@@ -34,6 +40,41 @@ DWORD floatBits(float f)
 void pushFace(const zv_FVector& p, const zv_FVector& n)
 {
     faceArray.push_back({p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+void pushFace(const zv_Vector& p, const zv_Vector& n)
+{
+    faceArray.push_back({float(p.x), float(p.y), float(p.z), float(n.x), float(n.y), float(n.z)});
+}
+
+void pushLine(const zv_Vector& p, D3DCOLOR colour)
+{
+    lineArray.push_back({float(p.x), float(p.y), float(p.z), lineWidth, colour});
+}
+
+// Solids, and the line shape, have edges.
+bool isEdgeSolidType(int t)
+{
+    return zv_IsSolidType(t) || t == zv_OT_Line;
+}
+
+// The colour of an element of a single-colour solid.
+zv_Color singleColour(zv_Model* model, bool modelColour, zv_Color (*modelDefault)(const zv_Model*))
+{
+    return modelColour ? modelDefault(model) : zv_FirstPaletteColour(model);
+}
+
+// One triangle fan over the start vertices of the loop's halves, each with the
+// loop normal, or with its own vertex normal (vertices without one left out).
+void pushRing(zv_Loop* l, const zv_Vector* loopNormal)
+{
+    zv_WalkRing(l->getOneHalf(), zv_NextInLoop, [&](zv_Half* h) {
+        zv_Vertex* v = h->getVertex();
+        const zv_Vector* n = loopNormal ? loopNormal : v ? v->getNormal() : nullptr;
+        if (v && n)
+            pushFace(*v->getPositionPtr(), *n);
+        return true;
+    });
 }
 
 // Triangles of one face: a quadrangle (a, b, c, d) becomes (a, b, c), (a, c, d).
@@ -96,16 +137,64 @@ void zv_D3DPointDraw::DrawPointObj(zv_Model* model, bool pickMode)
     const int t = model->getShape()->getObjectType();
     const int path = zv_ColourPath(model);
     if (path == 1) {
-        if (t == zv_OT_Point)
+        if (zv_IsSolidType(t))
+            DrawPaletteSolidVertices(model);
+        else if (t == zv_OT_Point)
             DrawPalettePointSet(model);
         else if (zv_IsIFSType(t))
             DrawIFSVertices(model, true);
     } else if (path == 2 || path == 3) {
-        if (t == zv_OT_Point)
+        if (zv_IsSolidType(t))
+            DrawMaterialSolidVertices(model, path == 2);
+        else if (t == zv_OT_Point)
             DrawMaterialPointSet(model, path == 2);
         else if (zv_IsIFSType(t))
             DrawIFSVertices(model, path == 2);
     }
+}
+
+void zv_D3DPointDraw::DrawVertex(zv_Vertex* v, double, D3DCOLOR colour)
+{
+    const zv_Vector& p = *v->getPositionPtr();
+    const zv_D3DPointVertex point{float(p.x), float(p.y), float(p.z), colour};
+    device->SetFVF(zv_D3DPointFVF);
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
+}
+
+int zv_D3DPointDraw::DrawPaletteVertex(zv_Vertex* v, int previousID, int paletteSize, double pointSize,
+                                       const std::vector<zv_Material>& palette, const zv_Color& defaultColour)
+{
+    const int id = zv_ElementPaletteID(*v, paletteSize);
+    if (id == -3)
+        return previousID;
+    DrawVertex(v, pointSize, zv_ToD3DColor(zv_ElementPaletteColour(id, palette, defaultColour)));
+    return id;
+}
+
+void zv_D3DPointDraw::DrawPaletteSolidVertices(zv_Model* model)
+{
+    zv_Solid* s = zv_DrawnSolid(model);
+    const auto* vertices = zv_DrawnVertices(s);
+    if (!vertices)
+        return;
+    const std::vector<zv_Material>& palette = *s->getMaterialVector();
+    const int paletteSize = static_cast<int>(palette.size());
+    const zv_Color fallback = zv_DefaultPointColor(model);
+    const double size = model->getPointSize();
+    int previous = -2;
+    zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) {
+        previous = DrawPaletteVertex(v, previous, paletteSize, size, palette, fallback);
+    });
+}
+
+void zv_D3DPointDraw::DrawMaterialSolidVertices(zv_Model* model, bool modelColour)
+{
+    const auto* vertices = zv_DrawnVertices(zv_DrawnSolid(model));
+    if (!vertices)
+        return;
+    const D3DCOLOR colour = zv_ToD3DColor(singleColour(model, modelColour, zv_DefaultPointColor));
+    const double size = model->getPointSize();
+    zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) { DrawVertex(v, size, colour); });
 }
 
 void zv_D3DPointDraw::DrawPalettePointSet(zv_Model* model)
@@ -171,9 +260,88 @@ void zv_D3DLineDraw::DrawLineObj(zv_Model* model, bool pickMode)
     device->SetRenderState(D3DRS_LIGHTING, 0);
     const int t = model->getShape()->getObjectType();
     const int path = zv_ColourPath(model);
-    // Solid edges have nothing to draw until half-edge solids exist.
-    if (path != 0 && zv_IsIFSType(t))
+    if (path == 0)
+        return;
+    if (isEdgeSolidType(t)) {
+        if (path == 1)
+            DrawPaletteSolidEdges(model);
+        else
+            DrawMaterialSolidEdges(model, path == 2);
+    } else if (zv_IsIFSType(t)) {
         DrawIFSEdges(model, path != 3);
+    }
+}
+
+void zv_D3DLineDraw::DrawEdgeLine(zv_Edge* e, D3DCOLOR colour)
+{
+    lineArray.clear();
+    D3DPRIMITIVETYPE type = D3DPT_LINELIST;
+    if (zv_Curve* curve = e->getCurve()) {
+        curve->makeCache();
+        const std::vector<zv_Vector>& cache = *curve->getPosCache();
+        const size_t count = std::min(cache.size(), static_cast<size_t>(std::max(curve->getDiv(), -1) + 1));
+        edgeSamples.assign(cache.begin(), cache.begin() + static_cast<std::ptrdiff_t>(count));
+        for (const zv_Vector& p : edgeSamples)
+            pushLine(p, colour);
+        type = D3DPT_LINESTRIP;
+    } else {
+        zv_Half* r = e->getRightHalf();
+        zv_Half* l = e->getLeftHalf();
+        zv_Vertex* a = r ? r->getVertex() : nullptr;
+        zv_Vertex* b = l ? l->getVertex() : nullptr;
+        if (!a || !b)
+            return;
+        pushLine(*a->getPositionPtr(), colour);
+        pushLine(*b->getPositionPtr(), colour);
+    }
+    if (lineArray.size() < 2)
+        return;
+    const UINT lines = type == D3DPT_LINESTRIP ? UINT(lineArray.size() - 1) : 1;
+    device->SetFVF(zv_D3DLineFVF);
+    device->DrawPrimitiveUP(type, lines, lineArray.data(), sizeof(zv_D3DLineVertex));
+}
+
+void zv_D3DLineDraw::DrawEdge(zv_Edge* e, double modelLineWidth, D3DCOLOR colour)
+{
+    const double width = e->getDrawWidth();
+    lineWidth = float(width < 0 ? modelLineWidth : width);
+    DrawEdgeLine(e, colour);
+}
+
+int zv_D3DLineDraw::DrawPaletteEdge(zv_Edge* e, int previousID, int paletteSize, double modelLineWidth,
+                                    const std::vector<zv_Material>& palette, const zv_Color& defaultColour)
+{
+    const int id = zv_ElementPaletteID(*e, paletteSize);
+    if (id == -3)
+        return previousID;
+    DrawEdge(e, modelLineWidth, zv_ToD3DColor(zv_ElementPaletteColour(id, palette, defaultColour)));
+    return id;
+}
+
+void zv_D3DLineDraw::DrawPaletteSolidEdges(zv_Model* model)
+{
+    zv_Solid* s = zv_DrawnSolid(model);
+    const auto* edges = zv_DrawnEdges(s);
+    if (!edges)
+        return;
+    const std::vector<zv_Material>& palette = *s->getMaterialVector();
+    const int paletteSize = static_cast<int>(palette.size());
+    const zv_Color fallback = zv_DefaultLineColor(model);
+    const double width = model->getLineWidth();
+    int previous = -2;
+    zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) {
+        previous = DrawPaletteEdge(e, previous, paletteSize, width, palette, fallback);
+    });
+}
+
+void zv_D3DLineDraw::DrawMaterialSolidEdges(zv_Model* model, bool modelColour)
+{
+    const auto* edges = zv_DrawnEdges(zv_DrawnSolid(model));
+    if (!edges)
+        return;
+    const D3DCOLOR colour = zv_ToD3DColor(singleColour(model, modelColour, zv_DefaultLineColor));
+    const double width = model->getLineWidth();
+    zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) { DrawEdge(e, width, colour); });
 }
 
 void zv_D3DLineDraw::DrawIFSEdges(zv_Model* model, bool modelColour)
@@ -260,21 +428,30 @@ void zv_D3DFaceDraw::DrawFaceObj(zv_Model* model, bool lit, int drawMode, bool p
 void zv_D3DFaceDraw::DrawPaletteFace(zv_Model* model, bool lit)
 {
     lightingPreamble(lit);
-    if (zv_IsIFSType(model->getShape()->getObjectType()))
+    const int t = model->getShape()->getObjectType();
+    if (zv_IsSolidType(t))
+        DrawPaletteSolid(model);
+    else if (zv_IsIFSType(t))
         DrawPaletteIFS(model);
 }
 
 void zv_D3DFaceDraw::DrawSmoothFace(zv_Model* model, bool lit, bool modelMaterial)
 {
     lightingPreamble(lit);
-    if (zv_IsIFSType(model->getShape()->getObjectType()))
+    const int t = model->getShape()->getObjectType();
+    if (zv_IsSolidType(t))
+        DrawSmoothSolid(model, modelMaterial);
+    else if (zv_IsIFSType(t))
         DrawSmoothIFS(model, modelMaterial);
 }
 
 void zv_D3DFaceDraw::DrawFlatFace(zv_Model* model, bool lit, bool modelMaterial)
 {
     lightingPreamble(lit);
-    if (zv_IsIFSType(model->getShape()->getObjectType()))
+    const int t = model->getShape()->getObjectType();
+    if (zv_IsSolidType(t))
+        DrawFlatSolid(model, modelMaterial);
+    else if (zv_IsIFSType(t))
         DrawFlatIFS(model, modelMaterial);
 }
 
@@ -358,4 +535,102 @@ void zv_D3DFaceDraw::DrawPaletteIFS(zv_Model* model)
         device->DrawPrimitiveUP(triangles ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLEFAN, triangles ? 1 : 2,
                                 faceArray.data(), sizeof(zv_D3DFaceVertex));
     }
+}
+
+void zv_D3DFaceDraw::DrawFlatLoop(zv_Loop* l)
+{
+    if (l->getDrawSkip() != 0)
+        return;
+    const zv_Vector* n = l->getNormal();
+    if (!n)
+        return;
+    faceArray.clear();
+    if (l->isTesselated()) {
+        const std::vector<zv_Vertex*>& verts = l->getTesselateVertex();
+        const std::vector<int>& index = l->getTesselateIndex();
+        auto vertexAt = [&](int k) -> zv_Vertex* {
+            return k >= 0 && size_t(k) < verts.size() ? verts[size_t(k)] : nullptr;
+        };
+        for (size_t i = 0; i + 2 < index.size(); i += 3) {
+            zv_Vertex* a = vertexAt(index[i]);
+            zv_Vertex* b = vertexAt(index[i + 1]);
+            zv_Vertex* c = vertexAt(index[i + 2]);
+            if (!a || !b || !c)
+                continue;
+            for (zv_Vertex* v : {a, b, c})
+                pushFace(*v->getPositionPtr(), *n);
+        }
+        if (faceArray.empty())
+            return;
+        device->SetFVF(zv_D3DFaceFVF);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(faceArray.size() / 3), faceArray.data(),
+                                sizeof(zv_D3DFaceVertex));
+        return;
+    }
+    pushRing(l, n);
+    if (faceArray.size() < 3)
+        return;
+    device->SetFVF(zv_D3DFaceFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, UINT(faceArray.size() - 2), faceArray.data(),
+                            sizeof(zv_D3DFaceVertex));
+}
+
+void zv_D3DFaceDraw::DrawSmoothLoop(zv_Loop* l)
+{
+    if (l->getDrawSkip() != 0)
+        return;
+    faceArray.clear();
+    pushRing(l, nullptr);
+    if (faceArray.size() < 3)
+        return;
+    device->SetFVF(zv_D3DFaceFVF);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, UINT(faceArray.size() - 2), faceArray.data(),
+                            sizeof(zv_D3DFaceVertex));
+}
+
+int zv_D3DFaceDraw::DrawPaletteLoop(zv_Loop* l, zv_Model* model, int previousID, int paletteSize,
+                                    const std::vector<zv_Material>& palette)
+{
+    const int id = zv_ElementPaletteID(*l, paletteSize);
+    if (id == -3)
+        return previousID;
+    if (id != previousID)
+        setMaterial(id < 0 ? *model->getInheritedMaterial() : palette[size_t(id)]);
+    DrawFlatLoop(l);
+    return id;
+}
+
+void zv_D3DFaceDraw::DrawFlatSolid(zv_Model* model, bool modelMaterial)
+{
+    const auto* loops = zv_DrawnLoops(zv_DrawnSolid(model));
+    if (!loops)
+        return;
+    setModelMaterial(model, modelMaterial);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    zv_ForEachDrawn(*loops, model, [this](zv_Loop* l) { DrawFlatLoop(l); });
+}
+
+void zv_D3DFaceDraw::DrawSmoothSolid(zv_Model* model, bool modelMaterial)
+{
+    const auto* loops = zv_DrawnLoops(zv_DrawnSolid(model));
+    if (!loops)
+        return;
+    setModelMaterial(model, modelMaterial);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    zv_ForEachDrawn(*loops, model, [this](zv_Loop* l) { DrawSmoothLoop(l); });
+}
+
+void zv_D3DFaceDraw::DrawPaletteSolid(zv_Model* model)
+{
+    zv_Solid* s = zv_DrawnSolid(model);
+    const auto* loops = zv_DrawnLoops(s);
+    if (!loops)
+        return;
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    const std::vector<zv_Material>& palette = *s->getMaterialVector();
+    const int paletteSize = static_cast<int>(palette.size());
+    int previous = -2;
+    zv_ForEachDrawn(*loops, model, [&](zv_Loop* l) {
+        previous = DrawPaletteLoop(l, model, previous, paletteSize, palette);
+    });
 }

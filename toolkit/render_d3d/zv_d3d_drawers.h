@@ -1,10 +1,16 @@
 #pragma once
 
+#include <vector>
+
 #include "zv_d3d9.h"
 #include "zv_face_draw.h"
 #include "zv_line_point_draw.h"
 #include "zv_material.h"
 #include "zv_model.h"
+
+class zv_Edge;
+class zv_Loop;
+class zv_Vertex;
 
 // Vertex layouts of the drawers (little-endian 32-bit fields).
 struct zv_D3DPointVertex
@@ -31,9 +37,10 @@ D3DLIGHT9 zv_D3DDefaultLight();
 // power = shininess).
 D3DMATERIAL9 zv_ToD3DMaterial(const zv_Material& material);
 
-// Draws the points of index face sets and point sets (half-edge solids have no
-// elements to draw yet) as unlit user-memory point lists in the colours the
-// OpenGL drawer chooses; in pick mode the OpenGL selection geometry.
+// Draws the points of half-edge solids (one call a vertex), index face sets and
+// point sets (one point list) unlit, in the colours the OpenGL drawer chooses;
+// in pick mode the OpenGL selection geometry. All points take the device's
+// point size.
 class zv_D3DPointDraw
 {
 public:
@@ -45,6 +52,13 @@ public:
     void DrawPalettePointSet(zv_Model* model);
     void DrawMaterialPointSet(zv_Model* model, bool modelColour);
     void DrawIFSVertices(zv_Model* model, bool modelColour);
+    // Solid vertices: one in the given colour (the size is not used), one in
+    // its palette colour (returns the colour ID for the next), all of a solid.
+    void DrawVertex(zv_Vertex* v, double pointSize, D3DCOLOR colour);
+    int DrawPaletteVertex(zv_Vertex* v, int previousID, int paletteSize, double pointSize,
+                          const std::vector<zv_Material>& palette, const zv_Color& defaultColour);
+    void DrawPaletteSolidVertices(zv_Model* model);
+    void DrawMaterialSolidVertices(zv_Model* model, bool modelColour);
 
 private:
     void drawArray();
@@ -53,7 +67,8 @@ private:
     zv_PointDraw pickDraw;
 };
 
-// Draws the edges of index face sets as unlit line lists; each vertex carries
+// Draws the edges of half-edge solids (one call an edge, a curve as a strip of
+// its samples) and index face sets (one line list) unlit; each vertex carries
 // the line width, which Direct3D does not use (lines are one pixel).
 class zv_D3DLineDraw
 {
@@ -63,6 +78,15 @@ public:
     bool getArrayMode() const { return arrayMode; }
     void DrawLineObj(zv_Model* model, bool pickMode);
     void DrawIFSEdges(zv_Model* model, bool modelColour);
+    // Solid edges: one in the current width and the colour, one setting the
+    // width first (the edge's own, else the model's), one in its palette
+    // colour (returns the colour ID for the next), all of a solid.
+    void DrawEdgeLine(zv_Edge* e, D3DCOLOR colour);
+    void DrawEdge(zv_Edge* e, double modelLineWidth, D3DCOLOR colour);
+    int DrawPaletteEdge(zv_Edge* e, int previousID, int paletteSize, double modelLineWidth,
+                        const std::vector<zv_Material>& palette, const zv_Color& defaultColour);
+    void DrawPaletteSolidEdges(zv_Model* model);
+    void DrawMaterialSolidEdges(zv_Model* model, bool modelColour);
 
 private:
     IDirect3DDevice9* device = nullptr;
@@ -70,8 +94,9 @@ private:
     zv_LineDraw pickDraw;
 };
 
-// Draws the faces of index face sets with Direct3D materials: flat, smooth or
-// per-face palette materials, culling from the draw-mode bits.
+// Draws the loops of half-edge solids (one call a loop) and the faces of index
+// face sets with Direct3D materials: flat, smooth or per-element palette
+// materials, culling from the draw-mode bits.
 class zv_D3DFaceDraw
 {
 public:
@@ -85,6 +110,15 @@ public:
     void DrawPaletteIFS(zv_Model* model);
     void DrawSmoothIFS(zv_Model* model, bool modelMaterial);
     void DrawFlatIFS(zv_Model* model, bool modelMaterial);
+    void DrawPaletteSolid(zv_Model* model);
+    void DrawSmoothSolid(zv_Model* model, bool modelMaterial);
+    void DrawFlatSolid(zv_Model* model, bool modelMaterial);
+    // One loop; the palette one sets the material when its ID differs from
+    // the previous loop's and returns the ID for the next.
+    int DrawPaletteLoop(zv_Loop* l, zv_Model* model, int previousID, int paletteSize,
+                        const std::vector<zv_Material>& palette);
+    void DrawSmoothLoop(zv_Loop* l);
+    void DrawFlatLoop(zv_Loop* l);
     void setMaterial(const zv_Material& material);
     // The model's inherited material (flag true or no shape), else palette material 0.
     void setModelMaterial(zv_Model* model, bool modelMaterial);

@@ -10,55 +10,9 @@
 #include "zv_face_draw.h"
 #include "zv_line_point_draw.h"
 #include "zv_solid.h"
+#include "zv_solid_draw_support.h"
 
 namespace {
-
-// The model's solid when it has a store; null otherwise.
-zv_Solid* solidOf(zv_Model* model)
-{
-    auto* s = dynamic_cast<zv_Solid*>(model->getShape());
-    return s && s->checkDB() ? s : nullptr;
-}
-
-// Calls fn for every element of the draw list, backwards with the model's
-// reverse-draw flag.
-template <class T, class Fn> void forEach(const std::list<T*>& list, const zv_Model* model, Fn fn)
-{
-    if (model->getReverseDrawMode())
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
-            fn(*it);
-    else
-        for (T* e : list)
-            fn(e);
-}
-
-// The loop draw list, rebuilt when stale; null when the solid has no loop.
-const std::list<zv_Loop*>* loopList(zv_Solid* s)
-{
-    if (!s || !s->getNextLoop(nullptr))
-        return nullptr;
-    if (!s->checkLoopCache())
-        s->makeLoopCache();
-    return &s->getLoopCache();
-}
-
-const std::list<zv_Vertex*>* vertexList(zv_Solid* s)
-{
-    if (!s || !s->getNextVertex(nullptr))
-        return nullptr;
-    if (!s->checkVertexCache())
-        s->makeVertexCache();
-    return &s->getVertexCache();
-}
-
-const std::list<zv_Edge*>* edgeList(zv_Solid* s)
-{
-    if (!s || !s->getNextEdge(nullptr))
-        return nullptr;
-    if (!s->checkEdgeCache())
-        s->makeEdgeCache();
-    return &s->getEdgeCache();
-}
 
 // The positions of the ring walk, one glVertex each (inside a batch).
 void sendRing(zv_Loop* l)
@@ -103,23 +57,6 @@ void drawFlatLoop(zv_Loop* l)
         sendLoop(l, n);
 }
 
-// The palette rule: mode 0 skips (-3), mode 1 the element's ID when it names
-// a palette entry, everything else -1.
-int paletteID(const zv_ElementMaterial& e, int paletteSize)
-{
-    if (e.getMaterialMode() == 0)
-        return -3;
-    if (e.getMaterialMode() != 1)
-        return -1;
-    const int id = e.getMaterialID();
-    return id < 0 || id >= paletteSize ? -1 : id;
-}
-
-const zv_Color& paletteColour(int id, const std::vector<zv_Material>& materials, const zv_Color& fallback)
-{
-    return id < 0 ? fallback : *materials[static_cast<size_t>(id)].getAmbient();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -127,22 +64,22 @@ const zv_Color& paletteColour(int id, const std::vector<zv_Material>& materials,
 
 void zv_FaceDraw::DrawFlatSolidFace(zv_Model* model, bool lit, bool useModelMaterial)
 {
-    const auto* loops = loopList(solidOf(model));
+    const auto* loops = zv_DrawnLoops(zv_DrawnSolid(model));
     if (!loops)
         return;
     ApplyModelMaterial(model, lit, useModelMaterial);
     glShadeModel(GL_FLAT);
-    forEach(*loops, model, drawFlatLoop);
+    zv_ForEachDrawn(*loops, model, drawFlatLoop);
 }
 
 void zv_FaceDraw::DrawSmoothSolidFace(zv_Model* model, bool lit, bool useModelMaterial)
 {
-    const auto* loops = loopList(solidOf(model));
+    const auto* loops = zv_DrawnLoops(zv_DrawnSolid(model));
     if (!loops)
         return;
     ApplyModelMaterial(model, lit, useModelMaterial);
     glShadeModel(GL_SMOOTH);
-    forEach(*loops, model, [](zv_Loop* l) {
+    zv_ForEachDrawn(*loops, model, [](zv_Loop* l) {
         if (l->getDrawSkip() != 0)
             return;
         glBegin(GL_POLYGON);
@@ -161,16 +98,16 @@ void zv_FaceDraw::DrawSmoothSolidFace(zv_Model* model, bool lit, bool useModelMa
 
 void zv_FaceDraw::DrawPaletteSolidFace(zv_Model* model, bool lit)
 {
-    zv_Solid* s = solidOf(model);
-    const auto* loops = loopList(s);
+    zv_Solid* s = zv_DrawnSolid(model);
+    const auto* loops = zv_DrawnLoops(s);
     if (!loops)
         return;
     glShadeModel(GL_FLAT);
     const std::vector<zv_Material>& palette = *s->getMaterialVector();
     const int paletteSize = static_cast<int>(palette.size());
     int previous = -2;
-    forEach(*loops, model, [&](zv_Loop* l) {
-        const int id = paletteID(*l, paletteSize);
+    zv_ForEachDrawn(*loops, model, [&](zv_Loop* l) {
+        const int id = zv_ElementPaletteID(*l, paletteSize);
         if (id == -3)
             return;
         if (id != previous) {
@@ -189,10 +126,10 @@ void zv_FaceDraw::DrawPickSolidFace(zv_Model* model)
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    const auto* loops = loopList(solidOf(model));
+    const auto* loops = zv_DrawnLoops(zv_DrawnSolid(model));
     if (!loops)
         return;
-    forEach(*loops, model, [](zv_Loop* l) {
+    zv_ForEachDrawn(*loops, model, [](zv_Loop* l) {
         glPushName(static_cast<GLuint>(l->getID() * 3));
         sendLoop(l, nullptr);
         glPopName();
@@ -223,11 +160,11 @@ void zv_PointDraw::DrawVertex(zv_Vertex* v, double modelPointSize)
 int zv_PointDraw::DrawPaletteVertex(zv_Vertex* v, int previousID, int paletteSize, double modelPointSize,
                                     const std::vector<zv_Material>& materials, const zv_Color& defaultColour)
 {
-    const int id = paletteID(*v, paletteSize);
+    const int id = zv_ElementPaletteID(*v, paletteSize);
     if (id == -3)
         return previousID;
     if (id != previousID)
-        zv_SendColor(paletteColour(id, materials, defaultColour));
+        zv_SendColor(zv_ElementPaletteColour(id, materials, defaultColour));
     DrawVertex(v, modelPointSize);
     return id;
 }
@@ -235,16 +172,16 @@ int zv_PointDraw::DrawPaletteVertex(zv_Vertex* v, int previousID, int paletteSiz
 void zv_PointDraw::DrawPickSolidVertices(zv_Model* model)
 {
     glDisableClientState(GL_VERTEX_ARRAY);
-    const auto* vertices = vertexList(solidOf(model));
+    const auto* vertices = zv_DrawnVertices(zv_DrawnSolid(model));
     if (!vertices)
         return;
-    forEach(*vertices, model, [this](zv_Vertex* v) { DrawPickVertex(v); });
+    zv_ForEachDrawn(*vertices, model, [this](zv_Vertex* v) { DrawPickVertex(v); });
 }
 
 void zv_PointDraw::DrawPaletteSolidVertices(zv_Model* model)
 {
-    zv_Solid* s = solidOf(model);
-    const auto* vertices = vertexList(s);
+    zv_Solid* s = zv_DrawnSolid(model);
+    const auto* vertices = zv_DrawnVertices(s);
     if (!vertices)
         return;
     const std::vector<zv_Material>& palette = *s->getMaterialVector();
@@ -252,20 +189,20 @@ void zv_PointDraw::DrawPaletteSolidVertices(zv_Model* model)
     const zv_Color fallback = zv_DefaultPointColor(model);
     const double size = model->getPointSize();
     int previous = -2;
-    forEach(*vertices, model, [&](zv_Vertex* v) {
+    zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) {
         previous = DrawPaletteVertex(v, previous, paletteSize, size, palette, fallback);
     });
 }
 
 void zv_PointDraw::DrawMaterialSolidVertices(zv_Model* model, bool useModelColour)
 {
-    const auto* vertices = vertexList(solidOf(model));
+    const auto* vertices = zv_DrawnVertices(zv_DrawnSolid(model));
     if (!vertices)
         return;
     zv_SendColor(useModelColour ? zv_DefaultPointColor(model)
                                 : *model->getShape()->getMaterial(0)->getAmbient());
     const double size = model->getPointSize();
-    forEach(*vertices, model, [&](zv_Vertex* v) { DrawVertex(v, size); });
+    zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) { DrawVertex(v, size); });
 }
 
 // ---------------------------------------------------------------------------
@@ -320,11 +257,11 @@ void zv_LineDraw::DrawEdge(zv_Edge* e, double modelLineWidth)
 int zv_LineDraw::DrawPaletteEdge(zv_Edge* e, int previousID, int paletteSize, double modelLineWidth,
                                  const std::vector<zv_Material>& materials, const zv_Color& defaultColour)
 {
-    const int id = paletteID(*e, paletteSize);
+    const int id = zv_ElementPaletteID(*e, paletteSize);
     if (id == -3)
         return previousID;
     if (id != previousID)
-        zv_SendColor(paletteColour(id, materials, defaultColour));
+        zv_SendColor(zv_ElementPaletteColour(id, materials, defaultColour));
     DrawEdge(e, modelLineWidth);
     return id;
 }
@@ -333,16 +270,16 @@ void zv_LineDraw::DrawPickSolidEdges(zv_Model* model)
 {
     glDisableClientState(GL_VERTEX_ARRAY);
     glLineWidth(static_cast<float>(model->getLineWidth()));
-    const auto* edges = edgeList(solidOf(model));
+    const auto* edges = zv_DrawnEdges(zv_DrawnSolid(model));
     if (!edges)
         return;
-    forEach(*edges, model, [this](zv_Edge* e) { DrawPickEdge(e); });
+    zv_ForEachDrawn(*edges, model, [this](zv_Edge* e) { DrawPickEdge(e); });
 }
 
 void zv_LineDraw::DrawPaletteSolidEdges(zv_Model* model)
 {
-    zv_Solid* s = solidOf(model);
-    const auto* edges = edgeList(s);
+    zv_Solid* s = zv_DrawnSolid(model);
+    const auto* edges = zv_DrawnEdges(s);
     if (!edges)
         return;
     const std::vector<zv_Material>& palette = *s->getMaterialVector();
@@ -350,14 +287,14 @@ void zv_LineDraw::DrawPaletteSolidEdges(zv_Model* model)
     const zv_Color fallback = zv_DefaultLineColor(model);
     const double width = model->getLineWidth();
     int previous = -2;
-    forEach(*edges, model, [&](zv_Edge* e) {
+    zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) {
         previous = DrawPaletteEdge(e, previous, paletteSize, width, palette, fallback);
     });
 }
 
 void zv_LineDraw::DrawMaterialSolidEdges(zv_Model* model, bool useModelColour)
 {
-    const auto* edges = edgeList(solidOf(model));
+    const auto* edges = zv_DrawnEdges(zv_DrawnSolid(model));
     if (!edges)
         return;
     glDisable(GL_LIGHTING);
@@ -365,5 +302,5 @@ void zv_LineDraw::DrawMaterialSolidEdges(zv_Model* model, bool useModelColour)
     glLineWidth(static_cast<float>(width));
     zv_SendColor(useModelColour ? zv_DefaultLineColor(model)
                                 : *model->getShape()->getMaterial(0)->getAmbient());
-    forEach(*edges, model, [&](zv_Edge* e) { DrawEdge(e, width); });
+    zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) { DrawEdge(e, width); });
 }
