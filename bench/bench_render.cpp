@@ -9,8 +9,13 @@
 //   BareLoop      per object: push, translate, client arrays, one glDrawElements, pop;
 //                 textured objects with their texture bound; then glFinish
 //   HoverPick     zv_GraphicsEngine::pick with a 5-pixel square over one character
+//   D3DEngineFrame  the same scene through the Direct3D-style engine
+//   GridFrame/<engine>/<n>  a line solid of n lines (the floor grid has 102), drawn
+//                 by the OpenGL (0) or Direct3D-style (1) engine: one call a line there
 
+#include "zv_d3d_engine.h"
 #include "zv_display_list.h"
+#include "zv_line_shapes.h"
 #include "zv_graphics_engine.h"
 #include "zv_ifs_texture.h"
 #include "zv_image.h"
@@ -235,6 +240,85 @@ void HoverPick(benchmark::State& state)
     state.counters["hits"] = data.getSize();
 }
 BENCHMARK(HoverPick)->Unit(benchmark::kMillisecond);
+
+class OffscreenWindow : public zv_D3DWindow
+{
+public:
+    void makeCurrent() override {}
+    void getClientSize(int* w, int* h) override
+    {
+        *w = kWidth;
+        *h = kHeight;
+    }
+    void present() override {}
+};
+
+// A Direct3D-style engine with its device on the world's context.
+struct D3DView
+{
+    OffscreenWindow window;
+    zv_D3DGraphicsEngine engine;
+    explicit D3DView(zv_Scene* scene)
+    {
+        engine.init(kWidth, kHeight);
+        if (engine.initDevice(&window, false) != D3D_OK) {
+            std::fprintf(stderr, "no Direct3D-style device\n");
+            std::exit(1);
+        }
+        engine.setDefaultRenderState();
+        engine.setScene(scene);
+    }
+};
+
+void D3DEngineFrame(benchmark::State& state)
+{
+    World& w = world();
+    D3DView view(&w.scene);
+    for (auto _ : state) {
+        view.engine.drawScene(false);
+        glFinish();
+    }
+    state.counters["faces"] = w.faces;
+}
+BENCHMARK(D3DEngineFrame)->Unit(benchmark::kMillisecond);
+
+void GridFrame(benchmark::State& state)
+{
+    world();
+    const int lines = static_cast<int>(state.range(1));
+    zv_Line grid;
+    for (int i = 0; i < lines; ++i) {
+        const double t = 10.0 * (i / 2 - lines / 4);
+        if (i % 2 == 0)
+            grid.pushLine(zv_Vector(t, 0.0, -250.0), zv_Vector(t, 0.0, 250.0));
+        else
+            grid.pushLine(zv_Vector(250.0, 0.0, t), zv_Vector(-250.0, 0.0, t));
+    }
+    zv_Model model(&grid);
+    model.setDrawMode(zv_DrawLines);
+    model.setLineWidth(1.0);
+    model.glMoveTo(0, -30, -300);
+    zv_Scene scene;
+    scene.addModel(&model);
+    if (state.range(0) == 0) {
+        zv_GraphicsEngine engine;
+        engine.init(kWidth, kHeight);
+        engine.setDefaultRenderState();
+        engine.setScene(&scene);
+        for (auto _ : state) {
+            engine.drawScene(false);
+            glFinish();
+        }
+    } else {
+        D3DView view(&scene);
+        for (auto _ : state) {
+            view.engine.drawScene(false);
+            glFinish();
+        }
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(GridFrame)->ArgsProduct({{0, 1}, {102, 408, 1632}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -73,6 +73,16 @@ float floatOf(DWORD bits)
     return f;
 }
 
+// A light's material: grey ambient and diffuse, no specular.
+zv_Material greyLight()
+{
+    zv_Material light;
+    light.setAmbient(0.2f, 0.2f, 0.2f);
+    light.setDiffuse(0.7f, 0.7f, 0.7f);
+    light.setSpecular(0.0f, 0.0f, 0.0f);
+    return light;
+}
+
 // A scene of a character's kind: a smooth sphere, a flat block with a
 // palette, a checker-textured rectangle, two lights, linear fog, a
 // background colour and a pixel surface over it all.
@@ -118,10 +128,7 @@ struct CharacterScene
             m->setPickMode(true);
             scene.addModel(m);
         }
-        zv_Material light;
-        light.setAmbient(0.2f, 0.2f, 0.2f);
-        light.setDiffuse(0.7f, 0.7f, 0.7f);
-        light.setSpecular(0.0f, 0.0f, 0.0f);
+        const zv_Material light = greyLight();
         sunModel.setMaterial(light);
         sunModel.glVec(-0.3, -0.5, -1.0);
         lampModel.setMaterial(light);
@@ -721,10 +728,7 @@ struct SolidScene
         }
         for (zv_Model* m : {&blockModel, &discModel, &lineModel, &cornerModel})
             scene.addModel(m);
-        zv_Material light;
-        light.setAmbient(0.2f, 0.2f, 0.2f);
-        light.setDiffuse(0.7f, 0.7f, 0.7f);
-        light.setSpecular(0.0f, 0.0f, 0.0f);
+        const zv_Material light = greyLight();
         sunModel.setMaterial(light);
         sunModel.glVec(-0.3, -0.5, -1.0);
         scene.addModel(&sunModel);
@@ -753,11 +757,13 @@ struct SolidCase
 
 const SolidCase solidCases[] = {
     {"flat, one material", [](SolidScene&) {}},
-    {"smooth", [](SolidScene& s) {
+    {"smooth",
+     [](SolidScene& s) {
          s.blockModel.setSmoothMode(true);
          s.discModel.setSmoothMode(true);
      }},
-    {"tessellated, first palette material", [](SolidScene& s) {
+    {"tessellated, first palette material",
+     [](SolidScene& s) {
          s.block.setTesselateMode(true);
          s.disc.setTesselateMode(true);
          s.blockModel.setMaterialMode(2);
@@ -765,7 +771,8 @@ const SolidCase solidCases[] = {
          s.lineModel.setMaterialMode(2);
          s.lines.setMaterialMode(1);
      }},
-    {"palette per element", [](SolidScene& s) {
+    {"palette per element",
+     [](SolidScene& s) {
          for (zv_Model* m : {&s.blockModel, &s.lineModel, &s.cornerModel})
              m->setMaterialMode(2);
          SolidScene::cyclePalette<zv_Loop>(s.block, &zv_Solid::getNextLoop);
@@ -773,7 +780,8 @@ const SolidCase solidCases[] = {
          SolidScene::cyclePalette<zv_Edge>(s.corners, &zv_Solid::getNextEdge);
          SolidScene::cyclePalette<zv_Vertex>(s.corners, &zv_Solid::getNextVertex);
      }},
-    {"palette, drawn backwards", [](SolidScene& s) {
+    {"palette, drawn backwards",
+     [](SolidScene& s) {
          for (zv_Model* m : {&s.blockModel, &s.lineModel, &s.cornerModel}) {
              m->setMaterialMode(2);
              m->setReverseDrawMode(true);
@@ -781,7 +789,8 @@ const SolidCase solidCases[] = {
          SolidScene::cyclePalette<zv_Loop>(s.block, &zv_Solid::getNextLoop);
          SolidScene::cyclePalette<zv_Edge>(s.lines, &zv_Solid::getNextEdge);
      }},
-    {"unlit, both sides, a skipped loop", [](SolidScene& s) {
+    {"unlit, both sides, a skipped loop",
+     [](SolidScene& s) {
          s.scene.removeModel(&s.sunModel);
          s.discModel.setDrawMode(zv_DrawFaces | zv_DrawBothFaces);
          s.discModel.glAngle(2.6, 0.0, 0.0);

@@ -173,18 +173,13 @@ int zv_D3DPointDraw::DrawPaletteVertex(zv_Vertex* v, int previousID, int palette
 
 void zv_D3DPointDraw::DrawPaletteSolidVertices(zv_Model* model)
 {
-    zv_Solid* s = zv_DrawnSolid(model);
-    const auto* vertices = zv_DrawnVertices(s);
-    if (!vertices)
-        return;
-    const std::vector<zv_Material>& palette = *s->getMaterialVector();
-    const int paletteSize = static_cast<int>(palette.size());
     const zv_Color fallback = zv_DefaultPointColor(model);
     const double size = model->getPointSize();
-    int previous = -2;
-    zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) {
-        previous = DrawPaletteVertex(v, previous, paletteSize, size, palette, fallback);
-    });
+    zv_ForEachPaletteDrawn(
+        model, zv_DrawnVertices,
+        [&](zv_Vertex* v, int previous, int paletteSize, const std::vector<zv_Material>& palette) {
+            return DrawPaletteVertex(v, previous, paletteSize, size, palette, fallback);
+        });
 }
 
 void zv_D3DPointDraw::DrawMaterialSolidVertices(zv_Model* model, bool modelColour)
@@ -320,18 +315,13 @@ int zv_D3DLineDraw::DrawPaletteEdge(zv_Edge* e, int previousID, int paletteSize,
 
 void zv_D3DLineDraw::DrawPaletteSolidEdges(zv_Model* model)
 {
-    zv_Solid* s = zv_DrawnSolid(model);
-    const auto* edges = zv_DrawnEdges(s);
-    if (!edges)
-        return;
-    const std::vector<zv_Material>& palette = *s->getMaterialVector();
-    const int paletteSize = static_cast<int>(palette.size());
     const zv_Color fallback = zv_DefaultLineColor(model);
     const double width = model->getLineWidth();
-    int previous = -2;
-    zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) {
-        previous = DrawPaletteEdge(e, previous, paletteSize, width, palette, fallback);
-    });
+    zv_ForEachPaletteDrawn(
+        model, zv_DrawnEdges,
+        [&](zv_Edge* e, int previous, int paletteSize, const std::vector<zv_Material>& palette) {
+            return DrawPaletteEdge(e, previous, paletteSize, width, palette, fallback);
+        });
 }
 
 void zv_D3DLineDraw::DrawMaterialSolidEdges(zv_Model* model, bool modelColour)
@@ -622,15 +612,10 @@ void zv_D3DFaceDraw::DrawSmoothSolid(zv_Model* model, bool modelMaterial)
 
 void zv_D3DFaceDraw::DrawPaletteSolid(zv_Model* model)
 {
-    zv_Solid* s = zv_DrawnSolid(model);
-    const auto* loops = zv_DrawnLoops(s);
-    if (!loops)
-        return;
     device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    const std::vector<zv_Material>& palette = *s->getMaterialVector();
-    const int paletteSize = static_cast<int>(palette.size());
-    int previous = -2;
-    zv_ForEachDrawn(*loops, model, [&](zv_Loop* l) {
-        previous = DrawPaletteLoop(l, model, previous, paletteSize, palette);
-    });
+    zv_ForEachPaletteDrawn(
+        model, zv_DrawnLoops,
+        [&](zv_Loop* l, int previous, int paletteSize, const std::vector<zv_Material>& palette) {
+            return DrawPaletteLoop(l, model, previous, paletteSize, palette);
+        });
 }

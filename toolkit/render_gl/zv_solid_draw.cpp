@@ -98,27 +98,22 @@ void zv_FaceDraw::DrawSmoothSolidFace(zv_Model* model, bool lit, bool useModelMa
 
 void zv_FaceDraw::DrawPaletteSolidFace(zv_Model* model, bool lit)
 {
-    zv_Solid* s = zv_DrawnSolid(model);
-    const auto* loops = zv_DrawnLoops(s);
-    if (!loops)
-        return;
     glShadeModel(GL_FLAT);
-    const std::vector<zv_Material>& palette = *s->getMaterialVector();
-    const int paletteSize = static_cast<int>(palette.size());
-    int previous = -2;
-    zv_ForEachDrawn(*loops, model, [&](zv_Loop* l) {
-        const int id = zv_ElementPaletteID(*l, paletteSize);
-        if (id == -3)
-            return;
-        if (id != previous) {
-            if (id < 0)
-                ApplyModelMaterial(model, lit, true);
-            else
-                ApplyMaterial(palette[static_cast<size_t>(id)], lit);
-            previous = id;
-        }
-        drawFlatLoop(l);
-    });
+    zv_ForEachPaletteDrawn(
+        model, zv_DrawnLoops,
+        [&](zv_Loop* l, int previous, int paletteSize, const std::vector<zv_Material>& palette) {
+            const int id = zv_ElementPaletteID(*l, paletteSize);
+            if (id == -3)
+                return previous;
+            if (id != previous) {
+                if (id < 0)
+                    ApplyModelMaterial(model, lit, true);
+                else
+                    ApplyMaterial(palette[static_cast<size_t>(id)], lit);
+            }
+            drawFlatLoop(l);
+            return id;
+        });
 }
 
 void zv_FaceDraw::DrawPickSolidFace(zv_Model* model)
@@ -180,18 +175,13 @@ void zv_PointDraw::DrawPickSolidVertices(zv_Model* model)
 
 void zv_PointDraw::DrawPaletteSolidVertices(zv_Model* model)
 {
-    zv_Solid* s = zv_DrawnSolid(model);
-    const auto* vertices = zv_DrawnVertices(s);
-    if (!vertices)
-        return;
-    const std::vector<zv_Material>& palette = *s->getMaterialVector();
-    const int paletteSize = static_cast<int>(palette.size());
     const zv_Color fallback = zv_DefaultPointColor(model);
     const double size = model->getPointSize();
-    int previous = -2;
-    zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) {
-        previous = DrawPaletteVertex(v, previous, paletteSize, size, palette, fallback);
-    });
+    zv_ForEachPaletteDrawn(
+        model, zv_DrawnVertices,
+        [&](zv_Vertex* v, int previous, int paletteSize, const std::vector<zv_Material>& palette) {
+            return DrawPaletteVertex(v, previous, paletteSize, size, palette, fallback);
+        });
 }
 
 void zv_PointDraw::DrawMaterialSolidVertices(zv_Model* model, bool useModelColour)
@@ -278,18 +268,13 @@ void zv_LineDraw::DrawPickSolidEdges(zv_Model* model)
 
 void zv_LineDraw::DrawPaletteSolidEdges(zv_Model* model)
 {
-    zv_Solid* s = zv_DrawnSolid(model);
-    const auto* edges = zv_DrawnEdges(s);
-    if (!edges)
-        return;
-    const std::vector<zv_Material>& palette = *s->getMaterialVector();
-    const int paletteSize = static_cast<int>(palette.size());
     const zv_Color fallback = zv_DefaultLineColor(model);
     const double width = model->getLineWidth();
-    int previous = -2;
-    zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) {
-        previous = DrawPaletteEdge(e, previous, paletteSize, width, palette, fallback);
-    });
+    zv_ForEachPaletteDrawn(
+        model, zv_DrawnEdges,
+        [&](zv_Edge* e, int previous, int paletteSize, const std::vector<zv_Material>& palette) {
+            return DrawPaletteEdge(e, previous, paletteSize, width, palette, fallback);
+        });
 }
 
 void zv_LineDraw::DrawMaterialSolidEdges(zv_Model* model, bool useModelColour)

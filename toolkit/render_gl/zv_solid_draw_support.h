@@ -58,6 +58,22 @@ inline const std::list<zv_Edge*>* zv_DrawnEdges(zv_Solid* s)
     return &s->getEdgeCache();
 }
 
+// Walks the draw list that listOf gives with the solid's palette:
+// fn(element, previous ID, palette size, palette) draws one element and
+// returns the ID the next one gets as previous (the first gets -2).
+template <class T, class Fn>
+void zv_ForEachPaletteDrawn(zv_Model* model, const std::list<T*>* (*listOf)(zv_Solid*), Fn fn)
+{
+    zv_Solid* s = zv_DrawnSolid(model);
+    const std::list<T*>* list = listOf(s);
+    if (!list)
+        return;
+    const std::vector<zv_Material>& palette = *s->getMaterialVector();
+    const int paletteSize = static_cast<int>(palette.size());
+    int previous = -2;
+    zv_ForEachDrawn(*list, model, [&](T* e) { previous = fn(e, previous, paletteSize, palette); });
+}
+
 // The palette rule: mode 0 skips (-3), mode 1 the element's ID when it names
 // a palette entry, everything else -1.
 inline int zv_ElementPaletteID(const zv_ElementMaterial& e, int paletteSize)
