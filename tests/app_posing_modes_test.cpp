@@ -504,8 +504,9 @@ TEST_F(PosingTest, PictureOfAPosedCharacterWithGizmoAndTimeline)
     zv_Image picture;
     ASSERT_TRUE(app->view->snapImage(&picture, zv_SnapBack));
     ASSERT_EQ(picture.getWidth(), 704);
-    if (const char* path = std::getenv("ZV_POSING_SCREENSHOT"))
+    if (const char* path = std::getenv("ZV_POSING_SCREENSHOT")) {
         EXPECT_TRUE(picture.writePNG(path, false));
+    }
 
     auto count = [&](int x0, int y0, int x1, int y1, auto match) {
         int n = 0;
