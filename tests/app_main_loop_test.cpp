@@ -520,3 +520,48 @@ TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
 INSTANTIATE_TEST_SUITE_P(Files, AppCameraFilesTest,
                          testing::Values(std::make_pair(false, true), std::make_pair(true, false),
                                          std::make_pair(false, false)));
+
+namespace {
+
+// A key press as FLTK delivers it to the main window: the 3D view has the
+// focus, and a key it does not use goes to the menu bar as a shortcut.
+void pressKey(PantomoApp& app, int key, int state, const char* text)
+{
+    static std::string buffer;
+    buffer = text;
+    Fl::e_keysym = key;
+    Fl::e_original_keysym = key;
+    Fl::e_state = state;
+    Fl::e_text = &buffer[0];
+    Fl::e_length = static_cast<int>(buffer.size());
+    app.view->take_focus();
+    Fl::handle(FL_KEYBOARD, app.mainWindow.get());
+}
+
+} // namespace
+
+TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromTheView)
+{
+    struct Case
+    {
+        int key;
+        int state;
+        const char* text; // what the keyboard types with it
+        int command;
+    };
+    const Case cases[] = {
+        {'n', FL_CTRL, "\x0e", CmdMotionClear}, {'n', FL_CTRL | FL_SHIFT, "\x0e", CmdNewScene},
+        {'o', FL_CTRL, "\x0f", CmdMotionOpen},  {'z', FL_CTRL, "\x1a", CmdUndo},
+        {FL_F + 9, 0, "", CmdSlotLast},         {'1', FL_ALT, "1", CmdWire},
+        {'0', FL_ALT, "0", CmdViewPoint},       {FL_F + 10, 0, "", CmdCameraWork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        app->panel->pendingCommand = 0;
+        pressKey(*app, c.key, c.state, c.text);
+        EXPECT_EQ(app->panel->pendingCommand, c.command);
+    }
+    EXPECT_EQ(app->panel->selectedSlot, 8);
+    EXPECT_NE(app->panel->showWire, 0);
+    EXPECT_NE(app->panel->useCameraWork, 0);
+}
