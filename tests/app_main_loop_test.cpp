@@ -565,3 +565,14 @@ TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromTheView)
     EXPECT_NE(app->panel->showWire, 0);
     EXPECT_NE(app->panel->useCameraWork, 0);
 }
+
+TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)
+{
+    // A motion name read from a scene file written on Windows: "歩く.zvm" in Shift-JIS.
+    app->slotInfos[PantomoApp::kCameraSlot].motionFile = "\x95\xe0\x82\xad.zvm";
+    pick(*app, CmdSlotLast);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm");
+    app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile, true);
+    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm*");
+}
