@@ -289,7 +289,7 @@ void PantomoApp::switchSlot()
 
     const std::vector<std::string>& names = s.getObjectNames();
     for (int i = 0; i < s.getObjectCount(); ++i) {
-        panel->objectBrowser->add(names[static_cast<size_t>(i)].c_str());
+        panel->objectBrowser->add(displayText(names[static_cast<size_t>(i)]).c_str());
         s.getJointModel(i)->setSmoothMode(true);
         jointLinkLines.pushLine(zv_Vector(0.0, 0.0, 0.0), zv_Vector(0.0, 0.0, 0.0));
     }

@@ -2,6 +2,7 @@
 // mouse and dialogs, every menu command reaching its handler, slot switches,
 // view toggles, layout on resize, camera work, the camera model and its
 // stand-in, and closing.
+#include "app_character_support.h"
 #include "app_test_support.h"
 #include "app_texts.h"
 #include "zv_platform_screen.h"
@@ -575,4 +576,24 @@ TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)
     EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm");
     app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile, true);
     EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm*");
+}
+
+TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
+{
+    // Object names of a Metasequoia file are Shift-JIS: "胴体" and "頭".
+    app_test::writeCharacterMQO("sjis.mqo", {{"\x93\xb7\x91\xcc", zv_Vector(0, 15, 0), zv_Vector(8, 12, 4)},
+                                             {"\x93\xaa", zv_Vector(0, 25, 0), zv_Vector(5, 6, 5)}});
+    seams().fileAnswers.push_back({"sjis.mqo"});
+    app->panel->pendingCommand = CmdModelOpen;
+    ASSERT_TRUE(app->turn());
+    ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+    for (int slot : {1, 0}) {
+        pick(*app, CmdSlotFirst + slot);
+        ASSERT_TRUE(app->turn());
+    }
+    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->panel->objectBrowser->size(), 3);
+    EXPECT_STREQ(app->panel->objectBrowser->text(1), "<base>");
+    EXPECT_STREQ(app->panel->objectBrowser->text(2), "胴体");
+    EXPECT_STREQ(app->panel->objectBrowser->text(3), "頭");
 }
