@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "app_seams.h"
 #include "character_slot.h"
@@ -87,6 +88,10 @@ bool CharacterSlot::readMaterialLines(const std::vector<std::string>& lines)
     // The same working material serves every line: a value its setter refuses keeps the
     // value of the line before.
     zv_Material working;
+    // Position of each texture name in textureFileNames: a file may name many textures.
+    std::unordered_map<std::string, int> textureIndexes;
+    for (size_t k = 0; k < textureFileNames.size(); ++k)
+        textureIndexes.emplace(textureFileNames[k], static_cast<int>(k));
     for (size_t i = first + 1; i < lines.size() && !contains(lines[i], "}"); ++i) {
         const std::vector<std::string> tokens = splitText(lines[i], " ");
         // The colour is the token that begins with "col(": "vcol(1)", which Metasequoia writes
@@ -122,12 +127,10 @@ bool CharacterSlot::readMaterialLines(const std::vector<std::string>& lines)
             const size_t quote = token.rfind('"');
             if (tex != std::string::npos && quote != std::string::npos && quote >= tex + 5) {
                 const std::string name = token.substr(tex + 5, quote - (tex + 5));
-                size_t k = 0;
-                while (k < textureFileNames.size() && textureFileNames[k] != name)
-                    ++k;
-                if (k == textureFileNames.size())
+                const auto known = textureIndexes.emplace(name, static_cast<int>(textureFileNames.size()));
+                if (known.second)
                     textureFileNames.push_back(name);
-                textureIndex = static_cast<int>(k);
+                textureIndex = known.first->second;
             }
         }
         materialTextures.push_back(textureIndex);

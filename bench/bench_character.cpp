@@ -3,6 +3,8 @@
 //   LoadCharacter      CharacterSlot::loadMQO of a generated 30-object character
 //   ReadOneObject      one index-face-set read of a file holding the same faces as one object
 //   ReadFilePerObject  the 30 objects read from the file one by one (the file parsed 30 times)
+//   FirstPassTextures  the loader's first pass over a material chunk whose every line names
+//                      a texture of its own (the argument is the number of materials)
 // The character's quads carry material and UV items, lines end in CR LF.
 
 #include "character_slot.h"
@@ -115,9 +117,50 @@ void ReadFilePerObject(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A document of `materials` material lines, each with a texture name of its own, and one
+// object.
+const std::string& textureDocumentFile(int materials)
+{
+    static std::map<int, std::string> files;
+    std::string& name = files[materials];
+    if (name.empty()) {
+        name =
+            "/tmp/zv_bench_textures_" + std::to_string(getpid()) + "_" + std::to_string(materials) + ".mqo";
+        std::string text = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial " +
+                           std::to_string(materials) + " {\r\n";
+        char line[256];
+        for (int m = 0; m < materials; ++m) {
+            std::snprintf(line, sizeof line,
+                          "\t\"m%d\" shader(3) col(1.000 1.000 1.000 1.000) dif(0.800) amb(0.600) "
+                          "emi(0.000) spc(0.000) power(5.00) tex(\"texture_%07d.png\")\r\n",
+                          m, m);
+            text += line;
+        }
+        text += "}\r\nObject \"part\" {\r\n\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+                "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\nEof\r\n";
+        FILE* f = std::fopen(name.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return name;
+}
+
+void FirstPassTextures(benchmark::State& state)
+{
+    const std::string& file = textureDocumentFile(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CharacterSlot slot;
+        if (!slot.readMQOMaterials(file))
+            state.SkipWithError("first pass failed");
+        benchmark::DoNotOptimize(slot.getTextureFileNames().size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(LoadCharacter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadOneObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFilePerObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstPassTextures)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -173,6 +173,20 @@ TEST(CharacterLoader, MaterialLinesReadByPositionWithChecks)
     EXPECT_EQ(t.slot.getObjectCount(), 0);
 }
 
+TEST(CharacterLoader, TextureNamesListedOnceInOrderOfFirstMention)
+{
+    Loaded t;
+    const std::string white = kWhite;
+    const std::vector<std::string> lines = {
+        white + " tex(\"b.png\")", white + " tex(\"a.bmp\")", white + " tex(\"b.png\")", white,
+        white + " tex(\"a.bmp\")", white + " tex(\"c.jpg\")",
+    };
+    ASSERT_TRUE(zv_test::writeFile(t.dir + "names.mqo", mqoText(lines, {{"o", 0, 0}})));
+    ASSERT_TRUE(t.slot.readMQOMaterials(t.dir + "names.mqo"));
+    EXPECT_EQ(t.slot.getTextureFileNames(), (std::vector<std::string>{"b.png", "a.bmp", "c.jpg"}));
+    EXPECT_EQ(t.slot.getMaterialTextures(), (std::vector<int>{0, 1, 0, -1, 1, 2}));
+}
+
 TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
 {
     struct Case
