@@ -15,8 +15,10 @@
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
 
 #include "app_seams.h"
@@ -434,7 +436,9 @@ bool ControlPanel::isArrowDown(int index) const
 
 int ControlPanel::frameCount() const
 {
-    return std::atoi(frameCountInput->value());
+    // Clamped, not wrapped: a huge entry stays huge.
+    const long value = std::strtol(frameCountInput->value(), nullptr, 10);
+    return static_cast<int>(std::max<long>(std::min<long>(value, INT_MAX), INT_MIN));
 }
 
 int ControlPanel::interpolationType() const

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app_seams.h"
+#include "text_format.h"
 #include "zv_platform_time.h"
 
 namespace {
@@ -20,6 +21,8 @@ const char* const kMotionModeShortText = "モーション作成モードです�
 const char* const kSelectObjectText = "オブジェクトを選択してください。";
 const char* const kSelectKeyframeText = "キーフレームを選択してください。";
 const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
+// Frame sums stay well inside int: a motion is at most kMaxMotionFrames long.
+const char* const kTooLongText = "モーションの長さは最大 10000000 フレームです。";
 const char* const kKeyDoneTexts[3] = {"キーフレームを追加しました。", "キーフレームを変更しました。",
                                       "キーフレームを削除しました。"};
 
@@ -232,6 +235,10 @@ bool PantomoApp::runKeyframeButtons()
         const int length = panel->frameCount();
         if (button < 2 && length < 1) {
             panel->setStatus(kLengthText);
+            return true;
+        }
+        if (button < 2 && length > kMaxMotionFrames - s.updateLastFrame()) {
+            panel->setStatus(kTooLongText);
             return true;
         }
         const int type = panel->interpolationType();

@@ -204,6 +204,8 @@ TEST_F(PlaybackTest, KeyframeButtonsRefuseWithTheirTexts)
     } cases[] = {
         {0, "0", kLengthText},
         {0, "abc", kLengthText},
+        {0, "2000000000", "モーションの長さは最大 10000000 フレームです。"},
+        {0, "99999999999", "モーションの長さは最大 10000000 フレームです。"},
         {1, "5", kSelectKeyframeText},
         {2, "5", kSelectKeyframeText},
         {0, "5", "キーフレームを追加しました。"},
