@@ -214,8 +214,8 @@ bool CharacterSlot::readMotionBody(std::istream& in, int version, bool append, b
 
 bool CharacterSlot::readMotionVersion(const std::string& fileName, int version, bool append, bool connect)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (!openForReading(in, fileName)) {
         appSeams().alert(kFileCannotOpen);
         return false;
     }
@@ -255,8 +255,8 @@ bool CharacterSlot::readMotion(const std::string& fileName, bool append, bool co
 {
     std::string line;
     {
-        std::ifstream in(fileName, std::ios::binary);
-        if (!in) {
+        std::ifstream in;
+        if (!openForReading(in, fileName)) {
             appSeams().alert(kFileCannotOpen);
             return false;
         }

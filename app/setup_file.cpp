@@ -51,8 +51,8 @@ bool CharacterSlot::writeSetup(const std::string& fileName)
 
 bool CharacterSlot::readSetup(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (!openForReading(in, fileName)) {
         appSeams().alert(kFileCannotOpen);
         return false;
     }

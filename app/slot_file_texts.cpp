@@ -1,5 +1,8 @@
 #include "slot_file_texts.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app_seams.h"
 #include "text_format.h"
 
@@ -8,6 +11,15 @@ const char* const kFileCannotWrite = "ファイルが書き込めません。";
 const char* const kFileTruncated = "ファイルが途中で終わっています。";
 const char* const kFileWrongKind = "違う種類のファイルを読み込もうとしました。";
 const char* const kFileBadData = "データの形式が想定と異なります。";
+
+bool openForReading(std::ifstream& in, const std::string& fileName)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error))
+        return false;
+    in.open(fileName, std::ios::binary);
+    return static_cast<bool>(in);
+}
 
 bool LineReader::next(std::string& line)
 {

@@ -12,6 +12,10 @@ extern const char* const kFileTruncated;
 extern const char* const kFileWrongKind;
 extern const char* const kFileBadData;
 
+// Opens the file for reading; false when it cannot be opened or names a directory (which
+// opens here but has no lines to give).
+bool openForReading(std::ifstream& in, const std::string& fileName);
+
 // Reads lines (CR LF or LF) and answers the usual failures with their alert and false.
 class LineReader
 {

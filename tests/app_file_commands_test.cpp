@@ -7,6 +7,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
@@ -160,6 +161,29 @@ TEST_F(FileCommandTest, ModelOpen)
     EXPECT_EQ(title(), windowTitle);
 }
 
+TEST_F(FileCommandTest, ModelOpenFollowsTheWireAndJointToggles)
+{
+    // Wire frames on and joint markers off before the model comes: the toggles' own steps
+    // have run and saw no model, so only the open can apply them.
+    app->panel->showWire = 1;
+    app->panel->showJointMarkers = 0;
+    app->turn();
+    app->turn();
+    command(CmdModelOpen, "data/robo.mqo");
+    CharacterSlot& s = app->slots[0];
+    ASSERT_EQ(s.getObjectCount(), 3);
+    const zv_DisplayList::ModelList* models = app->scene.getModelList();
+    auto inScene = [&](zv_Model* m) { return std::find(models->begin(), models->end(), m) != models->end(); };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(inScene(s.getBodyModel(i)));
+        EXPECT_FALSE(inScene(s.getJointModel(i)));
+    }
+    EXPECT_FALSE(inScene(&app->jointLinkModel));
+    EXPECT_EQ(s.getBodyModel(1)->getDrawMode(), 2);
+    EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), 2);
+}
+
 TEST_F(FileCommandTest, SetupAndMotion)
 {
     CharacterSlot& s = app->slots[0];
@@ -274,6 +298,54 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(seams().messages,
               std::vector<std::string>{"セットアップデータを読み込む時は親子関係のロックを外してください。"});
     seams().fileAnswers.clear();
+}
+
+TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)
+{
+    command(CmdModelOpen, "data/robo.mqo");
+    CharacterSlot& s = app->slots[0];
+    ASSERT_EQ(app->timeline.getRowCount(), 3);
+    lock(true);
+    ASSERT_TRUE(zv_test::writeFile("walk.zvm",
+                                   "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "0,0,0,0,0,0,0,0,1,1,1\n0,0,0,0,0,0,40,1,1,1,1\n"
+                                   "[PARENT OBJECT KEYFRAME DATA END]\n"
+                                   "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[OBJECT 1 BEGIN]\n[OBJECT 1 END]\n"
+                                   "[OBJECT 2 BEGIN]\n0,0,0,0,0,0,25,2,1,1,1\n[OBJECT 2 END]\n"
+                                   "[CHILD OBJECT KEYFRAME DATA END]\n"));
+    app->panel->objectBrowser->deselect();
+    app->panel->objectBrowser->select(3);
+    app->turn();
+    app->turn();
+    ASSERT_EQ(app->selectedObject, 2);
+    s.getJointModel(2)->setScale(2.0, 0.5, 3.0);
+    command(CmdMotionOpen, "walk.zvm");
+    ASSERT_TRUE(seams().alerts.empty());
+    EXPECT_EQ(s.getLastFrame(), 40);
+    EXPECT_DOUBLE_EQ(app->panel->frameSlider->maximum(), 0.4);
+    // Every object's row shows its keys; the selected object's keys are listed.
+    ASSERT_EQ(app->timeline.getRowCount(), 3);
+    EXPECT_EQ(app->timeline.getKeyCount(0), 2);
+    EXPECT_EQ(app->timeline.getKeyCount(1), 0);
+    ASSERT_EQ(app->timeline.getKeyCount(2), 1);
+    EXPECT_EQ(app->timeline.getKeyLength(2, 0), 25);
+    EXPECT_EQ(app->panel->keyframeBrowser->size(), 1);
+    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_DOUBLE_EQ(app->panel->scaleSliders[0]->value(), 2.0);
+    EXPECT_DOUBLE_EQ(app->panel->scaleSliders[1]->value(), 0.5);
+    EXPECT_DOUBLE_EQ(app->panel->scaleSliders[2]->value(), 3.0);
+
+    // Add: the same refresh of slider and rows, but the scale sliders keep what they show.
+    s.getJointModel(2)->setScale(1.0);
+    seams().askAnswers.push_back(false);
+    command(CmdMotionAdd, "walk.zvm");
+    ASSERT_TRUE(seams().alerts.empty());
+    EXPECT_EQ(s.getLastFrame(), 80);
+    EXPECT_DOUBLE_EQ(app->panel->frameSlider->maximum(), 0.8);
+    EXPECT_EQ(app->timeline.getKeyCount(0), 4);
+    EXPECT_EQ(app->timeline.getKeyCount(2), 2);
+    EXPECT_EQ(app->panel->keyframeBrowser->size(), 2);
+    EXPECT_DOUBLE_EQ(app->panel->scaleSliders[0]->value(), 2.0);
 }
 
 TEST_F(FileCommandTest, CameraSlotNeedsNoSetup)

@@ -198,8 +198,13 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
     }
 
     Fixture f;
-    EXPECT_FALSE(f.slot.readSetup(f.path("absent.zvc")));
-    EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+    // Neither a missing file nor a directory can be opened.
+    for (const std::string& path : {f.path("absent.zvc"), f.dir}) {
+        SCOPED_TRACE(path);
+        f.seams.reset();
+        EXPECT_FALSE(f.slot.readSetup(path));
+        EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+    }
     f.seams.reset();
     EXPECT_FALSE(f.slot.writeSetup(f.path("no/such/dir/a.zvc")));
     EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが書き込めません。"});
@@ -429,8 +434,16 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
     }
 
     Fixture f;
-    EXPECT_FALSE(f.slot.readMotion(f.path("absent.zvm"), false, false));
-    EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+    // Neither a missing file nor a directory can be opened, through the dispatcher or the
+    // version readers.
+    for (const std::string& path : {f.path("absent.zvm"), f.dir}) {
+        SCOPED_TRACE(path);
+        f.seams.reset();
+        EXPECT_FALSE(f.slot.readMotion(path, false, false));
+        EXPECT_FALSE(f.slot.readMotion031(path, false, false));
+        EXPECT_FALSE(f.slot.readMotion03(path, false, false));
+        EXPECT_EQ(f.seams.alerts, std::vector<std::string>(3, "ファイルが開けません。"));
+    }
 }
 
 TEST(MotionFile, WriteFailuresAreNotSaves)
