@@ -116,6 +116,38 @@ TEST(D3DWindow, DrawsPicksAndSnapsAsTheOpenGLWindow)
     }
 }
 
+TEST(D3DWindow, AfterAResizeTheViewFillsTheWindowAtItsNewSize)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    zv_UseD3DRenderEngine();
+    zv_D3DSetMessageHandler(&quiet);
+    {
+        Shown s;
+        ASSERT_TRUE(s.view->getDrawStatus());
+        // The application lays the view out like this: the engine hears of
+        // the new size before the native window takes it.
+        s.view->resizeWindow(10, 10, 280, 220);
+        s.frame();
+        s.frame();
+        zv_Image back, screen;
+        ASSERT_TRUE(s.view->snapImage(&back, 1));
+        EXPECT_EQ(back.getWidth(), 280);
+        EXPECT_EQ(back.getHeight(), 220);
+        ASSERT_TRUE(s.view->snapImage(&screen, 2));
+        ASSERT_EQ(screen.getWidth(), 280);
+        ASSERT_EQ(screen.getHeight(), 220);
+        // Background in every corner, the ball in the middle.
+        for (const auto& at : {std::pair{2, 2}, std::pair{277, 2}, std::pair{2, 217}, std::pair{277, 217}}) {
+            EXPECT_NEAR(screen.getR(at.first, at.second), 26, 3) << at.first << " " << at.second;
+            EXPECT_NEAR(screen.getB(at.first, at.second), 77, 3) << at.first << " " << at.second;
+        }
+        EXPECT_GT(screen.getR(140, 110), 100);
+    }
+    zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+    zv_D3DSetMessageHandler(nullptr);
+}
+
 TEST(D3DWindow, PrintfPutStringsStopAt1023Characters)
 {
     zv_UseD3DRenderEngine();
