@@ -14,11 +14,13 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 struct Shown
@@ -146,6 +148,56 @@ TEST(D3DWindow, AfterAResizeTheViewFillsTheWindowAtItsNewSize)
     }
     zv_OverlayModel::setDrawHooks(nullptr, nullptr);
     zv_D3DSetMessageHandler(nullptr);
+}
+
+namespace {
+// What the modal dialogs showed (the first draw and a show of the shown view
+// each set the device up): the last one's title and the labels of its
+// parts, and how many were closed.
+struct DialogSeen
+{
+    std::string title;
+    std::vector<std::string> labels;
+    int closed = 0;
+};
+DialogSeen dialogSeen;
+
+void closeDialog(void*)
+{
+    Fl::repeat_timeout(0.05, &closeDialog);
+    Fl_Window* dialog = Fl::modal();
+    if (!dialog)
+        return;
+    dialogSeen.title = dialog->label() ? dialog->label() : "";
+    for (int i = 0; i < dialog->children(); i++)
+        if (const char* label = dialog->child(i)->label())
+            dialogSeen.labels.push_back(label);
+    dialogSeen.closed++;
+    dialog->hide();
+}
+} // namespace
+
+TEST(D3DWindow, AFailedSetUpAlertsWithTheTextUnderTheCaption)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    zv_UseD3DRenderEngine();
+    zv_D3DTests().failDevices = 7;
+    dialogSeen = DialogSeen{};
+    Fl::add_timeout(0.05, &closeDialog);
+    {
+        Shown s; // the first draw sets the device up, with messages
+        EXPECT_TRUE(s.view->getDrawStatus());
+    }
+    Fl::remove_timeout(&closeDialog);
+    zv_D3DTests() = zv_D3DTestSwitches{};
+    zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+    zv_D3DSetMessageHandler(nullptr);
+    EXPECT_GE(dialogSeen.closed, 1);
+    EXPECT_EQ(dialogSeen.title, "ZV_D3D");
+    EXPECT_NE(
+        std::find(dialogSeen.labels.begin(), dialogSeen.labels.end(), "Direct3D の初期化に失敗しました。"),
+        dialogSeen.labels.end());
 }
 
 TEST(D3DWindow, PrintfPutStringsStopAt1023Characters)

@@ -72,9 +72,11 @@ zv_RenderEngine* makeEngine()
     return new zv_D3DGraphicsEngine();
 }
 
+// The caption titles the alert, which shows the text as it stands.
 void alertMessage(const char* text, const char* caption, UINT)
 {
-    fl_alert("%s: %s", caption ? caption : "", text ? text : "");
+    fl_message_title(caption ? caption : "");
+    fl_alert("%s", text ? text : "");
 }
 } // namespace
 
