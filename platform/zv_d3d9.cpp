@@ -30,6 +30,13 @@
 #define GL_SINGLE_COLOR 0x81F9
 #define GL_SEPARATE_SPECULAR_COLOR 0x81FA
 #endif
+#ifndef GL_FIRST_VERTEX_CONVENTION
+#define GL_FIRST_VERTEX_CONVENTION 0x8E4D
+#define GL_LAST_VERTEX_CONVENTION 0x8E4E
+#endif
+// Core since OpenGL 3.2 and exported by Mesa's libraries, but declared only
+// by the extension headers.
+extern "C" void glProvokingVertex(GLenum mode);
 #ifndef GL_COMBINE
 #define GL_COMBINE 0x8570
 #define GL_COMBINE_RGB 0x8571
@@ -962,7 +969,11 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
         glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), base + offset);
     } else
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Flat shading takes a triangle's first vertex (a fan's first after the
+    // hub); OpenGL's own convention is given back for other drawing in the context.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glDrawArrays(mode, 0, GLsizei(count));
+    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 using zv_test::Pixel;
 
@@ -401,6 +402,53 @@ TEST_F(Device, PointListsDrawAtTheRenderStatePointSize)
         lit += ctx.pixel(x, H / 2 - 1).r == 255 ? 1 : 0;
     EXPECT_EQ(lit, 5);
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPRIMITIVETYPE(7), 1, &centre, sizeof centre), D3DERR_INVALIDCALL);
+}
+
+// Flat shading takes the first vertex of each triangle, and of a fan's
+// triangles the first after the hub; Gouraud shading blends all three.
+TEST_F(Device, FlatShadingTakesTheFirstVertexOfEachTriangle)
+{
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    const D3DCOLOR red = 0xFFFF0000u, green = 0xFF00FF00u, blue = 0xFF0000FFu, white = 0xFFFFFFFFu;
+    // A quadrangle over the clip square, (a, b, c, d) counter-clockwise from
+    // the lower left, as the triangles (a, b, c) and (a, c, d).
+    const ColourVertex a{-1, -1, 0.5f, red}, b{1, -1, 0.5f, green}, c{1, 1, 0.5f, blue},
+        d{-1, 1, 0.5f, white};
+    const ColourVertex list[6] = {a, b, c, a, c, d};
+    const ColourVertex fan[4] = {a, b, c, d};
+    const struct
+    {
+        const char* name;
+        D3DPRIMITIVETYPE type;
+        const ColourVertex* vertices;
+        DWORD shading;
+        D3DCOLOR lowerRight, upperLeft; // colour of the (a, b, c) and the (a, c, d) triangle
+    } cases[] = {
+        {"list, flat", D3DPT_TRIANGLELIST, list, D3DSHADE_FLAT, red, red},
+        {"fan, flat", D3DPT_TRIANGLEFAN, fan, D3DSHADE_FLAT, green, blue},
+    };
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    for (const auto& k : cases) {
+        device->SetRenderState(D3DRS_SHADEMODE, k.shading);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(device->DrawPrimitiveUP(k.type, 2, k.vertices, sizeof(ColourVertex)), D3D_OK);
+        for (const auto& [x, y, want] :
+             {std::tuple{W * 3 / 4, H * 3 / 4, k.lowerRight}, std::tuple{W / 4, H / 4, k.upperLeft}}) {
+            const Pixel p = ctx.pixel(x, y);
+            EXPECT_EQ(p.r, int((want >> 16) & 0xff)) << k.name << " at " << x << " " << y;
+            EXPECT_EQ(p.g, int((want >> 8) & 0xff)) << k.name << " at " << x << " " << y;
+            EXPECT_EQ(p.b, int(want & 0xff)) << k.name << " at " << x << " " << y;
+        }
+    }
+    // Gouraud: the middle of the (a, b, c) triangle mixes its three colours.
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list, sizeof(ColourVertex)), D3D_OK);
+    const Pixel p = ctx.pixel(W * 3 / 4, H * 3 / 4);
+    EXPECT_GT(p.r, 20);
+    EXPECT_GT(p.g, 20);
+    EXPECT_GT(p.b, 20);
 }
 
 TEST_F(Device, ClipDepthRunsFromZeroToOne)

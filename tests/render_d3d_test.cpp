@@ -878,3 +878,65 @@ TEST_F(D3DEngine, PaletteEdgesAndVerticesOfASolidInTheirColours)
     EXPECT_TRUE(zv_test::nearColour(colourAt(1), 1, 0, 0));
     scene.removeModel(&model);
 }
+
+namespace {
+// Variations of the character scene that lean on more of the layer's state:
+// texture stage modes and filters, squared exponential fog and blending.
+struct VariationCase
+{
+    const char* name;
+    void (*setUp)(CharacterScene&);
+};
+
+const VariationCase variationCases[] = {
+    {"texture replaced with a linear filter, squared exponential fog, blending",
+     [](CharacterScene& s) {
+         s.sign.setTextureMode(1);
+         s.sign.setTextureQuality(1);
+         s.scene.getFog()->setMode(2);
+         s.scene.getFog()->setDensity(0.06);
+         s.scene.setBlendMode(true);
+     }},
+    {"texture as a decal over a half-transparent checker",
+     [](CharacterScene& s) {
+         s.sign.setTextureMode(2);
+         for (int y = 0; y < 80; y++)
+             for (int x = 0; x < 50; x++)
+                 s.checker.setRGBA(x, y, 200, 20, 20, 128);
+     }},
+};
+} // namespace
+
+TEST(D3DScene, VariationsLookAsInTheOpenGLEngine)
+{
+    zv_test::GLContext ctx(W, H);
+    ZV_REQUIRE_GL(ctx);
+    for (const VariationCase& c : variationCases) {
+        SCOPED_TRACE(c.name);
+        CharacterScene s;
+        c.setUp(s);
+        std::vector<unsigned char> glFrame, d3dFrame;
+        {
+            zv_GraphicsEngine gl;
+            gl.init(W, H);
+            gl.setDefaultRenderState();
+            gl.setScene(&s.scene);
+            gl.drawScene(false);
+            glFrame = ctx.frame();
+            zv_TextureDraw::releaseAllTextures();
+        }
+        {
+            TestWindow window;
+            zv_D3DGraphicsEngine d3d;
+            zv_InstallD3DOverlayHooks();
+            d3d.init(W, H);
+            ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
+            d3d.setDefaultRenderState();
+            d3d.setScene(&s.scene);
+            d3d.drawScene(false);
+            d3dFrame = ctx.frame();
+            zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+        }
+        EXPECT_LT(mismatch(glFrame, d3dFrame, 10), 0.01);
+    }
+}

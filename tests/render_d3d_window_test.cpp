@@ -14,11 +14,13 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 struct Shown
@@ -114,6 +116,88 @@ TEST(D3DWindow, DrawsPicksAndSnapsAsTheOpenGLWindow)
         EXPECT_EQ(glPick.getID(i), d3dPick.getID(i));
         EXPECT_EQ(glPick.getType(i), d3dPick.getType(i));
     }
+}
+
+TEST(D3DWindow, AfterAResizeTheViewFillsTheWindowAtItsNewSize)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    zv_UseD3DRenderEngine();
+    zv_D3DSetMessageHandler(&quiet);
+    {
+        Shown s;
+        ASSERT_TRUE(s.view->getDrawStatus());
+        // The application lays the view out like this: the engine hears of
+        // the new size before the native window takes it.
+        s.view->resizeWindow(10, 10, 280, 220);
+        s.frame();
+        s.frame();
+        zv_Image back, screen;
+        ASSERT_TRUE(s.view->snapImage(&back, 1));
+        EXPECT_EQ(back.getWidth(), 280);
+        EXPECT_EQ(back.getHeight(), 220);
+        ASSERT_TRUE(s.view->snapImage(&screen, 2));
+        ASSERT_EQ(screen.getWidth(), 280);
+        ASSERT_EQ(screen.getHeight(), 220);
+        // Background in every corner, the ball in the middle.
+        for (const auto& at : {std::pair{2, 2}, std::pair{277, 2}, std::pair{2, 217}, std::pair{277, 217}}) {
+            EXPECT_NEAR(screen.getR(at.first, at.second), 26, 3) << at.first << " " << at.second;
+            EXPECT_NEAR(screen.getB(at.first, at.second), 77, 3) << at.first << " " << at.second;
+        }
+        EXPECT_GT(screen.getR(140, 110), 100);
+    }
+    zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+    zv_D3DSetMessageHandler(nullptr);
+}
+
+namespace {
+// What the modal dialogs showed (the first draw and a show of the shown view
+// each set the device up): the last one's title and the labels of its
+// parts, and how many were closed.
+struct DialogSeen
+{
+    std::string title;
+    std::vector<std::string> labels;
+    int closed = 0;
+};
+DialogSeen dialogSeen;
+
+void closeDialog(void*)
+{
+    Fl::repeat_timeout(0.05, &closeDialog);
+    Fl_Window* dialog = Fl::modal();
+    if (!dialog)
+        return;
+    dialogSeen.title = dialog->label() ? dialog->label() : "";
+    for (int i = 0; i < dialog->children(); i++)
+        if (const char* label = dialog->child(i)->label())
+            dialogSeen.labels.push_back(label);
+    dialogSeen.closed++;
+    dialog->hide();
+}
+} // namespace
+
+TEST(D3DWindow, AFailedSetUpAlertsWithTheTextUnderTheCaption)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    zv_UseD3DRenderEngine();
+    zv_D3DTests().failDevices = 7;
+    dialogSeen = DialogSeen{};
+    Fl::add_timeout(0.05, &closeDialog);
+    {
+        Shown s; // the first draw sets the device up, with messages
+        EXPECT_TRUE(s.view->getDrawStatus());
+    }
+    Fl::remove_timeout(&closeDialog);
+    zv_D3DTests() = zv_D3DTestSwitches{};
+    zv_OverlayModel::setDrawHooks(nullptr, nullptr);
+    zv_D3DSetMessageHandler(nullptr);
+    EXPECT_GE(dialogSeen.closed, 1);
+    EXPECT_EQ(dialogSeen.title, "ZV_D3D");
+    EXPECT_NE(
+        std::find(dialogSeen.labels.begin(), dialogSeen.labels.end(), "Direct3D の初期化に失敗しました。"),
+        dialogSeen.labels.end());
 }
 
 TEST(D3DWindow, PrintfPutStringsStopAt1023Characters)

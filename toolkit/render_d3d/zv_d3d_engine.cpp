@@ -42,11 +42,14 @@ D3DCOLORVALUE valueOf(const zv_Color* c)
 }
 
 // The 3D view window as the layer's native window: FLTK's GL window swaps its
-// buffers itself when its draw returns, so presenting adds nothing.
+// buffers itself when its draw returns, so presenting adds nothing. Frames go
+// straight into the window, so its client size is the size the engine lays
+// the view out for: a resize reaches the engine (and re-creates the device)
+// before the native window takes the new size.
 class ViewWindow : public zv_D3DWindow
 {
 public:
-    explicit ViewWindow(zv_Window* w) : window(w) {}
+    ViewWindow(zv_Window* w, const zv_D3DGraphicsEngine* e) : window(w), engine(e) {}
     void makeCurrent() override
     {
         if (window->shown())
@@ -54,13 +57,14 @@ public:
     }
     void getClientSize(int* w, int* h) override
     {
-        *w = window->w();
-        *h = window->h();
+        *w = engine->getWidth();
+        *h = engine->getHeight();
     }
     void present() override {}
 
 private:
     zv_Window* window;
+    const zv_D3DGraphicsEngine* engine;
 };
 
 zv_RenderEngine* makeEngine()
@@ -68,9 +72,11 @@ zv_RenderEngine* makeEngine()
     return new zv_D3DGraphicsEngine();
 }
 
+// The caption titles the alert, which shows the text as it stands.
 void alertMessage(const char* text, const char* caption, UINT)
 {
-    fl_alert("%s: %s", caption ? caption : "", text ? text : "");
+    fl_message_title(caption ? caption : "");
+    fl_alert("%s", text ? text : "");
 }
 } // namespace
 
@@ -202,7 +208,7 @@ int zv_D3DGraphicsEngine::getTextureMemory() const
 void zv_D3DGraphicsEngine::initDevice(zv_Window* w, bool showMessages)
 {
     if (!windowAdapter)
-        windowAdapter = new ViewWindow(w);
+        windowAdapter = new ViewWindow(w, this);
     initDevice(windowAdapter, showMessages);
 }
 

@@ -79,6 +79,9 @@ public:
     IDirect3DSwapChain9* getSwapChain() const { return swapChain; }
     const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParams; }
     int getEngineNumber() const { return engineNumber; }
+    // The size given to init or resize.
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
     static int getEngineCounter();
     static int getRebuildCounter();
 
