@@ -30,8 +30,8 @@ bool readLine(std::istream& in, std::string& line)
 
 SceneReadResult readSceneFile(const std::string& path, SceneNames& names)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (!openForReading(in, path))
         return SceneReadResult::CannotOpen;
     std::string line;
     if (!readLine(in, line) || line != kSceneMagic)

@@ -94,6 +94,7 @@ TEST(SceneFileTest, ShortAndBrokenFiles)
     SceneNames names;
     names.fill("previous");
     EXPECT_EQ(readSceneFile(dir + "missing.zvs", names), SceneReadResult::CannotOpen);
+    EXPECT_EQ(readSceneFile(dir, names), SceneReadResult::CannotOpen) << "a folder";
     EXPECT_EQ(names[0], "previous");
 }
 
