@@ -411,6 +411,31 @@ TEST_F(PlaybackTest, ClickAndKeysSelectJoints)
     EXPECT_EQ(app->selectedObject, 0);
 }
 
+TEST_F(PlaybackTest, AHoverLeftFromALargerCharacterSelectsNothing)
+{
+    // The mouse rests over the last arm while slot 1, a smaller character,
+    // is chosen: no hover pick runs until the mouse moves.
+    mouseAt(app_test::figureBoxes()[3].centre);
+    turns(1);
+    ASSERT_EQ(app->hoveredObject, 4);
+    app_test::writeCharacterMQO("small.mqo", {{"a", zv_Vector(0, 1, 0), zv_Vector(1, 1, 1)},
+                                              {"b", zv_Vector(0, 3, 0), zv_Vector(1, 1, 1)}});
+    ASSERT_TRUE(app->slots[1].loadMQO("small.mqo"));
+    app->panel->selectedSlot = 1;
+    turns(1);
+    ASSERT_EQ(app->currentSlot, 1);
+    ASSERT_EQ(app->slots[1].getObjectCount(), 3);
+    click();
+    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->panel->objectBrowser->value(), 1);
+    // Once the mouse moves the new character is picked as usual.
+    mouseAt(zv_Vector(0.0, 3.0, 0.0));
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, 2);
+    click();
+    EXPECT_EQ(app->selectedObject, 2);
+}
+
 TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
 {
     CharacterSlot& s = app->slots[0];
