@@ -193,6 +193,52 @@ TEST_F(MotionTest, AShorterSecondCharacterHoldsItsLastPose)
     EXPECT_EQ(app->slots[0].getCurrentFrame(), secondLast + 1);
 }
 
+TEST_F(MotionTest, GizmoLeavesForPlaybackAndComesBackAfter)
+{
+    // Place in the scene's model list; -1 when out of the scene.
+    auto place = [&](const zv_Model* m) {
+        int k = 0;
+        for (zv_Model* x : *app->scene.getModelList()) {
+            if (x == m)
+                return k;
+            ++k;
+        }
+        return -1;
+    };
+    zv_Model* ring = app->gizmo.getPartModel(0);
+    zv_Model* body = app->slots[0].getBodyModel(2);
+    ASSERT_GE(place(ring), 0);
+    // Entered again after the gizmo, the bodies are drawn over it.
+    EXPECT_GT(place(body), place(ring));
+
+    app->panel->loopCheck->value(1);
+    play();
+    EXPECT_EQ(place(ring), -1);
+    // A new selection during playback does not bring it back.
+    select(2);
+    turns(2);
+    EXPECT_EQ(place(ring), -1);
+    app->panel->playButton->value(0);
+    turns(2);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_GE(place(ring), 0);
+    EXPECT_GT(place(body), place(ring));
+
+    // In joint-position mode the gizmo comes back only for a joint other than <base>.
+    app->panel->lockButton->value(0);
+    turns(1);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+    EXPECT_EQ(place(ring), -1);
+    select(0);
+    app->panel->showRing = 0;
+    turns(1);
+    app->panel->showRing = 1;
+    turns(2);
+    EXPECT_EQ(place(ring), -1);
+    select(2);
+    EXPECT_GE(place(ring), 0);
+}
+
 TEST_F(PlaybackTest, KeyframeButtonsRefuseWithTheirTexts)
 {
     lock();
