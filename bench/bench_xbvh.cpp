@@ -8,6 +8,9 @@
 //   ReadXGrid/<n>       a generated skinned grid mesh of n x n vertices
 //   ReadBVHFrames/<n>   a generated 24-joint motion of n frames
 //   ReadXTemplates/<n>  a generated file of n small templates (the template tree's growth)
+//   ReadXDeep/<n>       a triangle inside n nested frames
+//   ReadXFan/<n>        a fan of n triangles that all share one vertex
+//   ReadXFrames/<n>     n frames, each with its own skin weights and animation track
 
 #include "zv_bvh_motion.h"
 #include "zv_index_face_set.h"
@@ -173,6 +176,49 @@ std::string templatesX(int n)
     return t;
 }
 
+std::string deepX(int n)
+{
+    std::string t = "xof 0303txt 0032\n";
+    for (int i = 0; i < n; ++i)
+        t += "Frame F {\n";
+    t += "Mesh m {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n}\n";
+    for (int i = 0; i < n; ++i)
+        t += "}\n";
+    return t;
+}
+
+std::string fanX(int n)
+{
+    std::string t = "xof 0303txt 0032\nFrame R {\nMesh m {\n" + std::to_string(n + 2) + ";\n";
+    char line[96];
+    for (int i = 0; i < n + 2; ++i) {
+        std::snprintf(line, sizeof line, "%.4f;%.4f;0.0;%s\n", std::cos(i * 0.001), std::sin(i * 0.001),
+                      i == n + 1 ? ";" : ",");
+        t += line;
+    }
+    t += std::to_string(n) + ";\n";
+    for (int i = 1; i <= n; ++i)
+        t += "3;0," + std::to_string(i) + "," + std::to_string(i + 1) + (i == n ? ";;\n" : ";,\n");
+    t += "}\n}\n";
+    return t;
+}
+
+std::string framesX(int n)
+{
+    std::string t = "xof 0303txt 0032\nFrame R {\n";
+    for (int i = 0; i < n; ++i)
+        t += "Frame F" + std::to_string(i) + " {\n}\n";
+    t += "Mesh m {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3;0,1,2;;\n";
+    for (int i = 0; i < n; ++i)
+        t += "SkinWeights {\n\"F" + std::to_string(i) +
+             "\";\n1;\n0;\n1.0;\n1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n}\n";
+    t += "}\n}\nAnimationSet A {\n";
+    for (int i = 0; i < n; ++i)
+        t += "Animation {\n{ F" + std::to_string(i) + " }\nAnimationKey {\n2;\n1;\n0;3;0,0,0;;;\n}\n}\n";
+    t += "}\n";
+    return t;
+}
+
 void BM_ReadXGrid(benchmark::State& state)
 {
     const std::string path = writeTemp("grid.x", gridX(static_cast<int>(state.range(0))));
@@ -217,6 +263,33 @@ void BM_ReadXTemplates(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadXTemplates)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadXDeep(benchmark::State& state)
+{
+    const std::string path = writeTemp("deep.x", deepX(static_cast<int>(state.range(0))));
+    readX(state, path);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadXDeep)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadXFan(benchmark::State& state)
+{
+    const std::string path = writeTemp("fan.x", fanX(static_cast<int>(state.range(0))));
+    readX(state, path);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadXFan)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadXFrames(benchmark::State& state)
+{
+    const std::string path = writeTemp("frames.x", framesX(static_cast<int>(state.range(0))));
+    readX(state, path);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadXFrames)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -47,6 +47,29 @@ void zv_TreeData::freeObject()
     deleter = nullptr;
 }
 
+int zv_TreeData::getMaxDepth() const
+{
+    if (!depthStale)
+        return maxDepth;
+    // The stale nodes of the subtree in pre-order; taken backwards, every node comes after
+    // its children. Children that are not stale hold their valid maxDepth.
+    std::vector<const zv_TreeData*> stale{this};
+    for (size_t i = 0; i < stale.size(); ++i) {
+        for (const zv_TreeData* c : stale[i]->children) {
+            if (c->depthStale)
+                stale.push_back(c);
+        }
+    }
+    for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
+        const zv_TreeData* n = *it;
+        n->maxDepth = n->depth;
+        for (const zv_TreeData* c : n->children)
+            n->maxDepth = std::max(n->maxDepth, c->maxDepth);
+        n->depthStale = false;
+    }
+    return maxDepth;
+}
+
 zv_TreeData* zv_TreeData::getNextChild(zv_TreeData* prev) const
 {
     if (!prev)
@@ -89,7 +112,7 @@ void zv_TreeData::Print() const
         const zv_TreeData* n = pending.back();
         pending.pop_back();
         zv_PutMessage(std::string(static_cast<size_t>(std::max(n->depth, 0)), '\t') + "(" + n->name + ", " +
-                      std::to_string(n->maxDepth) + ")");
+                      std::to_string(n->getMaxDepth()) + ")");
         for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
             pending.push_back(*it);
     }
@@ -161,7 +184,7 @@ zv_TreeData* zv_Tree::addNode(zv_TreeData* parent, const std::string& name)
         return nullptr;
     enlist(node);
     appendChild(parent, node);
-    childDepthChanged(parent, -1, node->maxDepth);
+    childrenChanged(parent);
     return node;
 }
 
@@ -184,7 +207,7 @@ zv_TreeData* zv_Tree::copyTree(zv_TreeData* parent, const zv_TreeData* source)
         return nullptr;
     // Linked last, so a source that contains parent is never seen growing.
     appendChild(parent, copy);
-    childDepthChanged(parent, -1, copy->maxDepth);
+    childrenChanged(parent);
     return copy;
 }
 
@@ -200,12 +223,7 @@ zv_TreeData* zv_Tree::copySubtree(zv_TreeData* newParent, const zv_TreeData* sou
             continue;
         appendChild(node, c);
         // The copy is not linked yet: only its own maxDepth follows.
-        if (c->maxDepth > node->maxDepth) {
-            node->maxDepth = c->maxDepth;
-            node->deepChildren = 1;
-        } else if (c->maxDepth == node->maxDepth) {
-            ++node->deepChildren;
-        }
+        node->maxDepth = std::max(node->maxDepth, c->maxDepth);
     }
     node->replaceObject(source->object, nullptr);
     return node;
@@ -216,12 +234,11 @@ bool zv_Tree::deleteNode(zv_TreeData* node)
     if (!isNode(node) || node == root)
         return false;
     zv_TreeData* parent = node->parent;
-    const int was = node->maxDepth;
     freeChildren(node);
     unlinkChild(node);
     unlist(node);
     delete node;
-    childDepthChanged(parent, was, -1);
+    childrenChanged(parent);
     return true;
 }
 
@@ -229,12 +246,8 @@ bool zv_Tree::clearChildren(zv_TreeData* node)
 {
     if (!isNode(node))
         return false;
-    const int was = node->maxDepth;
     freeChildren(node);
-    node->maxDepth = node->depth;
-    node->deepChildren = 0;
-    if (node->parent && node->linked && was != node->maxDepth)
-        childDepthChanged(node->parent, was, node->maxDepth);
+    childrenChanged(node);
     return true;
 }
 
@@ -269,11 +282,11 @@ bool zv_Tree::moveNode(zv_TreeData* newParent, zv_TreeData* node)
     }
     zv_TreeData* oldParent = node->parent;
     if (unlinkChild(node))
-        childDepthChanged(oldParent, node->maxDepth, -1);
+        childrenChanged(oldParent);
     node->parent = newParent;
     resetDepth(node, newParent->depth + 1);
     appendChild(newParent, node);
-    childDepthChanged(newParent, -1, node->maxDepth);
+    childrenChanged(newParent);
     return true;
 }
 
@@ -333,43 +346,17 @@ void zv_Tree::Print() const
         root->Print();
 }
 
-void zv_Tree::childDepthChanged(zv_TreeData* node, int was, int now)
+void zv_Tree::childrenChanged(zv_TreeData* node)
 {
-    while (node) {
-        const int before = node->maxDepth;
-        if (was >= 0 && was == before)
-            --node->deepChildren;
-        if (now > node->maxDepth) {
-            node->maxDepth = now;
-            node->deepChildren = 1;
-        } else if (now >= 0 && now == node->maxDepth) {
-            ++node->deepChildren;
-        }
-        if (node->deepChildren <= 0 && node->maxDepth > node->depth) {
-            // The deepest child went: the new maximum is among the others.
-            node->maxDepth = node->depth;
-            node->deepChildren = 0;
-            for (const zv_TreeData* c : node->children) {
-                if (c->maxDepth > node->maxDepth) {
-                    node->maxDepth = c->maxDepth;
-                    node->deepChildren = 1;
-                } else if (c->maxDepth == node->maxDepth) {
-                    ++node->deepChildren;
-                }
-            }
-        }
-        if (node->maxDepth == before || !node->linked)
-            return;
-        was = before;
-        now = node->maxDepth;
-        node = node->parent;
-    }
+    // Up to the first node already stale: everything above it is stale too.
+    for (; node && !node->depthStale; node = node->parent)
+        node->depthStale = true;
 }
 
 void zv_Tree::resetDepth(zv_TreeData* node, int depth)
 {
     // Every depth in the subtree moves by the same amount, and so does every
-    // maxDepth; which children are deepest does not change.
+    // maxDepth (a stale one is recomputed anyway).
     const int shift = depth - node->depth;
     if (shift == 0)
         return;

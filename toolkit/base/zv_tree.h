@@ -48,7 +48,7 @@ public:
     zv_TreeData* getParent() const { return parent; }
     int getDepth() const { return depth; }
     // Largest absolute depth in this node's subtree.
-    int getMaxDepth() const { return maxDepth; }
+    int getMaxDepth() const;
     int getChildrenSize() const { return static_cast<int>(children.size()); }
     // First child for null; else the child after prev (null at the end or
     // when prev is not a child of this node).
@@ -74,12 +74,14 @@ private:
     zv_TreeData* parent;
     std::list<zv_TreeData*> children;
     int depth;
-    int maxDepth;
+    // Valid unless stale; a stale node's ancestors are stale too, so a node that is not
+    // stale has a valid subtree. Refreshed when asked for, so that a change deep down costs
+    // no walk to the root each time.
+    mutable int maxDepth;
+    mutable bool depthStale = false;
     // Set when the node owns object; frees it as its real type.
     Deleter deleter = nullptr;
     // Kept by the tree so that no walk has to search a list.
-    // Children whose maxDepth equals this node's maxDepth.
-    int deepChildren = 0;
     // Where the node stands in the tree's node list (valid while listed).
     std::list<zv_TreeData*>::iterator listPos;
     // Where the node stands among its parent's children (valid while linked).
@@ -138,9 +140,8 @@ private:
     void enlist(zv_TreeData* node);
     void unlist(zv_TreeData* node);
     static void appendChild(zv_TreeData* parent, zv_TreeData* node);
-    // A child of node whose maxDepth was `was` (-1: new child) now has `now`
-    // (-1: gone); maxDepth is updated upward only as far as it changes.
-    static void childDepthChanged(zv_TreeData* node, int was, int now);
+    // The children of node changed: its maxDepth and that of its ancestors are stale.
+    static void childrenChanged(zv_TreeData* node);
     // Sets node's depth, shifting its subtree's depths alike.
     static void resetDepth(zv_TreeData* node, int depth);
     // Takes node out of its parent's children; false when it was not there.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "zv_bvh_motion.h"
 #include "zv_d3dx_parser.h"
@@ -16,22 +17,22 @@ namespace {
 const char* const kSeparators = ";,";
 const double kEps = 1e-8;
 
-bool nextWord(zv_D3DXWords& words, std::string* word)
+bool nextWord(zv_D3DXWords& words, zv_D3DXWord* word)
 {
     return words.getWord(kSeparators, word);
 }
 
-bool integerWord(zv_D3DXWords& words, std::string* word)
+bool integerWord(zv_D3DXWords& words, zv_D3DXWord* word)
 {
-    return nextWord(words, word) && zv_ParserBase::isInteger(word);
+    return nextWord(words, word) && word->isInteger();
 }
 
 bool numberWord(zv_D3DXWords& words, double* value)
 {
-    std::string word;
-    if (!nextWord(words, &word) || !zv_ParserBase::isNumeric(&word))
+    zv_D3DXWord word;
+    if (!nextWord(words, &word) || !word.isNumeric())
         return false;
-    *value = std::atof(word.c_str());
+    *value = word.toDouble();
     return true;
 }
 
@@ -264,19 +265,20 @@ bool zv_D3DXAnimation::readSkinWeights(FILE* fp)
     zv_D3DXSkinWeights* skin = new zv_D3DXSkinWeights();
     skins.push_back(skin);
     zv_D3DXWords words(fp);
-    std::string word;
+    zv_D3DXWord word;
     if (!nextWord(words, &word))
         return false;
-    word.erase(std::remove(word.begin(), word.end(), '"'), word.end());
-    skin->name = word;
+    std::string name = word.str();
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    skin->name = name;
     if (!integerWord(words, &word))
         return false;
-    const int n = zv_D3DXToInt(word);
+    const int n = word.toInt();
     skin->vertexIndices.reserve(reserveFor(n));
     for (int i = 0; i < n; ++i) {
         if (!integerWord(words, &word))
             return false;
-        skin->vertexIndices.push_back(zv_D3DXToInt(word));
+        skin->vertexIndices.push_back(word.toInt());
     }
     skin->weights.reserve(skin->vertexIndices.size());
     for (int i = 0; i < n; ++i) {
@@ -311,15 +313,15 @@ bool zv_D3DXAnimation::readAnimationKey(FILE* fp)
         return false;
     zv_D3DXTrack* track = tracks.back();
     zv_D3DXWords words(fp);
-    std::string word;
+    zv_D3DXWord word;
     if (!integerWord(words, &word))
         return false;
-    const int type = zv_D3DXToInt(word);
+    const int type = word.toInt();
     if (type < 0 || type > 2)
         return false;
     if (!integerWord(words, &word))
         return false;
-    const int n = zv_D3DXToInt(word);
+    const int n = word.toInt();
     const int valueCount = type == 0 ? 4 : 3;
     std::vector<double>& times = type == 0   ? track->rotationTimes
                                  : type == 1 ? track->scaleTimes
@@ -333,8 +335,8 @@ bool zv_D3DXAnimation::readAnimationKey(FILE* fp)
     for (int k = 0; k < n; ++k) {
         if (!integerWord(words, &word))
             return false;
-        const double time = std::atof(word.c_str());
-        if (!integerWord(words, &word) || zv_D3DXToInt(word) != valueCount)
+        const double time = word.toDouble();
+        if (!integerWord(words, &word) || word.toInt() != valueCount)
             return false;
         double v[4];
         for (int i = 0; i < valueCount; ++i) {
@@ -367,24 +369,26 @@ void zv_D3DXAnimation::makeFrames()
 {
     if (!nodeTree)
         return;
+    // The first skin and the first track of each name, so that a frame finds its own
+    // without a search through every skin and track.
+    std::unordered_map<std::string, zv_D3DXSkinWeights*> skinOf;
+    std::unordered_map<std::string, zv_D3DXTrack*> trackOf;
+    for (zv_D3DXSkinWeights* s : skins)
+        skinOf.emplace(s->name, s);
+    for (zv_D3DXTrack* t : tracks)
+        trackOf.emplace(t->name, t);
     for (zv_TreeData* node = nodeTree->getNextNode(nullptr); node; node = nodeTree->getNextNode(node)) {
         zv_D3DXNodeData* record = recordOf(node);
         if (!record || record->type != "Frame")
             continue;
         makeFrame(node);
         zv_D3DXFrame* frame = frames.back();
-        for (zv_D3DXSkinWeights* s : skins) {
-            if (s->name == frame->name) {
-                frame->skin = s;
-                break;
-            }
-        }
-        for (zv_D3DXTrack* t : tracks) {
-            if (t->name == frame->name) {
-                frame->track = t;
-                break;
-            }
-        }
+        const auto skin = skinOf.find(frame->name);
+        if (skin != skinOf.end())
+            frame->skin = skin->second;
+        const auto track = trackOf.find(frame->name);
+        if (track != trackOf.end())
+            frame->track = track->second;
         frame->update();
     }
 }
@@ -438,6 +442,11 @@ void zv_D3DXAnimation::setBVHMotion(zv_BVHMotion* motion)
         delete t;
     tracks.clear();
 
+    // The first frame of each name.
+    std::unordered_map<std::string, zv_D3DXFrame*> frameOf;
+    for (zv_D3DXFrame* f : frames)
+        frameOf.emplace(f->name, f);
+
     const double seconds = motion->getFrameTime() * 1000.0;
     const int32_t ms =
         std::isfinite(seconds) && std::fabs(seconds) < 2147483647.0 ? static_cast<int32_t>(seconds) : 0;
@@ -470,9 +479,10 @@ void zv_D3DXAnimation::setBVHMotion(zv_BVHMotion* motion)
             track->scaleTimes.push_back(keyTime(k));
             track->scaleKeys.push_back(zv_Vector(1, 1, 1));
         }
-        if (zv_D3DXFrame* frame = findFrame(name)) {
-            frame->track = track;
-            frame->update();
+        const auto frame = frameOf.find(name);
+        if (frame != frameOf.end()) {
+            frame->second->track = track;
+            frame->second->update();
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "zv_d3dx_animation.h"
 #include "zv_d3dx_shape_parser.h"
@@ -29,33 +30,14 @@ std::string lowered(std::string text)
 bool readMatrix(FILE* fp, zv_Matrix* m)
 {
     zv_D3DXWords words(fp);
-    std::string word;
+    zv_D3DXWord word;
     for (int k = 0; k < 16; ++k) {
-        if (!words.getWord(",;", &word))
+        // Words hold no blanks, tabs or line ends: there is nothing to trim.
+        if (!words.getWord(",;", &word) || !word.isNumeric())
             return false;
-        zv_ParserBase::trimSpace(&word);
-        if (!zv_ParserBase::isNumeric(&word))
-            return false;
-        m->set(k % 4, k / 4, std::atof(word.c_str()));
+        m->set(k % 4, k / 4, word.toDouble());
     }
     return true;
-}
-
-// The mesh wanted: of type Mesh, and either any mesh (empty name) or one whose own instance
-// name or that of a template around it is the name.
-bool isTargetMesh(const zv_TreeData* node, const std::string& meshName)
-{
-    const zv_D3DXNodeData* record = recordOf(node);
-    if (!record || lowered(record->type) != "mesh")
-        return false;
-    if (meshName.empty())
-        return true;
-    for (const zv_TreeData* n = node; n; n = n->getParent()) {
-        const zv_D3DXNodeData* r = recordOf(n);
-        if (r && r->name == meshName)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -134,6 +116,10 @@ bool zv_D3DXParser::readBody(const std::string& fileName, const std::string& mes
     zv_TreeData* animationSetNode = nullptr;
     bool meshFound = false, insideMesh = false, insideAnimationSet = false, skinSeen = false;
     bool ok = true;
+    // Per open template, root first: whether meshName is the instance name of it or of a
+    // template around it. The mesh wanted is of type Mesh and either any mesh (empty name)
+    // or one with such a name.
+    std::vector<char> nameAround{0};
     std::string line;
     while (ok && getLine(fp, &line)) {
         const size_t open = line.find('{');
@@ -158,11 +144,12 @@ bool zv_D3DXParser::readBody(const std::string& fileName, const std::string& mes
             node->setObject(record, true);
             current = node;
             const std::string type = lowered(record->type);
+            nameAround.push_back(nameAround.back() || (!meshName.empty() && record->name == meshName));
 
             if (type == "frametransformmatrix") {
                 zv_D3DXNodeData* parent = recordOf(node->getParent());
                 ok = parent && readMatrix(fp, &parent->matrix);
-            } else if (!meshFound && isTargetMesh(node, meshName)) {
+            } else if (!meshFound && type == "mesh" && (meshName.empty() || nameAround.back())) {
                 meshNode = node;
                 meshFound = insideMesh = true;
                 ok = shape->readMesh(node, fp);
@@ -200,6 +187,7 @@ bool zv_D3DXParser::readBody(const std::string& fileName, const std::string& mes
                 else if (current == animationSetNode)
                     insideAnimationSet = false;
                 current = current->getParent();
+                nameAround.pop_back();
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "zv_d3dx_shape_parser.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "zv_error.h"
 #include "zv_parser_data.h"
 #include "zv_tree.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,25 +20,25 @@ const char* const kSeparators = ";,";
 // integer.
 bool readCount(zv_D3DXWords& words, int* count)
 {
-    std::string word;
+    zv_D3DXWord word;
     while (word.empty()) {
         if (!words.readLine())
             return false;
-        word = words.popWord();
+        word = words.nextWord();
     }
-    word.pop_back();
-    if (!zv_ParserBase::isInteger(&word))
+    --word.end;
+    if (!word.isInteger())
         return false;
-    *count = zv_D3DXToInt(word);
+    *count = word.toInt();
     return true;
 }
 
 bool numericWord(zv_D3DXWords& words, double* value)
 {
-    std::string word;
-    if (!words.getWord(kSeparators, &word) || !zv_ParserBase::isNumeric(&word))
+    zv_D3DXWord word;
+    if (!words.getWord(kSeparators, &word) || !word.isNumeric())
         return false;
-    *value = std::atof(word.c_str());
+    *value = word.toDouble();
     return true;
 }
 
@@ -43,16 +46,30 @@ bool numericWord(zv_D3DXWords& words, double* value)
 // left; it must be an integer.
 bool faceInteger(zv_D3DXWords& words, int* value)
 {
-    std::string word = words.popWord(kSeparators);
+    zv_D3DXWord word = words.nextWord(kSeparators);
     while (word.empty()) {
         if (!words.appendLine())
             return false;
-        word = words.popWord(kSeparators);
+        word = words.nextWord(kSeparators);
     }
-    if (!zv_ParserBase::isInteger(&word))
+    if (!word.isInteger())
         return false;
-    *value = zv_D3DXToInt(word);
+    *value = word.toInt();
     return true;
+}
+
+// Room for the entries of a list whose count the file states: as many as the rest of the
+// file can hold at the given least size per entry, so a count larger than the data reserves
+// nothing it cannot fill.
+size_t roomFor(FILE* fp, long count, long leastBytes)
+{
+    if (count <= 0)
+        return 0;
+    struct stat info;
+    const long at = std::ftell(fp);
+    if (at < 0 || fstat(fileno(fp), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= at)
+        return 0;
+    return static_cast<size_t>(std::min<long long>(count, (info.st_size - at) / leastBytes + 1));
 }
 
 } // namespace
@@ -65,7 +82,8 @@ void zv_D3DXShapeParser::clear()
 {
     readVertices.clear();
     builtVertices.clear();
-    readFaceList.clear();
+    readFaceSizes.clear();
+    readCorners.clear();
     builtFaces.clear();
     readTexCoords.clear();
     builtTexCoords.clear();
@@ -89,7 +107,12 @@ bool zv_D3DXShapeParser::readVertexList(FILE* fp, bool texCoords)
     // A count written with a blank before its ";" leaves that ";" behind: not a value.
     if (words.onlyPunctuationLeft())
         words.dropRest();
-    // Entries are appended as they come, so a count larger than the data costs nothing.
+    // Entries are appended as they come, so a count larger than the data costs nothing. An
+    // entry takes at least two bytes per number.
+    if (texCoords)
+        readTexCoords.reserve(readTexCoords.size() + roomFor(fp, n, 4));
+    else
+        readVertices.reserve(readVertices.size() + roomFor(fp, n, 6));
     for (int i = 0; i < n; ++i) {
         if (texCoords) {
             double u, v;
@@ -116,20 +139,25 @@ bool zv_D3DXShapeParser::readFaces(FILE* fp)
     if (!readCount(words, &m))
         return false;
     words.dropRest();
+    // A face takes at least eight bytes ("3;0,1,2;").
+    const size_t room = roomFor(fp, m, 8);
+    readFaceSizes.reserve(readFaceSizes.size() + room);
+    readCorners.reserve(readCorners.size() + room * 3);
     for (int f = 0; f < m; ++f) {
         int k = 0;
         if (!faceInteger(words, &k) || (k != 3 && k != 4))
             return false;
         words.skipChar();
-        std::vector<int> face(static_cast<size_t>(k));
+        int face[4];
         for (int c = 0; c < k; ++c) {
             int v = 0;
             if (!faceInteger(words, &v))
                 return false;
             // The top of int's range stays as it is (it names no vertex anyway).
-            face[static_cast<size_t>(c)] = v == 2147483647 ? v : v + 1;
+            face[c] = v == 2147483647 ? v : v + 1;
         }
-        readFaceList.push_back(std::move(face));
+        readFaceSizes.push_back(static_cast<unsigned char>(k));
+        readCorners.insert(readCorners.end(), face, face + k);
         words.skipChar();
     }
     return true;
@@ -138,18 +166,18 @@ bool zv_D3DXShapeParser::readFaces(FILE* fp)
 bool zv_D3DXShapeParser::readMaterialList(FILE* fp)
 {
     zv_D3DXWords words(fp);
-    std::string word;
-    if (!words.getWord(kSeparators, &word) || !isNumeric(&word))
+    zv_D3DXWord word;
+    if (!words.getWord(kSeparators, &word) || !word.isNumeric())
         return false;
-    const int materials = zv_D3DXToInt(word);
-    if (!words.getWord(kSeparators, &word) || !isNumeric(&word))
+    const int materials = word.toInt();
+    if (!words.getWord(kSeparators, &word) || !word.isNumeric())
         return false;
-    const int n = zv_D3DXToInt(word);
+    const int n = word.toInt();
     materialIndices.clear();
     for (int i = 0; i < n; ++i) {
-        if (!words.getWord(kSeparators, &word) || !isNumeric(&word))
+        if (!words.getWord(kSeparators, &word) || !word.isNumeric())
             return false;
-        const int index = zv_D3DXToInt(word);
+        const int index = word.toInt();
         if (index < 0 || index >= materials)
             return false;
         materialIndices.push_back(index);
@@ -164,17 +192,22 @@ bool zv_D3DXShapeParser::build(int materialFilter)
     builtTexCoords.clear();
     vertexMap.clear();
 
-    const bool filter = materialFilter >= 0 && materialIndices.size() == readFaceList.size();
-    for (size_t i = 0; i < readFaceList.size(); ++i) {
+    const bool filter = materialFilter >= 0 && materialIndices.size() == readFaceSizes.size();
+    size_t triangles = 0;
+    for (size_t i = 0; i < readFaceSizes.size(); ++i) {
+        if (!filter || materialIndices[i] == materialFilter)
+            triangles += readFaceSizes[i] == 3 ? 1 : 2;
+    }
+    builtFaces.reserve(triangles);
+    size_t at = 0;
+    for (size_t i = 0; i < readFaceSizes.size(); ++i) {
+        const int* face = readCorners.data() + at;
+        at += readFaceSizes[i];
         if (filter && materialIndices[i] != materialFilter)
             continue;
-        const std::vector<int>& face = readFaceList[i];
-        if (face.size() == 3) {
-            builtFaces.push_back(face);
-        } else {
-            builtFaces.push_back({face[0], face[1], face[2]});
+        builtFaces.push_back({face[0], face[1], face[2]});
+        if (readFaceSizes[i] == 4)
             builtFaces.push_back({face[0], face[2], face[3]});
-        }
     }
 
     const long vertexCount = static_cast<long>(readVertices.size());
@@ -191,6 +224,9 @@ bool zv_D3DXShapeParser::build(int materialFilter)
     }
 
     vertexMap.assign(readVertices.size(), -1);
+    const size_t usedCount = static_cast<size_t>(std::count(used.begin(), used.end(), 1));
+    builtVertices.reserve(usedCount);
+    builtTexCoords.reserve(usedCount);
     int k = 0;
     for (size_t i = 0; i < readVertices.size(); ++i) {
         if (!used[i])

@@ -69,7 +69,10 @@ public:
 private:
     std::vector<zv_Vector> readVertices;
     std::vector<zv_Vector> builtVertices;
-    std::vector<std::vector<int>> readFaceList;
+    // The read faces, flat: the corner count of each face, and the corners of all faces one
+    // after the other (file vertex index plus 1).
+    std::vector<unsigned char> readFaceSizes;
+    std::vector<int> readCorners;
     std::vector<std::vector<int>> builtFaces;
     std::vector<zv_D3DXTexCoord> readTexCoords;
     std::vector<zv_D3DXTexCoord> builtTexCoords;

@@ -3,11 +3,33 @@
 #include <cstdio>
 #include <string>
 
+// A word of the DirectX text reader: characters of the word reader's buffer, valid until
+// the reader reads or appends the next line.
+struct zv_D3DXWord
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+
+    bool empty() const { return begin == end; }
+    size_t size() const { return static_cast<size_t>(end - begin); }
+    std::string str() const { return std::string(begin, end); }
+    // Every character is an integer character ("-0123456789", blank, tab), as
+    // zv_ParserBase::isInteger; true when empty.
+    bool isInteger() const;
+    // Every character is a numeric character ("-0123456789.Ee", blank, tab), as
+    // zv_ParserBase::isNumeric; true when empty.
+    bool isNumeric() const;
+    // atoi of the word clamped to the range of int, as zv_D3DXToInt.
+    int toInt() const;
+    // atof of the word: the longest number at its front, 0 when there is none.
+    double toDouble() const;
+};
+
 // The word reading of the DirectX text reader over one open file, for the template readers
 // of the mesh parser, the animation and the parser itself. It does what the line and word
 // tools of zv_ParserBase do (getLine, popWord, appendLine, getWord), but keeps a read
 // position in its buffer instead of erasing the front, so a long line costs no more than
-// its length.
+// its length, and hands out words as views into the buffer.
 class zv_D3DXWords
 {
 public:
@@ -24,9 +46,11 @@ public:
     // The next word of the buffer: a run of characters that are neither blanks, tabs, line
     // ends, commas nor delimiters, or one delimiter on its own. Empty when only separators
     // are left.
-    std::string popWord(const char* delimiters = "");
+    zv_D3DXWord nextWord(const char* delimiters = "");
+    std::string popWord(const char* delimiters = "") { return nextWord(delimiters).str(); }
     // The next word across lines: while the buffer holds none, the next line is read with
     // every character of separators replaced by a blank. False at the end of the file.
+    bool getWord(const char* separators, zv_D3DXWord* word);
     bool getWord(const char* separators, std::string* word);
     // Drops the first character left in the buffer.
     void skipChar()

@@ -2,6 +2,7 @@
 
 #include "zv_solid.h"
 
+#include <algorithm>
 #include <climits>
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
@@ -145,30 +146,38 @@ void zv_IndexFaceSet::buildEdges()
 {
     edges.clear();
     const int c = getCornerCount();
-    // Per low vertex, its distinct high neighbours in order of first appearance.
-    std::vector<std::vector<int>> highs(vertexCount);
-    for (int f = 0; f < faceCount; f++) {
-        for (int k = 0; k < c; k++) {
-            int a = indices[f * c + k];
-            int b = indices[f * c + (k + 1) % c];
-            if (a > b)
-                std::swap(a, b);
-            std::vector<int>& list = highs[a];
-            bool known = false;
-            for (int h : list)
-                if (h == b) {
-                    known = true;
-                    break;
-                }
-            if (!known)
-                list.push_back(b);
-        }
+    if (c == 0 || vertexCount <= 0 || faceCount <= 0)
+        return;
+    const size_t corners = static_cast<size_t>(faceCount) * c;
+    // Every face side as (low, high), grouped by low vertex in the order the sides come;
+    // within a group the first appearance of each high vertex is kept.
+    std::vector<int> start(static_cast<size_t>(vertexCount) + 1, 0);
+    for (size_t i = 0; i < corners; i++) {
+        const size_t next = i % c + 1 == static_cast<size_t>(c) ? i + 1 - c : i + 1;
+        ++start[std::min(indices[i], indices[next]) + 1];
     }
-    for (int low = 0; low < vertexCount; low++)
-        for (int high : highs[low]) {
+    for (int v = 0; v < vertexCount; v++)
+        start[v + 1] += start[v];
+    std::vector<int> highs(corners);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < corners; i++) {
+        const size_t next = i % c + 1 == static_cast<size_t>(c) ? i + 1 - c : i + 1;
+        const int a = indices[i], b = indices[next];
+        highs[fill[std::min(a, b)]++] = std::max(a, b);
+    }
+    // seen[high] == low + 1 once the side (low, high) is listed.
+    std::vector<int> seen(vertexCount, 0);
+    edges.reserve(corners);
+    for (int low = 0; low < vertexCount; low++) {
+        for (int k = start[low]; k < start[low + 1]; k++) {
+            const int high = highs[k];
+            if (seen[high] == low + 1)
+                continue;
+            seen[high] = low + 1;
             edges.push_back(low);
             edges.push_back(high);
         }
+    }
 }
 
 void zv_IndexFaceSet::buildVertexFaces()
