@@ -96,12 +96,24 @@ bool AppSeams::chooseColor(const std::string& title, double* r, double* g, doubl
     return fl_color_chooser(title.c_str(), *r, *g, *b) != 0;
 }
 
+std::string fileDialogFilter(const std::string& pattern)
+{
+    std::string match = pattern;
+    if (pattern.find(';') != std::string::npos) {
+        match = "{";
+        for (char c : pattern)
+            match += c == ';' ? '|' : c;
+        match += "}";
+    }
+    // FLTK's form: a description, a tab, the pattern; one filter a line.
+    return "(" + pattern + ")\t" + match + "\n(*.*)\t*.*";
+}
+
 std::vector<std::string> AppSeams::runFileDialog(const FileDialogRequest& request)
 {
     Fl_Native_File_Chooser chooser;
     chooser.title(request.title.c_str());
-    // FLTK's filter form: a description, a tab, the pattern.
-    std::string filter = "(" + request.pattern + ")\t" + request.pattern + "\n(*.*)\t*.*";
+    const std::string filter = fileDialogFilter(request.pattern);
     chooser.filter(filter.c_str());
     chooser.filter_value(0);
     chooser.directory(request.directory.c_str());

@@ -343,12 +343,10 @@ void CharacterSlot::getEndPose(zv_Angle& angle, zv_Vector& position)
 
 void CharacterSlot::fillKeyframeBrowser(Fl_Browser* browser, int object)
 {
-    if (!browser)
+    KeyframeTrack* track = getTrack(object);
+    if (!browser || !track)
         return;
     browser->clear();
-    KeyframeTrack* track = getTrack(object);
-    if (!track)
-        return;
     std::istringstream lines(track->formatKeyframeList());
     std::string line;
     while (std::getline(lines, line))

@@ -297,6 +297,8 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     slotChoice->value(0);
     objectBrowser = new Fl_Multi_Browser(8, 388, 112, 288, "オブジェクトリスト");
     objectBrowser->labelsize(10);
+    // Object names come from files: a leading '@' is text, not a format code.
+    objectBrowser->format_char(0);
     keyDeselectButton = new Fl_Button(128, 348, 120, 20, "キー選択解除");
     keyDeselectButton->value(0);
     keyDeselectButton->labelsize(10);

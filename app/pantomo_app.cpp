@@ -15,6 +15,7 @@
 
 #include "app_seams.h"
 #include "app_texts.h"
+#include "display_text.h"
 #include "gui_font.h"
 #include "picture_output.h"
 #include "zv_error.h"
@@ -288,7 +289,7 @@ void PantomoApp::switchSlot()
 
     const std::vector<std::string>& names = s.getObjectNames();
     for (int i = 0; i < s.getObjectCount(); ++i) {
-        panel->objectBrowser->add(names[static_cast<size_t>(i)].c_str());
+        panel->objectBrowser->add(displayText(names[static_cast<size_t>(i)]).c_str());
         s.getJointModel(i)->setSmoothMode(true);
         jointLinkLines.pushLine(zv_Vector(0.0, 0.0, 0.0), zv_Vector(0.0, 0.0, 0.0));
     }
@@ -349,7 +350,8 @@ void PantomoApp::refreshSlotView()
 
 void PantomoApp::setTitle(const std::string& name, bool modified)
 {
-    std::string title = std::string(windowTitle) + " - " + name + (modified ? "*" : "");
+    // The name may be bytes from a scene file: shown as text.
+    std::string title = std::string(windowTitle) + " - " + displayText(name) + (modified ? "*" : "");
     mainWindow->copy_label(title.c_str());
 }
 

@@ -156,6 +156,17 @@ void PantomoApp::runMotionMakingMode()
     }
 
     // Edit grouping: one held input, however long, is one undo step.
+    if (e.editOpen && (e.editSlot != currentSlot || e.editObject != selectedObject)) {
+        // The selection moved on while the input stayed held: what was done
+        // so far belongs to the joint the edit began on. An edit of another
+        // slot is dropped (that slot may have been cleared or reloaded since).
+        if (e.changed && e.editSlot == currentSlot) {
+            s.recordPoseEdit(e.editObject, e.startAngle, e.startPosition, e.startScale);
+            s.markGroupEnd();
+        }
+        e.changed = false;
+        e.editOpen = false;
+    }
     if (joint) {
         bool held = leftDown || in.specialKey(v, zv_KeyDown, false) || in.specialKey(v, zv_KeyUp, false) ||
                     in.specialKey(v, zv_KeyRight, false) || in.specialKey(v, zv_KeyLeft, false);
@@ -163,6 +174,8 @@ void PantomoApp::runMotionMakingMode()
             e.startAngle = joint->getAngle();
             e.startPosition = joint->getPosition();
             e.startScale = scaleOf(joint);
+            e.editSlot = currentSlot;
+            e.editObject = selectedObject;
             e.editOpen = true;
         } else if (!held) {
             if (e.editOpen && e.changed) {

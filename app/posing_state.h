@@ -10,6 +10,9 @@ struct PoseEditState
 {
     bool editOpen = false;
     bool changed = false;
+    // The slot and joint the open edit began on.
+    int editSlot = -1;
+    int editObject = -1;
     zv_Angle startAngle;
     zv_Vector startPosition;
     zv_Vector startScale;

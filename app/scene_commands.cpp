@@ -38,6 +38,15 @@ const char* const kStopped = "中止しました。";
 // Edge state of the parent lock held on.
 const int kLocked = 3;
 
+bool hasKeyframes(const CharacterSlot& s)
+{
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        if (s.getKeyframeCount(i) > 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void PantomoApp::buildSceneDialog()
@@ -212,10 +221,10 @@ void PantomoApp::saveScene()
         return;
     }
     // A slot without keyframes (a load that failed keeps its name) does not
-    // overwrite the file of that name.
+    // overwrite the file of that name; a pose of keys at frame 0 is written.
     for (int i = 0; i < kSlotCount; ++i) {
         const SlotInfo& info = slotInfos[static_cast<size_t>(i)];
-        if (info.motionFile.empty() || !info.hasMotion)
+        if (info.motionFile.empty() || !hasKeyframes(slots[static_cast<size_t>(i)]))
             continue;
         if (!slots[static_cast<size_t>(i)].writeMotion(info.motionFile))
             appSeams().alert(displayText(info.motionFile) + " の保存は失敗しました。");

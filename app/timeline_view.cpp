@@ -184,9 +184,8 @@ void TimelineView::addKey(int row, int length, int type)
     m->setLineColor(c.getR(), c.getG(), c.getB());
     m->setMaterial(flatMaterial(c, 0.5));
     m->setDrawMode(6);
-    int start = 0;
-    for (int l : keyLengths[row])
-        start += l;
+    // The block starts where the row's last block ends.
+    const int start = keyStarts[row].empty() ? 0 : keyStarts[row].back() + keyLengths[row].back();
     keyStarts[row].push_back(start);
     keyLengths[row].push_back(length);
 }

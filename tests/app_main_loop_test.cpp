@@ -2,6 +2,7 @@
 // mouse and dialogs, every menu command reaching its handler, slot switches,
 // view toggles, layout on resize, camera work, the camera model and its
 // stand-in, and closing.
+#include "app_character_support.h"
 #include "app_test_support.h"
 #include "app_texts.h"
 #include "zv_platform_screen.h"
@@ -520,3 +521,79 @@ TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
 INSTANTIATE_TEST_SUITE_P(Files, AppCameraFilesTest,
                          testing::Values(std::make_pair(false, true), std::make_pair(true, false),
                                          std::make_pair(false, false)));
+
+namespace {
+
+// A key press as FLTK delivers it to the main window: the 3D view has the
+// focus, and a key it does not use goes to the menu bar as a shortcut.
+void pressKey(PantomoApp& app, int key, int state, const char* text)
+{
+    static std::string buffer;
+    buffer = text;
+    Fl::e_keysym = key;
+    Fl::e_original_keysym = key;
+    Fl::e_state = state;
+    Fl::e_text = &buffer[0];
+    Fl::e_length = static_cast<int>(buffer.size());
+    app.view->take_focus();
+    Fl::handle(FL_KEYBOARD, app.mainWindow.get());
+}
+
+} // namespace
+
+TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromTheView)
+{
+    struct Case
+    {
+        int key;
+        int state;
+        const char* text; // what the keyboard types with it
+        int command;
+    };
+    const Case cases[] = {
+        {'n', FL_CTRL, "\x0e", CmdMotionClear}, {'n', FL_CTRL | FL_SHIFT, "\x0e", CmdNewScene},
+        {'o', FL_CTRL, "\x0f", CmdMotionOpen},  {'z', FL_CTRL, "\x1a", CmdUndo},
+        {FL_F + 9, 0, "", CmdSlotLast},         {'1', FL_ALT, "1", CmdWire},
+        {'0', FL_ALT, "0", CmdViewPoint},       {FL_F + 10, 0, "", CmdCameraWork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        app->panel->pendingCommand = 0;
+        pressKey(*app, c.key, c.state, c.text);
+        EXPECT_EQ(app->panel->pendingCommand, c.command);
+    }
+    EXPECT_EQ(app->panel->selectedSlot, 8);
+    EXPECT_NE(app->panel->showWire, 0);
+    EXPECT_NE(app->panel->useCameraWork, 0);
+}
+
+TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)
+{
+    // A motion name read from a scene file written on Windows: "歩く.zvm" in Shift-JIS.
+    app->slotInfos[PantomoApp::kCameraSlot].motionFile = "\x95\xe0\x82\xad.zvm";
+    pick(*app, CmdSlotLast);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm");
+    app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile, true);
+    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm*");
+}
+
+TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
+{
+    // Object names of a Metasequoia file are Shift-JIS: "胴体" and "頭".
+    app_test::writeCharacterMQO("sjis.mqo", {{"\x93\xb7\x91\xcc", zv_Vector(0, 15, 0), zv_Vector(8, 12, 4)},
+                                             {"\x93\xaa", zv_Vector(0, 25, 0), zv_Vector(5, 6, 5)}});
+    seams().fileAnswers.push_back({"sjis.mqo"});
+    app->panel->pendingCommand = CmdModelOpen;
+    ASSERT_TRUE(app->turn());
+    ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+    for (int slot : {1, 0}) {
+        pick(*app, CmdSlotFirst + slot);
+        ASSERT_TRUE(app->turn());
+    }
+    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->panel->objectBrowser->size(), 3);
+    EXPECT_STREQ(app->panel->objectBrowser->text(1), "<base>");
+    EXPECT_STREQ(app->panel->objectBrowser->text(2), "胴体");
+    EXPECT_STREQ(app->panel->objectBrowser->text(3), "頭");
+}

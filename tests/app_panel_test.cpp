@@ -18,6 +18,7 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
+#include <FL/filename.H>
 
 #include <memory>
 #include <string>
@@ -427,4 +428,24 @@ TEST(NativeFileChooser, ShownRunsTheDialogOnceAndHandsOutTheNames)
     chooser.shown();
     EXPECT_EQ(chooser.count(), 0);
     EXPECT_EQ(chooser.value(1), nullptr);
+}
+
+TEST(NativeFileChooser, DialogFilterMatchesEachOfSeveralPatterns)
+{
+    // The dialog offers the pattern described as itself, then all files.
+    EXPECT_EQ(fileDialogFilter("*.zvm"), "(*.zvm)\t*.zvm\n(*.*)\t*.*");
+    const std::string filter = fileDialogFilter(NativeFileChooser::dialogPattern("{*.mqo|*.MQO}"));
+    ASSERT_EQ(filter.rfind("(*.mqo;*.MQO)\t", 0), 0u);
+    // The first filter's pattern, as FLTK's dialogs match names against it.
+    const std::string first = filter.substr(filter.find('\t') + 1, filter.find('\n') - filter.find('\t') - 1);
+    struct Case
+    {
+        const char* name;
+        bool shown;
+    };
+    for (const Case& c : {Case{"walk.mqo", true}, Case{"WALK.MQO", true}, Case{"walk.mqo.bak", false},
+                          Case{"walk.zvm", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fl_filename_match(c.name, first.c_str()) != 0, c.shown);
+    }
 }

@@ -248,6 +248,43 @@ TEST_F(PosingTest, CtrlLeftHeld60TurnsMovesSixUnitsAsOneUndoStep)
     EXPECT_EQ(slot.getHistory().GetComIndex(), before);
 }
 
+TEST_F(PosingTest, SelectionChangeDuringAHeldMoveKeepsEachJointsUndoApart)
+{
+    lock();
+    select(1);
+    CharacterSlot& slot = app->slots[0];
+    const zv_Vector start1 = joint(1)->getPosition();
+    const zv_Vector start2 = joint(2)->getPosition();
+    ctrl(true);
+    seams().specialKeys = {zv_KeyLeft};
+    turns(5);
+    // Delete steps the selection to the next object while the keys stay held.
+    seams().specialKeys = {zv_KeyLeft, zv_KeyDelete};
+    turns(1);
+    ASSERT_EQ(app->selectedObject, 2);
+    seams().specialKeys = {zv_KeyLeft};
+    turns(5);
+    seams().specialKeys.clear();
+    ctrl(false);
+    turns(1);
+    const zv_Vector moved1 = joint(1)->getPosition();
+    const zv_Vector moved2 = joint(2)->getPosition();
+    ASSERT_FALSE(zv_test::vecNear(moved1, start1, 1e-6));
+    ASSERT_FALSE(zv_test::vecNear(moved2, start2, 1e-6));
+
+    // The later joint's moves come back first, then the earlier joint's.
+    ASSERT_TRUE(slot.undo());
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), start2, 1e-9));
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), moved1, 1e-9));
+    ASSERT_TRUE(slot.undo());
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), start1, 1e-9));
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), start2, 1e-9));
+    ASSERT_TRUE(slot.redo());
+    ASSERT_TRUE(slot.redo());
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), moved1, 1e-9));
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), moved2, 1e-9));
+}
+
 TEST_F(PosingTest, GizmoDragsTurnAndMoveTheJoint)
 {
     lock();
@@ -467,8 +504,9 @@ TEST_F(PosingTest, PictureOfAPosedCharacterWithGizmoAndTimeline)
     zv_Image picture;
     ASSERT_TRUE(app->view->snapImage(&picture, zv_SnapBack));
     ASSERT_EQ(picture.getWidth(), 704);
-    if (const char* path = std::getenv("ZV_POSING_SCREENSHOT"))
+    if (const char* path = std::getenv("ZV_POSING_SCREENSHOT")) {
         EXPECT_TRUE(picture.writePNG(path, false));
+    }
 
     auto count = [&](int x0, int y0, int x1, int y1, auto match) {
         int n = 0;

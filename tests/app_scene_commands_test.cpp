@@ -288,6 +288,32 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
 }
 
+TEST_F(SceneCommandTest, SaveWritesAPoseOfKeyframesAtFrameZero)
+{
+    // A pose: one keyframe per object at frame 0, so the last frame is 0.
+    openScene(writeScene("a.zvs"));
+    CharacterSlot& s = app->slots[0];
+    s.clearMotion();
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(i, 7, 0), zv_Vector(1, 1, 1), 0, 0, -1);
+    ASSERT_EQ(s.updateLastFrame(), 0);
+    app->slotInfos[0].motionFile = "data/pose.zvm";
+
+    clearSeams();
+    pressOk();
+    command(CmdSceneSave, "p.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_TRUE(seams.questions.empty());
+    ASSERT_TRUE(zv_FileExists("data/pose.zvm")) << "the pose was not written";
+
+    CharacterSlot back;
+    ASSERT_TRUE(back.loadMQO("data/robo.mqo"));
+    ASSERT_TRUE(back.readSetup("data/robo.zvc"));
+    ASSERT_TRUE(back.readMotion("data/pose.zvm", false, false));
+    ASSERT_EQ(back.getKeyframeCount(2), 1);
+    EXPECT_EQ(back.getTrack(2)->getPosition(0).y, 7.0);
+}
+
 TEST_F(SceneCommandTest, CancelAndUnreadableFilesKeepTheSlots)
 {
     openScene(writeScene("a.zvs"));

@@ -6,6 +6,9 @@
 #include "character_slot.h"
 #include "zv_model.h"
 
+#include <FL/Fl_Multi_Browser.H>
+
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -321,6 +324,35 @@ TEST_F(SlotEditingTest, JumpToKeyframePosesWithoutMovingTheFrame)
     slot.jumpToKeyframe(1, -1);
     EXPECT_TRUE(zv_test::vecNear(slot.getJointModel(1)->getPosition(), 7, 8, 9, 1e-9));
     EXPECT_EQ(slot.getCurrentFrame(), 0);
+}
+
+TEST_F(SlotEditingTest, KeyframeListIsFilledForAnObjectAndLeftAloneForOthers)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "the browser measures its lines on an X display";
+    buildTracks({{}, {10, 20, 5}});
+    Fl_Multi_Browser browser(0, 0, 100, 100);
+    browser.add("stale");
+    browser.select(1);
+    slot.fillKeyframeBrowser(&browser, 1);
+    std::istringstream lines(slot.getTrack(1)->formatKeyframeList());
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        ASSERT_LE(n, browser.size());
+        EXPECT_STREQ(browser.text(n), line.c_str());
+        EXPECT_FALSE(browser.selected(n));
+    }
+    EXPECT_EQ(browser.size(), 3);
+    EXPECT_EQ(n, 3);
+
+    // No such object: the list stays as it was.
+    browser.select(2);
+    for (int object : {-1, 5})
+        slot.fillKeyframeBrowser(&browser, object);
+    EXPECT_EQ(browser.size(), 3);
+    EXPECT_TRUE(browser.selected(2));
 }
 
 } // namespace
