@@ -186,6 +186,10 @@ void PantomoApp::runPickingStep()
     const bool insertDown = in.specialKey(v, zv_KeyInsert, false);
     const bool deleteDown = in.specialKey(v, zv_KeyDelete, false);
     if (click) {
+        // A hover left from a larger character (the slot or its model changed
+        // while the mouse rested) names no object of this one.
+        if (hoveredObject >= n)
+            hoveredObject = -1;
         if (hoveredObject >= 0) {
             selectedObject = hoveredObject;
             hoveredObject = -1;

@@ -193,6 +193,52 @@ TEST_F(MotionTest, AShorterSecondCharacterHoldsItsLastPose)
     EXPECT_EQ(app->slots[0].getCurrentFrame(), secondLast + 1);
 }
 
+TEST_F(MotionTest, GizmoLeavesForPlaybackAndComesBackAfter)
+{
+    // Place in the scene's model list; -1 when out of the scene.
+    auto place = [&](const zv_Model* m) {
+        int k = 0;
+        for (zv_Model* x : *app->scene.getModelList()) {
+            if (x == m)
+                return k;
+            ++k;
+        }
+        return -1;
+    };
+    zv_Model* ring = app->gizmo.getPartModel(0);
+    zv_Model* body = app->slots[0].getBodyModel(2);
+    ASSERT_GE(place(ring), 0);
+    // Entered again after the gizmo, the bodies are drawn over it.
+    EXPECT_GT(place(body), place(ring));
+
+    app->panel->loopCheck->value(1);
+    play();
+    EXPECT_EQ(place(ring), -1);
+    // A new selection during playback does not bring it back.
+    select(2);
+    turns(2);
+    EXPECT_EQ(place(ring), -1);
+    app->panel->playButton->value(0);
+    turns(2);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_GE(place(ring), 0);
+    EXPECT_GT(place(body), place(ring));
+
+    // In joint-position mode the gizmo comes back only for a joint other than <base>.
+    app->panel->lockButton->value(0);
+    turns(1);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+    EXPECT_EQ(place(ring), -1);
+    select(0);
+    app->panel->showRing = 0;
+    turns(1);
+    app->panel->showRing = 1;
+    turns(2);
+    EXPECT_EQ(place(ring), -1);
+    select(2);
+    EXPECT_GE(place(ring), 0);
+}
+
 TEST_F(PlaybackTest, KeyframeButtonsRefuseWithTheirTexts)
 {
     lock();
@@ -411,6 +457,31 @@ TEST_F(PlaybackTest, ClickAndKeysSelectJoints)
     seams().specialKeys.clear();
     turns(1);
     EXPECT_EQ(app->selectedObject, 0);
+}
+
+TEST_F(PlaybackTest, AHoverLeftFromALargerCharacterSelectsNothing)
+{
+    // The mouse rests over the last arm while slot 1, a smaller character,
+    // is chosen: no hover pick runs until the mouse moves.
+    mouseAt(app_test::figureBoxes()[3].centre);
+    turns(1);
+    ASSERT_EQ(app->hoveredObject, 4);
+    app_test::writeCharacterMQO("small.mqo", {{"a", zv_Vector(0, 1, 0), zv_Vector(1, 1, 1)},
+                                              {"b", zv_Vector(0, 3, 0), zv_Vector(1, 1, 1)}});
+    ASSERT_TRUE(app->slots[1].loadMQO("small.mqo"));
+    app->panel->selectedSlot = 1;
+    turns(1);
+    ASSERT_EQ(app->currentSlot, 1);
+    ASSERT_EQ(app->slots[1].getObjectCount(), 3);
+    click();
+    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->panel->objectBrowser->value(), 1);
+    // Once the mouse moves the new character is picked as usual.
+    mouseAt(zv_Vector(0.0, 3.0, 0.0));
+    turns(1);
+    EXPECT_EQ(app->hoveredObject, 2);
+    click();
+    EXPECT_EQ(app->selectedObject, 2);
 }
 
 TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
