@@ -95,7 +95,8 @@ void PantomoApp::runJointPositionMode()
                     if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
                         view->screenToPlane(mouseX, mouseY, plane, &hit);
                     joint->glMoveTo(hit);
-                } else if (hoveredObject >= 0) {
+                } else if (hoveredObject >= 0 && hoveredObject < s.getObjectCount()) {
+                    // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
                     if (s.setParentOf(selectedObject, hoveredObject))
                         panel->setParentName(s.getObjectNames()[static_cast<size_t>(hoveredObject)]);

@@ -177,11 +177,16 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
         EXPECT_EQ(table.at(3), 2);
         EXPECT_NE(app->panel->status().find("親に指定できません"), std::string::npos);
     }
-    // Nothing under the mouse changes nothing.
+    // Nothing under the mouse changes nothing, nor does a hover left from a
+    // larger character that was in the slot before.
     select(4);
-    app->hoveredObject = -1;
-    turns(1);
-    EXPECT_EQ(table.at(4), 0);
+    for (int hovered : {-1, app->slots[0].getObjectCount()}) {
+        app->panel->setStatus("");
+        app->hoveredObject = hovered;
+        turns(1);
+        EXPECT_EQ(table.at(4), 0) << hovered;
+        EXPECT_EQ(app->panel->status(), "") << hovered;
+    }
 }
 
 TEST_F(PosingTest, LockSwitchesModesAndReleasingReturnsToRestPositions)
