@@ -21,6 +21,10 @@
 namespace {
 
 const char* const kCannotOpen = "ファイルが開けません。";
+// Every object's shape holds the file's whole material list: a small file of many objects
+// and many materials would otherwise take gigabytes and minutes.
+constexpr size_t kMaxPaletteEntries = 2000000;
+const char* const kTooManyPaletteEntries = "オブジェクト数と材質数が多すぎるため読み込めません。";
 const char* const kMaterialIndexFailed =
     "マテリアル指定の抽出に失敗しました。\n正しいMQOファイルでない可能性があります。";
 // Given to every object that names no usable material: 0.8 grey with 0.1 grey highlights.
@@ -272,6 +276,12 @@ bool CharacterSlot::loadMQO(const std::string& fileName)
         return false;
     }
     if (!readMQOLines(splitLines(document.data(), document.size()))) {
+        clear();
+        return false;
+    }
+    const size_t objects = objectNames.empty() ? 0 : objectNames.size() - 1;
+    if (!materials.empty() && objects > kMaxPaletteEntries / materials.size()) {
+        appSeams().alert(kTooManyPaletteEntries);
         clear();
         return false;
     }

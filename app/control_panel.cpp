@@ -16,9 +16,9 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <climits>
 #include <cstdlib>
 
 #include "app_seams.h"

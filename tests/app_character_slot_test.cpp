@@ -225,6 +225,19 @@ TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
                 << printed;
         }
     }
+    // 2,001 objects each holding the 1,000 materials: refused before any is read.
+    {
+        Loaded t;
+        const std::vector<std::string> manyMaterials(1000, kWhite);
+        std::vector<MqoObject> manyObjects;
+        for (int i = 0; i < 2001; ++i)
+            manyObjects.push_back({"o" + std::to_string(i), 0, 0});
+        EXPECT_FALSE(t.load(mqoText(manyMaterials, manyObjects)));
+        EXPECT_EQ(t.seams.alerts,
+                  std::vector<std::string>{"オブジェクト数と材質数が多すぎるため読み込めません。"});
+        EXPECT_EQ(t.slot.getObjectCount(), 0);
+        EXPECT_TRUE(t.slot.getMaterials().empty());
+    }
     Loaded t;
     EXPECT_FALSE(t.slot.loadMQO(t.dir + "absent.mqo"));
     EXPECT_EQ(t.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
