@@ -607,14 +607,27 @@ TEST(VRMLReader, CubeWithMaterial)
     // The points one per line, without commas, read the same; the palette flag off gives
     // material mode 1.
     std::string lines = kVRMLCube;
-    lines.replace(lines.find("point [") + 7, 63,
+    const size_t pointsAt = lines.find("point [") + 7;
+    lines.replace(pointsAt, lines.find(" ]", pointsAt) - pointsAt,
                   "\n 0 0 0\n 1 0 0\n 0 1 0\n 1 1 0\n\t0 0 1\n 1 0 1\n 0 1 1\n 1 1 1\n");
     RecordingTarget second;
     ASSERT_TRUE(readVRML(second, lines, false, false));
     EXPECT_EQ(second.faces, target.faces);
     EXPECT_EQ(second.getMaterialMode(), 1);
+    ASSERT_EQ(second.positions.size(), 8u);
     for (size_t i = 0; i < 8; i++)
         ZV_EXPECT_VEC_NEAR(second.positions[i], target.positions[i], 0);
+
+    // A comment right after a number ends the line, not the number's word.
+    std::string commented = kVRMLCube;
+    commented.replace(pointsAt, commented.find(" ]", pointsAt) - pointsAt,
+                      "\n0 0 0#1\n1 0 0\n0 1 0#3\n1 1 0\n0 0 1#5\n1 0 1\n0 1 1\n1 1 1#8\n");
+    RecordingTarget third;
+    ASSERT_TRUE(readVRML(third, commented, false, false));
+    EXPECT_EQ(third.faces, target.faces);
+    ASSERT_EQ(third.positions.size(), 8u);
+    for (size_t i = 0; i < 8; i++)
+        ZV_EXPECT_VEC_NEAR(third.positions[i], target.positions[i], 0);
 
     zv_IndexFaceSet set;
     ASSERT_TRUE(set.readVRMLFile(zv_test::tempFile("cube.wrl", kVRMLCube), true, true));

@@ -36,9 +36,14 @@ std::string collectShapes(zv_ReaderFile& file)
     bool capturing = false, waiting = false;
     long long depth = 0;
     while (file.readLine(&line, 0)) {
+        // A comment goes, its line break stays: numbers on either side must not run together.
         const size_t hash = line.find('#');
-        if (hash != npos)
+        if (hash != npos) {
+            const bool broken = line.back() == '\n';
             line.erase(hash);
+            if (broken)
+                line += '\n';
+        }
         if (!capturing && zv_FindWord(line, "Shape", 0, line.size()) != npos) {
             capturing = true;
             waiting = true;
