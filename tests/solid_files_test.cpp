@@ -664,6 +664,40 @@ TEST(DataFile, StaleFreeEdgeDoesNotStealHalves)
     EXPECT_TRUE(back.AllCheck());
 }
 
+// Reading into a store that held another solid: records the file leaves unset (an edge
+// skipped for its -1 left half, a half no edge claims) must not keep links into records the
+// smaller tables dropped.
+TEST(DataFile, ReadIntoAFilledStoreKeepsNoStaleLinks)
+{
+    zv_DataBase db;
+    buildMesh(db, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    zv_FileOutput out;
+    out.setDataBase(&db);
+    const std::string path = tempPath("small.txt");
+    ASSERT_TRUE(out.writeDataFile(path, 0));
+    const std::string good = readAll(path);
+    // Edge 1 live but skipped: it names no left half.
+    const std::string skipped = patched(good, "\te\t1\t-1\t1\t1\t", "\te\t1\t-1\t1\t-1\t");
+    for (const std::string& text : {good, skipped}) {
+        zv_DataBase back;
+        richSolid(back);
+        ASSERT_TRUE(readBytes(text, &back));
+        for (int i = 0; i < back.getEdgeTableSize(); i++) {
+            zv_Edge* e = back.getEdgeRecord(i);
+            for (zv_Half* h : {e->getLeftHalf(), e->getRightHalf()})
+                EXPECT_TRUE(!h || back.HGet(h->getID()) == h) << "edge " << i + 1;
+        }
+        for (int i = 0; i < back.getHalfTableSize(); i++) {
+            zv_Edge* e = back.getHalfRecord(i)->getParentEdge();
+            EXPECT_TRUE(!e || back.EGet(e->getID()) == e) << "half " << i + 1;
+        }
+    }
+    zv_DataBase back;
+    richSolid(back);
+    ASSERT_TRUE(readBytes(good, &back));
+    EXPECT_EQ(dump(back), dump(db));
+}
+
 TEST(DataFile, PaletteRoundTrips)
 {
     zv_Palette palette;
