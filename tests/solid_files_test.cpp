@@ -241,6 +241,28 @@ TEST(SolidWriters, MQOTessellatesLargePolygonsAndKeepsTheSwitch)
     EXPECT_EQ(readAll(path), text);
 }
 
+// A writer kept over a solid writes the solid as it stands at each write, also after the
+// solid was changed or emptied and filled again.
+TEST(SolidWriters, KeptWriterWritesTheCurrentSolid)
+{
+    Solid s;
+    buildMesh(s.db, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    zv_MQOWriter mqo(new zv_SolidWriterSource(&s.access));
+    zv_STLWriter stl(new zv_SolidWriterSource(&s.access));
+    const std::string first = tempPath("kept1.mqo"), second = tempPath("kept2.mqo");
+    ASSERT_TRUE(mqo.writeMQOFile(first));
+    s.db.AllClear();
+    buildMesh(s.db, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {9, 9, 9}}, {{0, 1, 2, 3}}, {4});
+    ASSERT_TRUE(mqo.writeMQOFile(second));
+    const std::string text = readAll(second);
+    EXPECT_NE(text.find("\tvertex 4 {\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tface 1 {\n\t\t4 V(3 2 1 0) M(-1)\n"), std::string::npos) << text;
+    const std::string stlPath = tempPath("kept.stl");
+    ASSERT_TRUE(stl.writeSTLFile(stlPath));
+    EXPECT_NE(readAll(stlPath).find("   vertex 2.000000e+00 2.000000e+00 0.000000e+00\n"), std::string::npos)
+        << readAll(stlPath);
+}
+
 // A solid cube written by each writer reads back through our readers with its six faces,
 // corners in loop order (the Metasequoia reader splits them into triangles).
 TEST(SolidWriters, RoundTripsThroughOurReaders)
