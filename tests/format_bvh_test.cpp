@@ -185,6 +185,28 @@ TEST(BVHMotion, BrokenAndOddFiles)
     EXPECT_DOUBLE_EQ(motion.getFrameTime(), 0.033);
 }
 
+// Every joint keeps a position and an angle per frame, so joints times frames must stay
+// within what the file's bytes can describe: thousands of bare joints over thousands of
+// empty frame lines would otherwise claim gigabytes from a small file.
+TEST(BVHMotion, JointsTimesFramesBeyondTheFileAreRefused)
+{
+    std::string text = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Xposition\n";
+    for (int j = 0; j < 3000; ++j)
+        text += "JOINT J" + std::to_string(j) + "\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    text += "MOTION\nFrames: 3000\nFrame Time: 0.1\n" + std::string(3000, '\n');
+    zv_BVHMotion motion;
+    EXPECT_FALSE(motion.readBVHFile(writeBVH("wide.bvh", text)));
+    EXPECT_EQ(motion.getJointNum(), 0);
+    EXPECT_EQ(motion.getFrameLength(), 0);
+
+    // The same joints over a few frames read as before.
+    text.resize(text.size() - 2990);
+    text.replace(text.find("Frames: 3000"), 12, "Frames: 10");
+    ASSERT_TRUE(motion.readBVHFile(writeBVH("wide.bvh", text)));
+    EXPECT_EQ(motion.getJointNum(), 3001);
+    EXPECT_EQ(motion.getFrameLength(), 10);
+}
+
 // --- public samples ---
 
 struct Sample

@@ -320,9 +320,17 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
     // The declared count is believed only as far as frame lines follow.
     const long present = count - 1 - timeLine;
     const int frames = static_cast<int>(std::max(0L, std::min(declared, present)));
+    // Each joint holds a position and an angle per frame. A real file spends a few bytes per
+    // joint and frame; refuse counts no file of this size can describe rather than claim
+    // gigabytes for bare joints over empty frame lines.
+    size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    const size_t jointCount = joints.size();
+    if (frames > 0 && jointCount > (bytes * 8 + (size_t(1) << 20)) / static_cast<size_t>(frames))
+        return 0;
     frameLength = frames;
     nowFrame = 0;
-    const size_t jointCount = joints.size();
     for (size_t j = 0; j < jointCount; ++j) {
         framePositions[j].assign(static_cast<size_t>(frames), zv_Vector(0, 0, 0));
         frameAngles[j].assign(static_cast<size_t>(frames), zv_Angle());
