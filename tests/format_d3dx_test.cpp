@@ -405,6 +405,31 @@ TEST(D3DXSkinning, TracksStartingLateOrUnevenlyKeepTheRestPose)
     EXPECT_TRUE(vecNear(set.getPosVec(1), 3, 10, 0, 1e-5));
 }
 
+// A second key block of a type rewrites that channel; a negative key count leaves it as it was.
+TEST(D3DXSkinning, ASecondKeyBlockRewritesItsChannel)
+{
+    struct Case
+    {
+        const char* block;
+        size_t keys;
+        double firstX;
+    };
+    const Case cases[] = {
+        {"  AnimationKey {\n   2;\n   1;\n   0;3;7,0,0;;;\n  }\n", 1, 7},
+        {"  AnimationKey {\n   2;\n   -1;\n  }\n", 3, 2},
+    };
+    for (const Case& c : cases) {
+        std::string text = skinnedFile(0);
+        text.insert(text.size() - std::strlen(" }\n}\n"), c.block); // inside the Animation
+        zv_IndexFaceSet set;
+        ASSERT_TRUE(set.readD3DXFile(writeX("rekey.x", text), "", true)) << c.block;
+        const zv_D3DXTrack* track = set.getAnimation()->getTrack(0);
+        ASSERT_EQ(track->positionKeys.size(), c.keys) << c.block;
+        EXPECT_EQ(track->positionTimes.size(), c.keys) << c.block;
+        EXPECT_DOUBLE_EQ(track->positionKeys[0].x, c.firstX) << c.block;
+    }
+}
+
 TEST(D3DXSkinning, MeshWithoutSkinFollowsItsFrameAndUnweightedVerticesStay)
 {
     // No SkinWeights: every vertex is bound to the mesh's frame (Root).
