@@ -304,6 +304,37 @@ TEST(D3DXTexture, CoordinatesReachTheTexturedSetFlippedInV)
     EXPECT_FLOAT_EQ(other.getTextureCoord(0, 1).t, 0.0f);
 }
 
+// A textured copy shares its source's animation; reading a file into the copy must leave the
+// source's skeleton and weights alone.
+TEST(D3DXTexture, ReadingIntoACopyLeavesTheSourcesAnimation)
+{
+    const std::string text = std::string(kHeader) +
+                             "Frame F {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,0,5,0,1;;\n }\n" +
+                             kQuadMesh + "}\n";
+    zv_Image image(64, 64);
+    zv_IFSTexture source(&image);
+    ASSERT_TRUE(source.readD3DXFile(writeX("tex_src.x", text), "", -1));
+    zv_D3DXAnimation* shared = source.getIFS()->getAnimation();
+    ASSERT_EQ(shared->getFrameSize(), 1);
+    ASSERT_EQ(shared->getWeightListSize(), 4);
+
+    zv_IFSTexture copy(&image);
+    copy.cloneShape(&source);
+    ASSERT_EQ(copy.getIFS()->getAnimation(), shared);
+    ASSERT_TRUE(copy.readD3DXFile(writeX("tex_copy.x", std::string(kHeader) + "Frame G {\n" +
+                                                           "Mesh m {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n"
+                                                           "3;0,1,2;;\n}\n}\n"),
+                                  "", -1));
+    EXPECT_EQ(copy.getIFS()->getPosSize(), 3);
+    EXPECT_NE(copy.getIFS()->getAnimation(), shared);
+    ASSERT_EQ(source.getIFS()->getAnimation(), shared);
+    ASSERT_EQ(shared->getFrameSize(), 1);
+    EXPECT_EQ(shared->getFrame(0)->name, "F");
+    EXPECT_EQ(shared->getWeightListSize(), 4);
+    source.setAnimationTime(-1.0);
+    EXPECT_TRUE(vecNear(source.getIFS()->getPosVec(2), 1, 6, 0, 1e-6));
+}
+
 // --- skinning and keys ---
 
 // Two frames: Root (translates by (0, 10, 0)) and Arm under it, each with a track whose keys
