@@ -207,6 +207,27 @@ TEST(BVHMotion, JointsTimesFramesBeyondTheFileAreRefused)
     EXPECT_EQ(motion.getFrameLength(), 10);
 }
 
+// Short frame lines cost what they hold: a joint with many channels over many empty frame
+// lines reads at once, each frame at the offset and unturned.
+TEST(BVHMotion, ShortFrameLinesCostWhatTheyHold)
+{
+    std::string text = "HIERARCHY\nROOT R\n{\nOFFSET 1 2 3\nCHANNELS 0";
+    for (int c = 0; c < 20000; ++c)
+        text += c % 2 ? " Zrotation" : " Xposition";
+    text += "\nMOTION\nFrames: 20000\nFrame Time: 0.1\n5 90\n" + std::string(19999, '\n');
+    zv_BVHMotion motion;
+    ASSERT_TRUE(motion.readBVHFile(writeBVH("short.bvh", text)));
+    ASSERT_EQ(motion.getFrameLength(), 20000);
+    const zv_Angle turned = (*motion.getFrameAngles(0))[0];
+    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[0], 5, 2, 3, 1e-12));
+    EXPECT_GT(std::fabs(turned.h) + std::fabs(turned.p) + std::fabs(turned.b), 1.0);
+    const zv_Angle rest = (*motion.getFrameAngles(0))[19999];
+    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[19999], 1, 2, 3, 1e-12));
+    EXPECT_NEAR(rest.h, 0, 1e-12);
+    EXPECT_NEAR(rest.p, 0, 1e-12);
+    EXPECT_NEAR(rest.b, 0, 1e-12);
+}
+
 // --- public samples ---
 
 struct Sample
