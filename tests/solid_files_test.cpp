@@ -241,6 +241,28 @@ TEST(SolidWriters, MQOTessellatesLargePolygonsAndKeepsTheSwitch)
     EXPECT_EQ(readAll(path), text);
 }
 
+// A writer kept over a solid writes the solid as it stands at each write, also after the
+// solid was changed or emptied and filled again.
+TEST(SolidWriters, KeptWriterWritesTheCurrentSolid)
+{
+    Solid s;
+    buildMesh(s.db, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    zv_MQOWriter mqo(new zv_SolidWriterSource(&s.access));
+    zv_STLWriter stl(new zv_SolidWriterSource(&s.access));
+    const std::string first = tempPath("kept1.mqo"), second = tempPath("kept2.mqo");
+    ASSERT_TRUE(mqo.writeMQOFile(first));
+    s.db.AllClear();
+    buildMesh(s.db, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {9, 9, 9}}, {{0, 1, 2, 3}}, {4});
+    ASSERT_TRUE(mqo.writeMQOFile(second));
+    const std::string text = readAll(second);
+    EXPECT_NE(text.find("\tvertex 4 {\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tface 1 {\n\t\t4 V(3 2 1 0) M(-1)\n"), std::string::npos) << text;
+    const std::string stlPath = tempPath("kept.stl");
+    ASSERT_TRUE(stl.writeSTLFile(stlPath));
+    EXPECT_NE(readAll(stlPath).find("   vertex 2.000000e+00 2.000000e+00 0.000000e+00\n"), std::string::npos)
+        << readAll(stlPath);
+}
+
 // A solid cube written by each writer reads back through our readers with its six faces,
 // corners in loop order (the Metasequoia reader splits them into triangles).
 TEST(SolidWriters, RoundTripsThroughOurReaders)
@@ -662,6 +684,40 @@ TEST(DataFile, StaleFreeEdgeDoesNotStealHalves)
     EXPECT_EQ(back.HGet(1)->getParentEdge(), back.EGet(1));
     EXPECT_EQ(back.HGet(2)->getParentEdge(), back.EGet(2));
     EXPECT_TRUE(back.AllCheck());
+}
+
+// Reading into a store that held another solid: records the file leaves unset (an edge
+// skipped for its -1 left half, a half no edge claims) must not keep links into records the
+// smaller tables dropped.
+TEST(DataFile, ReadIntoAFilledStoreKeepsNoStaleLinks)
+{
+    zv_DataBase db;
+    buildMesh(db, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    zv_FileOutput out;
+    out.setDataBase(&db);
+    const std::string path = tempPath("small.txt");
+    ASSERT_TRUE(out.writeDataFile(path, 0));
+    const std::string good = readAll(path);
+    // Edge 1 live but skipped: it names no left half.
+    const std::string skipped = patched(good, "\te\t1\t-1\t1\t1\t", "\te\t1\t-1\t1\t-1\t");
+    for (const std::string& text : {good, skipped}) {
+        zv_DataBase back;
+        richSolid(back);
+        ASSERT_TRUE(readBytes(text, &back));
+        for (int i = 0; i < back.getEdgeTableSize(); i++) {
+            zv_Edge* e = back.getEdgeRecord(i);
+            for (zv_Half* h : {e->getLeftHalf(), e->getRightHalf()})
+                EXPECT_TRUE(!h || back.HGet(h->getID()) == h) << "edge " << i + 1;
+        }
+        for (int i = 0; i < back.getHalfTableSize(); i++) {
+            zv_Edge* e = back.getHalfRecord(i)->getParentEdge();
+            EXPECT_TRUE(!e || back.EGet(e->getID()) == e) << "half " << i + 1;
+        }
+    }
+    zv_DataBase back;
+    richSolid(back);
+    ASSERT_TRUE(readBytes(good, &back));
+    EXPECT_EQ(dump(back), dump(db));
 }
 
 TEST(DataFile, PaletteRoundTrips)

@@ -20,7 +20,7 @@ void appendCorner(std::string* out, int k, const zv_Vector& p)
 
 bool zv_DXFWriter::writeDXFFile(std::string fileName, bool triangleFlag)
 {
-    if (!source || !source->isReady())
+    if (!source || !source->prepare())
         return false;
     std::string out = " 0\nSECTION\n 2\nENTITIES\n 999\nCreated By Quorvane ToolKit\n";
     bool complete = true;

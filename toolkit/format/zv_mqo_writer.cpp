@@ -24,7 +24,7 @@ bool zv_MQOWriter::buildTables()
 {
     vertexLines.clear();
     faceLines.clear();
-    if (!source || !source->isReady())
+    if (!source || !source->prepare())
         return false;
     const int vertexCount = source->getVertexCount();
     vertexLines.reserve(static_cast<size_t>(vertexCount));

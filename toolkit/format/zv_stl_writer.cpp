@@ -11,7 +11,7 @@ zv_STLWriter::~zv_STLWriter()
 
 bool zv_STLWriter::writeSTLFile(std::string fileName)
 {
-    if (!source || !source->isReady())
+    if (!source || !source->prepare())
         return false;
     std::string out = "solid design\n";
     bool complete = true;

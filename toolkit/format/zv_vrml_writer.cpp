@@ -38,7 +38,7 @@ bool zv_VRMLWriter::write(const std::string& fileName, bool animated, const std:
                           const std::vector<zv_Vector>* keyPositions, const zv_Material* material,
                           bool splitFlag)
 {
-    if (!source || !source->isReady())
+    if (!source || !source->prepare())
         return false;
     std::string out;
     out += "#VRML V2.0 utf8\n\n";

@@ -20,6 +20,9 @@ public:
     virtual bool isSolid() const = 0;
     // False when the shape cannot be read at all (a solid without element store).
     virtual bool isReady() const = 0;
+    // Takes the shape as it stands now; every write starts with it. False when the shape
+    // cannot be read.
+    virtual bool prepare() { return isReady(); }
 
     virtual int getVertexCount() const = 0;
     virtual zv_Vector getVertexPosition(int number) const = 0;

@@ -343,6 +343,9 @@ bool zv_FileInput::readDataStream(FILE* fp, int mode)
                                      : kTextFieldBytes * (V * (8 + size) + H * 6 + E * (6 + size) + L * 5);
     if (!fits(fp, needed, 1))
         return false;
+    // Records kept from an earlier content would keep links the file does not set (a skipped
+    // edge, a half no edge claims) into records the new sizes drop: start from an empty store.
+    dataBase->AllClear();
     if (!dataBase->Resize(counts[0], counts[1], counts[2], counts[3]))
         return false;
     if (!GetElem(fp, mode) || !readFreeIDs(fp, mode))

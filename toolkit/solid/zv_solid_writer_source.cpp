@@ -2,16 +2,22 @@
 
 #include "zv_data_access.h"
 
-zv_SolidWriterSource::zv_SolidWriterSource(zv_DataAccess* solid) : solid(solid)
+zv_SolidWriterSource::zv_SolidWriterSource(zv_DataAccess* solid) : solid(solid) {}
+
+bool zv_SolidWriterSource::prepare()
 {
+    vertices.clear();
+    numbers.clear();
+    loops.clear();
     if (!isReady())
-        return;
+        return false;
     for (zv_Vertex* v = solid->getNextVertex(nullptr); v; v = solid->getNextVertex(v)) {
         numbers[v] = static_cast<int>(vertices.size());
         vertices.push_back(v);
     }
     for (zv_Loop* l = solid->getNextLoop(nullptr); l; l = solid->getNextLoop(l))
         loops.push_back(l);
+    return true;
 }
 
 zv_SolidWriterSource::~zv_SolidWriterSource() = default;

@@ -11,8 +11,8 @@ class zv_Loop;
 
 // A half-edge solid as the model writers read it: the existing vertices in ascending ID
 // order numbered 0, 1, 2, ... (gaps of deleted IDs closed), the loops in ascending ID order
-// with the vertices of their rings. Taken when made; the solid must not change while a
-// writer uses it. The solid (its access layer) is not owned.
+// with the vertices of their rings. Taken again at every write (prepare), so a writer may be
+// kept while the solid changes. The solid (its access layer) is not owned.
 class zv_SolidWriterSource : public zv_WriterSource
 {
 public:
@@ -21,6 +21,7 @@ public:
 
     bool isSolid() const override { return true; }
     bool isReady() const override;
+    bool prepare() override;
     int getVertexCount() const override { return static_cast<int>(vertices.size()); }
     zv_Vector getVertexPosition(int number) const override;
     int getFaceCount() const override { return static_cast<int>(loops.size()); }
