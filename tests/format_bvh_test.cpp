@@ -185,6 +185,49 @@ TEST(BVHMotion, BrokenAndOddFiles)
     EXPECT_DOUBLE_EQ(motion.getFrameTime(), 0.033);
 }
 
+// Every joint keeps a position and an angle per frame, so joints times frames must stay
+// within what the file's bytes can describe: thousands of bare joints over thousands of
+// empty frame lines would otherwise claim gigabytes from a small file.
+TEST(BVHMotion, JointsTimesFramesBeyondTheFileAreRefused)
+{
+    std::string text = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Xposition\n";
+    for (int j = 0; j < 3000; ++j)
+        text += "JOINT J" + std::to_string(j) + "\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    text += "MOTION\nFrames: 3000\nFrame Time: 0.1\n" + std::string(3000, '\n');
+    zv_BVHMotion motion;
+    EXPECT_FALSE(motion.readBVHFile(writeBVH("wide.bvh", text)));
+    EXPECT_EQ(motion.getJointNum(), 0);
+    EXPECT_EQ(motion.getFrameLength(), 0);
+
+    // The same joints over a few frames read as before.
+    text.resize(text.size() - 2990);
+    text.replace(text.find("Frames: 3000"), 12, "Frames: 10");
+    ASSERT_TRUE(motion.readBVHFile(writeBVH("wide.bvh", text)));
+    EXPECT_EQ(motion.getJointNum(), 3001);
+    EXPECT_EQ(motion.getFrameLength(), 10);
+}
+
+// Short frame lines cost what they hold: a joint with many channels over many empty frame
+// lines reads at once, each frame at the offset and unturned.
+TEST(BVHMotion, ShortFrameLinesCostWhatTheyHold)
+{
+    std::string text = "HIERARCHY\nROOT R\n{\nOFFSET 1 2 3\nCHANNELS 0";
+    for (int c = 0; c < 20000; ++c)
+        text += c % 2 ? " Zrotation" : " Xposition";
+    text += "\nMOTION\nFrames: 20000\nFrame Time: 0.1\n5 90\n" + std::string(19999, '\n');
+    zv_BVHMotion motion;
+    ASSERT_TRUE(motion.readBVHFile(writeBVH("short.bvh", text)));
+    ASSERT_EQ(motion.getFrameLength(), 20000);
+    const zv_Angle turned = (*motion.getFrameAngles(0))[0];
+    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[0], 5, 2, 3, 1e-12));
+    EXPECT_GT(std::fabs(turned.h) + std::fabs(turned.p) + std::fabs(turned.b), 1.0);
+    const zv_Angle rest = (*motion.getFrameAngles(0))[19999];
+    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[19999], 1, 2, 3, 1e-12));
+    EXPECT_NEAR(rest.h, 0, 1e-12);
+    EXPECT_NEAR(rest.p, 0, 1e-12);
+    EXPECT_NEAR(rest.b, 0, 1e-12);
+}
+
 // --- public samples ---
 
 struct Sample

@@ -304,6 +304,37 @@ TEST(D3DXTexture, CoordinatesReachTheTexturedSetFlippedInV)
     EXPECT_FLOAT_EQ(other.getTextureCoord(0, 1).t, 0.0f);
 }
 
+// A textured copy shares its source's animation; reading a file into the copy must leave the
+// source's skeleton and weights alone.
+TEST(D3DXTexture, ReadingIntoACopyLeavesTheSourcesAnimation)
+{
+    const std::string text = std::string(kHeader) +
+                             "Frame F {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,0,5,0,1;;\n }\n" +
+                             kQuadMesh + "}\n";
+    zv_Image image(64, 64);
+    zv_IFSTexture source(&image);
+    ASSERT_TRUE(source.readD3DXFile(writeX("tex_src.x", text), "", -1));
+    zv_D3DXAnimation* shared = source.getIFS()->getAnimation();
+    ASSERT_EQ(shared->getFrameSize(), 1);
+    ASSERT_EQ(shared->getWeightListSize(), 4);
+
+    zv_IFSTexture copy(&image);
+    copy.cloneShape(&source);
+    ASSERT_EQ(copy.getIFS()->getAnimation(), shared);
+    ASSERT_TRUE(copy.readD3DXFile(writeX("tex_copy.x", std::string(kHeader) + "Frame G {\n" +
+                                                           "Mesh m {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n"
+                                                           "3;0,1,2;;\n}\n}\n"),
+                                  "", -1));
+    EXPECT_EQ(copy.getIFS()->getPosSize(), 3);
+    EXPECT_NE(copy.getIFS()->getAnimation(), shared);
+    ASSERT_EQ(source.getIFS()->getAnimation(), shared);
+    ASSERT_EQ(shared->getFrameSize(), 1);
+    EXPECT_EQ(shared->getFrame(0)->name, "F");
+    EXPECT_EQ(shared->getWeightListSize(), 4);
+    source.setAnimationTime(-1.0);
+    EXPECT_TRUE(vecNear(source.getIFS()->getPosVec(2), 1, 6, 0, 1e-6));
+}
+
 // --- skinning and keys ---
 
 // Two frames: Root (translates by (0, 10, 0)) and Arm under it, each with a track whose keys
@@ -403,6 +434,31 @@ TEST(D3DXSkinning, TracksStartingLateOrUnevenlyKeepTheRestPose)
     ASSERT_TRUE(set.readD3DXFile(writeX("uneven.x", uneven), "", true));
     set.setAnimationTime(15.0);
     EXPECT_TRUE(vecNear(set.getPosVec(1), 3, 10, 0, 1e-5));
+}
+
+// A second key block of a type rewrites that channel; a negative key count leaves it as it was.
+TEST(D3DXSkinning, ASecondKeyBlockRewritesItsChannel)
+{
+    struct Case
+    {
+        const char* block;
+        size_t keys;
+        double firstX;
+    };
+    const Case cases[] = {
+        {"  AnimationKey {\n   2;\n   1;\n   0;3;7,0,0;;;\n  }\n", 1, 7},
+        {"  AnimationKey {\n   2;\n   -1;\n  }\n", 3, 2},
+    };
+    for (const Case& c : cases) {
+        std::string text = skinnedFile(0);
+        text.insert(text.size() - std::strlen(" }\n}\n"), c.block); // inside the Animation
+        zv_IndexFaceSet set;
+        ASSERT_TRUE(set.readD3DXFile(writeX("rekey.x", text), "", true)) << c.block;
+        const zv_D3DXTrack* track = set.getAnimation()->getTrack(0);
+        ASSERT_EQ(track->positionKeys.size(), c.keys) << c.block;
+        EXPECT_EQ(track->positionTimes.size(), c.keys) << c.block;
+        EXPECT_DOUBLE_EQ(track->positionKeys[0].x, c.firstX) << c.block;
+    }
 }
 
 TEST(D3DXSkinning, MeshWithoutSkinFollowsItsFrameAndUnweightedVerticesStay)

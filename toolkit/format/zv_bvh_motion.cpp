@@ -1,5 +1,6 @@
 #include "zv_bvh_motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -280,12 +281,25 @@ int zv_BVHMotion::readHierarchy(const std::vector<std::string>& lines, int start
             return 0;
         const std::string& text = lines[static_cast<size_t>(channelLine)];
         size_t from = text.find("CHANNELS") + std::strlen("CHANNELS") + 1;
-        std::string rest = from < text.size() ? text.substr(from) : std::string();
-        popWord(&rest, std::string()); // the declared count
-        for (std::string word = popWord(&rest, std::string()); !word.empty();
-             word = popWord(&rest, std::string())) {
+        // Words by position (a long line costs its length): the declared count, then names.
+        const char* p = text.c_str() + std::min(from, text.size());
+        const char* const stop = text.c_str() + text.size();
+        bool first = true;
+        while (p < stop) {
+            while (p < stop && isSeparator(*p))
+                ++p;
+            const char* word = p;
+            while (p < stop && !isSeparator(*p))
+                ++p;
+            if (word == p)
+                break;
+            if (first) {
+                first = false; // the declared count
+                continue;
+            }
             for (int type = 0; type < 6; ++type) {
-                if (word == kChannelNames[type]) {
+                if (static_cast<size_t>(p - word) == std::strlen(kChannelNames[type]) &&
+                    std::memcmp(word, kChannelNames[type], static_cast<size_t>(p - word)) == 0) {
                     channels.emplace_back(joint, type);
                     break;
                 }
@@ -320,13 +334,43 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
     // The declared count is believed only as far as frame lines follow.
     const long present = count - 1 - timeLine;
     const int frames = static_cast<int>(std::max(0L, std::min(declared, present)));
+    // Each joint holds a position and an angle per frame. A real file spends a few bytes per
+    // joint and frame; refuse counts no file of this size can describe rather than claim
+    // gigabytes for bare joints over empty frame lines.
+    size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    const size_t jointCount = joints.size();
+    if (frames > 0 && jointCount > (bytes * 8 + (size_t(1) << 20)) / static_cast<size_t>(frames))
+        return 0;
     frameLength = frames;
     nowFrame = 0;
-    const size_t jointCount = joints.size();
     for (size_t j = 0; j < jointCount; ++j) {
         framePositions[j].assign(static_cast<size_t>(frames), zv_Vector(0, 0, 0));
         frameAngles[j].assign(static_cast<size_t>(frames), zv_Angle());
     }
+
+    // The channels in runs of one joint each, so that a frame line holding fewer numbers than
+    // channels costs one step per joint beyond its numbers, not one per channel.
+    struct Run
+    {
+        int joint;
+        size_t begin, end;
+    };
+    std::vector<Run> runs;
+    for (size_t k = 0; k < channels.size(); ++k) {
+        if (runs.empty() || runs.back().joint != channels[k].first)
+            runs.push_back({channels[k].first, k, k});
+        runs.back().end = k + 1;
+    }
+    // R1 R2 R3 of the joint's rotation channels turns the rest direction and up.
+    auto orientation = [](const zv_Matrix& rotation) {
+        zv_Vector dir(0, 0, -1), up(0, 1, 0);
+        dir *= rotation;
+        up *= rotation;
+        return zv_Quaternion::VectorToAngle(dir, up);
+    };
+    const zv_Angle unturned = orientation(zv_Matrix());
 
     std::vector<double> values;
     for (int f = 0; f < frames; ++f) {
@@ -334,47 +378,37 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
         for (size_t j = 0; j < jointCount; ++j)
             framePositions[j][static_cast<size_t>(f)] = offsets[j];
 
-        int previous = -1;
-        zv_Matrix rotation;
-        auto finish = [&](int joint) {
-            // R1 R2 R3 of the joint's rotation channels turns the rest direction and up.
-            zv_Vector dir(0, 0, -1), up(0, 1, 0);
-            dir *= rotation;
-            up *= rotation;
-            frameAngles[static_cast<size_t>(joint)][static_cast<size_t>(f)] =
-                zv_Quaternion::VectorToAngle(dir, up);
-            rotation.init();
-        };
-        for (size_t k = 0; k < channels.size(); ++k) {
-            const int joint = channels[k].first;
-            const int type = channels[k].second;
-            if (previous >= 0 && joint != previous)
-                finish(previous);
-            previous = joint;
-            if (k >= values.size())
-                continue; // a short line leaves the rest at offset and zero turn
-            const double v = values[k];
-            zv_Vector& pos = framePositions[static_cast<size_t>(joint)][static_cast<size_t>(f)];
-            switch (type) {
-            case Xposition:
-                pos.x = v;
-                break;
-            case Yposition:
-                pos.y = v;
-                break;
-            case Zposition:
-                pos.z = v;
-                break;
-            default: {
-                zv_Matrix r;
-                r.makeRotation(v * kDegree, type - Xrotation);
-                rotation *= r;
-                break;
+        for (const Run& run : runs) {
+            zv_Angle& angle = frameAngles[static_cast<size_t>(run.joint)][static_cast<size_t>(f)];
+            if (run.begin >= values.size()) {
+                angle = unturned; // a short line leaves the rest at offset and unturned
+                continue;
             }
+            zv_Matrix rotation;
+            zv_Vector& pos = framePositions[static_cast<size_t>(run.joint)][static_cast<size_t>(f)];
+            for (size_t k = run.begin; k < run.end && k < values.size(); ++k) {
+                const double v = values[k];
+                const int type = channels[k].second;
+                switch (type) {
+                case Xposition:
+                    pos.x = v;
+                    break;
+                case Yposition:
+                    pos.y = v;
+                    break;
+                case Zposition:
+                    pos.z = v;
+                    break;
+                default: {
+                    zv_Matrix r;
+                    r.makeRotation(v * kDegree, type - Xrotation);
+                    rotation *= r;
+                    break;
+                }
+                }
             }
+            angle = orientation(rotation);
         }
-        if (previous >= 0)
-            finish(previous);
     }
     return frames > 0 ? timeLine + frames - start : timeLine - start;
 }

@@ -326,6 +326,9 @@ bool zv_D3DXAnimation::readAnimationKey(FILE* fp)
     std::vector<double>& times = type == 0   ? track->rotationTimes
                                  : type == 1 ? track->scaleTimes
                                              : track->positionTimes;
+    // A negative count leaves the channel as it was.
+    if (n < 0)
+        return true;
     times.clear();
     times.reserve(reserveFor(n));
     if (type == 0)

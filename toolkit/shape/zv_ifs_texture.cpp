@@ -142,6 +142,10 @@ void zv_D3DXParser::setIFSTexture(zv_IFSTexture* texture)
 
 bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int materialID)
 {
+    // A set that shares its source's animation reads into one of its own, or the read would
+    // replace the source's skeleton and weights.
+    if (set->sharesAnimation())
+        set->makeOwnAnimation();
     zv_D3DXParser* parser = new zv_D3DXParser();
     parser->setIFSTexture(this);
     const bool result = parser->readD3DXFile(fileName, meshName, materialID, true);

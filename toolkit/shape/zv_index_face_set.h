@@ -223,6 +223,7 @@ private:
     void computeAllVertexNormals();
     void applyBlockSize(double x, double y, double z);
     // Animation sharing.
+    friend class zv_IFSTexture; // its DirectX read front, like this set's own
     void makeOwnAnimation();
     void leaveOwner();
     void detachSharers();
