@@ -7,6 +7,7 @@
 //   AssimpBVH/<file>    aiImportFile on the same file
 //   ReadXGrid/<n>       a generated skinned grid mesh of n x n vertices
 //   ReadBVHFrames/<n>   a generated 24-joint motion of n frames
+//   ReadBVHDeep/<n>     a chain of n nested joints, one frame
 //   ReadXTemplates/<n>  a generated file of n small templates (the template tree's growth)
 //   ReadXDeep/<n>       a triangle inside n nested frames
 //   ReadXFan/<n>        a fan of n triangles that all share one vertex
@@ -245,6 +246,32 @@ void BM_ReadBVHFrames(benchmark::State& state)
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ReadBVHFrames)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// A chain of n joints, each the child of the one before, and one frame.
+std::string deepBVH(int n)
+{
+    std::string t = "HIERARCHY\nROOT j0\n{\n OFFSET 0 0 0\n CHANNELS 3 Zrotation Xrotation Yrotation\n";
+    for (int i = 1; i < n; ++i)
+        t +=
+            "JOINT j" + std::to_string(i) + "\n{\n OFFSET 0 1 0\n CHANNELS 3 Zrotation Xrotation Yrotation\n";
+    t += "End Site\n{\n OFFSET 0 1 0\n}\n";
+    for (int i = 0; i < n; ++i)
+        t += "}\n";
+    t += "MOTION\nFrames: 1\nFrame Time: 0.033333\n";
+    for (int i = 0; i < n; ++i)
+        t += "0 0 0 ";
+    t += "\n";
+    return t;
+}
+
+void BM_ReadBVHDeep(benchmark::State& state)
+{
+    const std::string path = writeTemp("deep.bvh", deepBVH(static_cast<int>(state.range(0))));
+    readBVH(state, path);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadBVHDeep)->Arg(5000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_AssimpBVHFrames(benchmark::State& state)
 {

@@ -198,6 +198,15 @@ void zv_Model::leaveTree()
 
 bool zv_Model::isSelfOrDescendant(const zv_Model* m) const
 {
+    if (m == this)
+        return true;
+    // Parent links follow the tree: a model outside it or without children there has no
+    // descendants, and attaching a fresh joint under a deep chain stays a constant-time check.
+    if (!inTree)
+        return false;
+    if (const zv_TreeData* node = findTreeData())
+        if (node->getChildrenSize() == 0)
+            return false;
     for (; m; m = m->parent)
         if (m == this)
             return true;

@@ -276,9 +276,14 @@ bool zv_Tree::moveNode(zv_TreeData* newParent, zv_TreeData* node)
 {
     if (!isNode(newParent) || !isNode(node))
         return false;
-    for (const zv_TreeData* p = newParent; p; p = p->parent) {
-        if (p == node)
-            return false;
+    if (newParent == node)
+        return false;
+    // Only a node with children can have newParent below it.
+    if (!node->children.empty()) {
+        for (const zv_TreeData* p = newParent; p; p = p->parent) {
+            if (p == node)
+                return false;
+        }
     }
     zv_TreeData* oldParent = node->parent;
     if (unlinkChild(node))
