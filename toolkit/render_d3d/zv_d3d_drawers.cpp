@@ -20,11 +20,6 @@ std::vector<zv_D3DFaceVertex> faceArray;
 float lineWidth = 1.0f;
 std::vector<zv_Vector> edgeSamples;
 
-D3DCOLOR firstPaletteColour(const zv_Model* model)
-{
-    return zv_ToD3DColor(zv_FirstPaletteColour(model));
-}
-
 D3DCOLORVALUE valueOf(const zv_Color* c)
 {
     return D3DCOLORVALUE{c->getR(), c->getG(), c->getB(), c->getA()};
@@ -58,10 +53,11 @@ bool isEdgeSolidType(int t)
     return zv_IsSolidType(t) || t == zv_OT_Line;
 }
 
-// The colour of an element of a single-colour solid.
-zv_Color singleColour(zv_Model* model, bool modelColour, zv_Color (*modelDefault)(const zv_Model*))
+// The one colour of a single-colour batch: the model's default point or line
+// colour, or the shape's first palette colour.
+D3DCOLOR singleColour(const zv_Model* model, bool modelColour, zv_Color (*modelDefault)(const zv_Model*))
 {
-    return modelColour ? modelDefault(model) : zv_FirstPaletteColour(model);
+    return zv_ToD3DColor(modelColour ? modelDefault(model) : zv_FirstPaletteColour(model));
 }
 
 // One triangle fan over the start vertices of the loop's halves, each with the
@@ -187,7 +183,7 @@ void zv_D3DPointDraw::DrawMaterialSolidVertices(zv_Model* model, bool modelColou
     const auto* vertices = zv_DrawnVertices(zv_DrawnSolid(model));
     if (!vertices)
         return;
-    const D3DCOLOR colour = zv_ToD3DColor(singleColour(model, modelColour, zv_DefaultPointColor));
+    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultPointColor);
     const double size = model->getPointSize();
     zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) { DrawVertex(v, size, colour); });
 }
@@ -218,8 +214,7 @@ void zv_D3DPointDraw::DrawMaterialPointSet(zv_Model* model, bool modelColour)
     const auto* set = static_cast<const zv_Point*>(model->getShape());
     const zv_IDAdmin* ids = set->getIDAdmin();
     const float* pos = set->getPosArray();
-    const D3DCOLOR colour =
-        modelColour ? zv_ToD3DColor(zv_DefaultPointColor(model)) : firstPaletteColour(model);
+    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultPointColor);
     pointArray.clear();
     for (int id = ids->getNext(-1); id >= 0; id = ids->getNext(id)) {
         if (!set->getDrawMode(id))
@@ -233,8 +228,7 @@ void zv_D3DPointDraw::DrawMaterialPointSet(zv_Model* model, bool modelColour)
 void zv_D3DPointDraw::DrawIFSVertices(zv_Model* model, bool modelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    const D3DCOLOR colour =
-        modelColour ? zv_ToD3DColor(zv_DefaultPointColor(model)) : firstPaletteColour(model);
+    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultPointColor);
     pointArray.clear();
     if (set->getFaceType() != 0)
         for (const zv_FVector& p : set->getPosArray())
@@ -329,7 +323,7 @@ void zv_D3DLineDraw::DrawMaterialSolidEdges(zv_Model* model, bool modelColour)
     const auto* edges = zv_DrawnEdges(zv_DrawnSolid(model));
     if (!edges)
         return;
-    const D3DCOLOR colour = zv_ToD3DColor(singleColour(model, modelColour, zv_DefaultLineColor));
+    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultLineColor);
     const double width = model->getLineWidth();
     zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) { DrawEdge(e, width, colour); });
 }
@@ -337,8 +331,7 @@ void zv_D3DLineDraw::DrawMaterialSolidEdges(zv_Model* model, bool modelColour)
 void zv_D3DLineDraw::DrawIFSEdges(zv_Model* model, bool modelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    const D3DCOLOR colour =
-        modelColour ? zv_ToD3DColor(zv_DefaultLineColor(model)) : firstPaletteColour(model);
+    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultLineColor);
     const float width = float(model->getLineWidth());
     const auto& pos = set->getPosArray();
     const auto& edges = set->getEdgeArray();
