@@ -232,9 +232,10 @@ bool CharacterSlot::loadTextures(const std::string& directory)
             int width = 0, height = 0;
             if (zv_ImageFileSize(path, &width, &height) &&
                 (width > zv_MaxImageFileSide || height > zv_MaxImageFileSide))
-                text += zv_StrPrintf("\n画像の大きさ %d x %d は一辺 %d を超えています。"
-                                     "これより大きい画像は多くのグラフィックスハードウェアでテクスチャにできません。",
-                                     width, height, zv_MaxImageFileSide);
+                text += zv_StrPrintf(
+                    "\n画像の大きさ %d x %d は一辺 %d を超えています。"
+                    "これより大きい画像は多くのグラフィックスハードウェアでテクスチャにできません。",
+                    width, height, zv_MaxImageFileSide);
             appSeams().alert(text);
             return false;
         }

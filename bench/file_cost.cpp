@@ -71,7 +71,9 @@ int main(int argc, char** argv)
         return writeGreyJpeg(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
     if (kind == "png" || kind == "jpeg" || kind == "bmp") {
         zv_Image image;
-        const bool ok = kind == "png" ? image.readPNG(argv[2]) : kind == "jpeg" ? image.readJPG(argv[2]) : image.readBMP(argv[2]);
+        const bool ok = kind == "png"    ? image.readPNG(argv[2])
+                        : kind == "jpeg" ? image.readJPG(argv[2])
+                                         : image.readBMP(argv[2]);
         int w = 0, h = 0;
         zv_ImageFileSize(argv[2], &w, &h);
         std::printf("%s: %s, declared %d x %d, read %d x %d\n", argv[2], ok ? "read" : "refused", w, h,

@@ -223,8 +223,8 @@ TEST(BVHMotion, SectionsInAnyOrderPlaySafely)
             bvh.setNowFrame(f);
             bvh.nextFrame();
         }
-        EXPECT_TRUE(vecNear(bvh.getJointModel(c.joints - 2)->getPosition(), bvh.getFramePosition(c.joints - 2, 1),
-                            1e-12))
+        EXPECT_TRUE(vecNear(bvh.getJointModel(c.joints - 2)->getPosition(),
+                            bvh.getFramePosition(c.joints - 2, 1), 1e-12))
             << c.name;
 
         zv_IndexFaceSet set;
@@ -243,8 +243,12 @@ TEST(BVHMotion, NonFiniteNumbersAreRefused)
                              "End Site\n{\nOFFSET 0 1 0\n}\n}\nMOTION\nFrames: 2\n";
     const std::string good = head + "Frame Time: 0.1\n1 2 3\n4 5 6\n";
     const std::pair<std::string, std::string> edits[] = {
-        {"OFFSET 0 0 0", "OFFSET 0 inf 0"}, {"OFFSET 0 1 0", "OFFSET nan 1 0"}, {"0.1", "1e999"},
-        {"4 5 6", "4 -inf 6"},             {"1 2 3", "1 2 NAN"},              {"1 2 3", "1e400 2 3"},
+        {"OFFSET 0 0 0", "OFFSET 0 inf 0"},
+        {"OFFSET 0 1 0", "OFFSET nan 1 0"},
+        {"0.1", "1e999"},
+        {"4 5 6", "4 -inf 6"},
+        {"1 2 3", "1 2 NAN"},
+        {"1 2 3", "1e400 2 3"},
     };
     zv_BVHMotion motion;
     ASSERT_TRUE(motion.readBVHFile(writeBVH("finite.bvh", good)));
@@ -354,11 +358,8 @@ TEST(BVHMotion, SamplesWithThreeChannelOrders)
             for (double x; values >> x;)
                 v.push_back(x);
             ASSERT_GE(v.size(), 9u);
-            EXPECT_TRUE(sameTurn(motion.getFrameAngle(1, f), s.order, &v[6]))
-                << s.file << " frame " << f;
-            EXPECT_TRUE(
-                vecNear(motion.getFramePosition(0, f), v[0], v[1], v[2], 1e-9))
-                << s.file;
+            EXPECT_TRUE(sameTurn(motion.getFrameAngle(1, f), s.order, &v[6])) << s.file << " frame " << f;
+            EXPECT_TRUE(vecNear(motion.getFramePosition(0, f), v[0], v[1], v[2], 1e-9)) << s.file;
         }
     }
 }

@@ -715,13 +715,18 @@ TEST(ModelReaders, NonFiniteCoordinatesAreRefused)
     };
     const Case cases[] = {
         {"SMF", smfWithFaceLine("f 1 2 3\n"), "v 1 0 0", "v # 0 0", readSMF},
-        {"STL", stlCube(false), "vertex 1 1 0", "vertex # 1 0", [](RecordingTarget& t, const std::string& s) { return readSTL(t, s, true); }},
+        {"STL", stlCube(false), "vertex 1 1 0", "vertex # 1 0",
+         [](RecordingTarget& t, const std::string& s) { return readSTL(t, s, true); }},
         {"HRC", hrcCube(), "position  1 0 0", "position  # 0 0", readHRC},
-        {"RDS", rdsCube(), "Posn 1, 0, 0", "Posn #, 0, 0", [](RecordingTarget& t, const std::string& s) { return readRDS(t, s, false); }},
-        {"DXF", dxfFile(dxfFace({{10, 0}, {20, 0}, {30, 0}, {11, 1}, {21, 0}, {31, 0}, {12, 1}, {22, 1}, {32, 5}})),
-         " 11\n1\n", " 11\n#\n", [](RecordingTarget& t, const std::string& s) { return readDXF(t, s, true); }},
+        {"RDS", rdsCube(), "Posn 1, 0, 0", "Posn #, 0, 0",
+         [](RecordingTarget& t, const std::string& s) { return readRDS(t, s, false); }},
+        {"DXF",
+         dxfFile(dxfFace({{10, 0}, {20, 0}, {30, 0}, {11, 1}, {21, 0}, {31, 0}, {12, 1}, {22, 1}, {32, 5}})),
+         " 11\n1\n", " 11\n#\n",
+         [](RecordingTarget& t, const std::string& s) { return readDXF(t, s, true); }},
         {"SRF", std::string(kSRFVertices) + "F\nV 0 1 2\nE\n", "V 1 0 0", "V # 0 0", readSRF},
-        {"VRML", kVRMLCube, "1 0 0,", "# 0 0,", [](RecordingTarget& t, const std::string& s) { return readVRML(t, s, true, true); }},
+        {"VRML", kVRMLCube, "1 0 0,", "# 0 0,",
+         [](RecordingTarget& t, const std::string& s) { return readVRML(t, s, true, true); }},
     };
     for (const Case& c : cases) {
         RecordingTarget good;

@@ -29,7 +29,8 @@ std::string skinnedMesh(const zv_BVHMotion& motion)
     s << "xof 0303txt 0032\n";
     for (int k = 0; k < count; ++k)
         s << "Frame " << names[k] << " {\n FrameTransformMatrix {\n  1,0,0,0,0,1,0,0,0,0,1,0,0,1,0,1;;\n }\n";
-    s << "Mesh quad {\n 4;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 1.0;1.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 4;0,1,2,3;;\n";
+    s << "Mesh quad {\n 4;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 1.0;1.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n "
+         "4;0,1,2,3;;\n";
     for (int k = 0; k < count && k < 2; ++k)
         s << " SkinWeights {\n  \"" << names[k] << "\";\n  4;\n  0,1,2,3;\n  0.5,0.5,1,1;\n"
           << "  1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n }\n";

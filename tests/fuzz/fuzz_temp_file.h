@@ -22,7 +22,8 @@ public:
         const std::filesystem::path dir = std::filesystem::temp_directory_path(error);
         if (error)
             return;
-        path = (dir / ("zv_fuzz_" + std::to_string(getpid()) + "_" + std::to_string(++serial) + suffix)).string();
+        path = (dir / ("zv_fuzz_" + std::to_string(getpid()) + "_" + std::to_string(++serial) + suffix))
+                   .string();
         FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) {
             path.clear();

@@ -160,8 +160,9 @@ template <class TimeAt> void findKeyIn(double t, int count, TimeAt timeAt, int* 
 
 void zv_D3DXTrack::findKey(double t, const std::vector<double>& times, int* index, double* fraction)
 {
-    findKeyIn(t, static_cast<int>(times.size()), [&times](int k) { return times[static_cast<size_t>(k)]; },
-              index, fraction);
+    findKeyIn(
+        t, static_cast<int>(times.size()), [&times](int k) { return times[static_cast<size_t>(k)]; }, index,
+        fraction);
 }
 
 void zv_D3DXTrack::setBVHKeys(std::shared_ptr<const zv_BVHFrames> frames, int joint, uint32_t step)
@@ -181,7 +182,9 @@ int zv_D3DXTrack::getKeyCount(int channel) const
 {
     if (bvhFrames)
         return bvhFrames->getFrameCount();
-    const std::vector<double>& times = channel == Rotation ? rotationTimes : channel == Scale ? scaleTimes : positionTimes;
+    const std::vector<double>& times = channel == Rotation ? rotationTimes
+                                       : channel == Scale  ? scaleTimes
+                                                           : positionTimes;
     return static_cast<int>(times.size());
 }
 
@@ -193,7 +196,9 @@ double zv_D3DXTrack::getKeyTime(int channel, int k) const
         // The 32-bit product taken as unsigned, as the key times always were.
         return static_cast<double>(static_cast<uint32_t>(static_cast<uint32_t>(k + 1) * bvhStep));
     }
-    const std::vector<double>& times = channel == Rotation ? rotationTimes : channel == Scale ? scaleTimes : positionTimes;
+    const std::vector<double>& times = channel == Rotation ? rotationTimes
+                                       : channel == Scale  ? scaleTimes
+                                                           : positionTimes;
     return times[static_cast<size_t>(k)];
 }
 
@@ -202,11 +207,14 @@ void zv_D3DXTrack::findChannelKey(double t, int channel, int* index, double* fra
     int count = getKeyCount(channel);
     // Keys read from a file count as far as both lists go.
     if (!bvhFrames) {
-        const size_t keys = channel == Rotation ? rotationKeys.size() : channel == Scale ? scaleKeys.size() : positionKeys.size();
+        const size_t keys = channel == Rotation ? rotationKeys.size()
+                            : channel == Scale  ? scaleKeys.size()
+                                                : positionKeys.size();
         if (static_cast<size_t>(count) > keys)
             count = static_cast<int>(keys);
     }
-    findKeyIn(t, count, [this, channel](int k) { return getKeyTime(channel, k); }, index, fraction);
+    findKeyIn(
+        t, count, [this, channel](int k) { return getKeyTime(channel, k); }, index, fraction);
 }
 
 zv_Quaternion zv_D3DXTrack::getRotationKey(int k) const
@@ -233,7 +241,8 @@ void zv_D3DXTrack::interpolate(double t)
     findChannelKey(t, Rotation, &i, &f);
     if (i >= 0) {
         const bool lastKey = i >= getKeyCount(Rotation) - 1;
-        zv_Quaternion q = lastKey ? getRotationKey(i) : zv_QuaternionSlerp(getRotationKey(i), getRotationKey(i + 1), f);
+        zv_Quaternion q =
+            lastKey ? getRotationKey(i) : zv_QuaternionSlerp(getRotationKey(i), getRotationKey(i + 1), f);
         r.makeAngleRotation(q.getAngle());
     }
     // Between two keys the vector is mixed; on the last key it is the key itself.

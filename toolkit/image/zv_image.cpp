@@ -67,12 +67,17 @@ bool zv_ImageFileSize(const std::string& fileName, int* width, int* height)
     bool ok = false;
     if (n >= 24 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
         // IHDR comes first: big-endian width and height at bytes 16 and 20.
-        auto be = [&h](int at) { return (long long)h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]; };
+        auto be = [&h](int at) {
+            return (long long)h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3];
+        };
         *width = int(be(16) > INT_MAX ? INT_MAX : be(16));
         *height = int(be(20) > INT_MAX ? INT_MAX : be(20));
         ok = true;
     } else if (n >= 26 && h[0] == 'B' && h[1] == 'M') {
-        auto le = [&h](int at) { return int32_t(uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 | uint32_t(h[at + 3]) << 24); };
+        auto le = [&h](int at) {
+            return int32_t(uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 |
+                           uint32_t(h[at + 3]) << 24);
+        };
         *width = le(18);
         const int32_t rows = le(22);
         *height = rows == INT32_MIN ? INT_MAX : (rows < 0 ? -rows : rows);

@@ -103,10 +103,9 @@ public:
 
     // File reading and writing. Readers return true on success; the image is
     // created at the file's size. Pictures with a side above zv_MaxImageFileSide
-    // are refused; a read takes the picture's buffer and about a row beside it. An empty BMP file name, a null BMP buffer or
-    // a BMP of width or height 0 gives an empty image and true. The memory
-    // readers take the buffer's length and fail on a buffer that ends before
-    // the data does.
+    // are refused; a read takes the picture's buffer and about a row beside it. An empty BMP file name, a
+    // null BMP buffer or a BMP of width or height 0 gives an empty image and true. The memory readers take
+    // the buffer's length and fail on a buffer that ends before the data does.
     bool readBMP(const std::string& fileName);
     bool readBMPData(const unsigned char* data, size_t length);
     bool readPNG(const std::string& fileName);
