@@ -6,6 +6,7 @@
 //   file_cost bvh FILE.bvh [FILE.x]               a motion, played; with a skinned mesh
 //                                                 the motion drives it over every frame
 //   file_cost grey-jpeg OUT WIDTH HEIGHT           writes a flat grey JPEG (input maker)
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,16 @@ public:
     void alert(const std::string& text) override { std::printf("alert: %s\n", text.c_str()); }
     bool ask(const std::string&) override { return false; }
 };
+
+// Seconds since the previous call (since the first call at the first).
+double lap()
+{
+    static auto last = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    last = now;
+    return seconds;
+}
 
 bool writeGreyJpeg(const char* path, int width, int height)
 {
@@ -66,6 +77,7 @@ int main(int argc, char** argv)
         return 2;
     }
     zv_SetErrorMode(0);
+    lap();
     const std::string kind = argv[1];
     if (kind == "grey-jpeg" && argc == 5)
         return writeGreyJpeg(argv[2], std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
@@ -74,10 +86,11 @@ int main(int argc, char** argv)
         const bool ok = kind == "png"    ? image.readPNG(argv[2])
                         : kind == "jpeg" ? image.readJPG(argv[2])
                                          : image.readBMP(argv[2]);
+        const double seconds = lap();
         int w = 0, h = 0;
         zv_ImageFileSize(argv[2], &w, &h);
-        std::printf("%s: %s, declared %d x %d, read %d x %d\n", argv[2], ok ? "read" : "refused", w, h,
-                    image.getWidth(), image.getHeight());
+        std::printf("%s: %s in %.3f s, declared %d x %d, read %d x %d\n", argv[2], ok ? "read" : "refused",
+                    seconds, w, h, image.getWidth(), image.getHeight());
         return 0;
     }
     if (kind == "character") {
@@ -85,11 +98,12 @@ int main(int argc, char** argv)
         setAppSeams(&seams);
         CharacterSlot slot;
         const bool ok = slot.loadMQO(argv[2]);
+        const double seconds = lap();
         size_t images = 0;
         for (size_t k = 0; k < slot.getTextures().size(); ++k)
             images += k == 0 || slot.getTextures()[k] != slot.getTextures()[k - 1];
-        std::printf("%s: %s, %d objects, %zu materials, %zu texture names, %zu images\n", argv[2],
-                    ok ? "loaded" : "refused", slot.getObjectCount(), slot.getMaterials().size(),
+        std::printf("%s: %s in %.3f s, %d objects, %zu materials, %zu texture names, %zu images\n", argv[2],
+                    ok ? "loaded" : "refused", seconds, slot.getObjectCount(), slot.getMaterials().size(),
                     slot.getTextureFileNames().size(), images);
         slot.clear();
         setAppSeams(nullptr);
@@ -101,10 +115,11 @@ int main(int argc, char** argv)
             std::printf("%s: refused\n", argv[2]);
             return 0;
         }
+        std::printf("%s: %d joints, %d frames, %zu channels, read in %.3f s\n", argv[2], motion.getJointNum(),
+                    motion.getFrameLength(), motion.getChannels().size(), lap());
         for (int f = 0; f < motion.getFrameLength(); ++f)
             motion.nextFrame();
-        std::printf("%s: %d joints, %d frames, %zu channels\n", argv[2], motion.getJointNum(),
-                    motion.getFrameLength(), motion.getChannels().size());
+        std::printf("every frame placed in %.3f s\n", lap());
         if (argc > 3) {
             zv_IndexFaceSet set;
             if (!set.readD3DXFile(argv[3], "", true)) {
@@ -112,10 +127,12 @@ int main(int argc, char** argv)
                 return 0;
             }
             set.setBVHMotion(&motion);
+            std::printf("mesh read and motion attached in %.3f s\n", lap());
             const double ms = static_cast<int>(motion.getFrameTime() * 1000.0);
             for (int f = 0; f < motion.getFrameLength(); ++f)
                 set.setAnimationTime((f + 1) * ms);
-            std::printf("skinned mesh of %d vertices driven over every frame\n", set.getPosSize());
+            std::printf("skinned mesh of %d vertices driven over every frame in %.3f s\n", set.getPosSize(),
+                        lap());
         }
         return 0;
     }
