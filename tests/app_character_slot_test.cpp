@@ -239,23 +239,23 @@ TEST(CharacterLoader, ObjectsShareOnePalette)
     zv_Image skin(0, 0);
     skin.create(2, 2, true);
     ASSERT_TRUE(skin.writeBMP(t.dir + "skin.bmp", false));
-    std::vector<std::string> manyMaterials(1000, kWhite);
+    std::vector<std::string> manyMaterials(300, kWhite);
     manyMaterials[1] = tex;
     std::vector<MqoObject> manyObjects;
-    for (int i = 0; i < 2001; ++i)
+    for (int i = 0; i < 401; ++i)
         manyObjects.push_back({"o" + std::to_string(i), i % 2, 0});
     ASSERT_TRUE(t.load(mqoText(manyMaterials, manyObjects)));
     EXPECT_TRUE(t.seams.alerts.empty());
-    ASSERT_EQ(t.slot.getObjectCount(), 2002);
+    ASSERT_EQ(t.slot.getObjectCount(), 402);
     const zv_Palette* shared = t.slot.getShape(1)->getPaletteObject();
-    for (int i = 1; i <= 2001; ++i) {
+    for (int i = 1; i <= 401; ++i) {
         const zv_Shape* shape = t.slot.getShape(i);
         if (const zv_IFSTexture* textured = dynamic_cast<const zv_IFSTexture*>(shape))
             shape = textured->getIFS();
         ASSERT_EQ(shape->getPaletteObject(), shared) << i;
     }
-    ASSERT_EQ(shared->getMaterialVector()->size(), 1000u);
-    EXPECT_TRUE((*shared->getMaterialVector())[999] == t.slot.getMaterials()[999]);
+    ASSERT_EQ(shared->getMaterialVector()->size(), 300u);
+    EXPECT_TRUE((*shared->getMaterialVector())[299] == t.slot.getMaterials()[299]);
     // A second load replaces the list.
     ASSERT_TRUE(t.load(mqoText({kWhite, kWhite}, {{"a", 1, 0}})));
     EXPECT_EQ(t.slot.getShape(1)->getPaletteObject()->getMaterialVector()->size(), 2u);

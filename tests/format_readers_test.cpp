@@ -709,7 +709,7 @@ TEST(ModelReaders, NonFiniteCoordinatesAreRefused)
     {
         const char* reader;
         std::string text;
-        const char* needle; // its coordinate 1 at the '#' of pattern is replaced below
+        const char* needle; // a vertex line, replaced by pattern with a number at its '#'
         const char* pattern;
         std::function<bool(RecordingTarget&, const std::string&)> read;
     };
@@ -718,7 +718,8 @@ TEST(ModelReaders, NonFiniteCoordinatesAreRefused)
         {"STL", stlCube(false), "vertex 1 1 0", "vertex # 1 0",
          [](RecordingTarget& t, const std::string& s) { return readSTL(t, s, true); }},
         {"HRC", hrcCube(), "position  1 0 0", "position  # 0 0", readHRC},
-        {"RDS", rdsCube(), "Posn 1, 0, 0", "Posn #, 0, 0",
+        // RDS reads from the first digit, sign or point of the line: the number goes second.
+        {"RDS", rdsCube(), "Posn 1, 0, 0", "Posn 1, #, 0",
          [](RecordingTarget& t, const std::string& s) { return readRDS(t, s, false); }},
         {"DXF",
          dxfFile(dxfFace({{10, 0}, {20, 0}, {30, 0}, {11, 1}, {21, 0}, {31, 0}, {12, 1}, {22, 1}, {32, 5}})),
