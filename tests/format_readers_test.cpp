@@ -732,7 +732,7 @@ TEST(ModelReaders, NonFiniteCoordinatesAreRefused)
     for (const Case& c : cases) {
         RecordingTarget good;
         ASSERT_TRUE(c.read(good, c.text)) << c.reader;
-        for (const char* number : {"1e308", "-1e19", "inf", "-INF", "nan", "1e400"}) {
+        for (const char* number : {"1e308", "-1e39", "inf", "-INF", "nan", "1e400"}) {
             std::string text = c.text;
             const size_t at = text.find(c.needle);
             ASSERT_NE(at, std::string::npos) << c.reader;

@@ -1507,7 +1507,8 @@ void expectReadPeakNearBuffer(const char* format)
     const long grown = peakGrowthMiB(
         [&] { ASSERT_TRUE(std::string(format) == "png" ? img.readPNG(path) : img.readJPG(path)); });
     EXPECT_EQ(img.getWidth(), side);
-    EXPECT_EQ(img.getA(side - 1, side - 1), 255);
+    // The PNG's own alpha; JPEG has none.
+    EXPECT_EQ(img.getA(side - 1, side - 1), std::string(format) == "png" ? 0xA5 : 255);
     // 64 MiB of pixels, their sanitizer shadow (8 MiB) and the libraries' own buffers.
     EXPECT_LT(grown, 64 + 24) << "MiB";
 }

@@ -551,7 +551,7 @@ TEST(MQOReader, LongLinesAreReadWhole)
 TEST(MQOReader, NumbersReadAsAtof)
 {
     const std::vector<std::string> words = {"1.e5",   "-.5",       "1e", "0.1", "-0", "12345678901234567890",
-                                            "1e-320", "1e400",     "7.", "1-2", "e5", "-",
+                                            "1e-320", "3e38",      "7.", "1-2", "e5", "-",
                                             "1.2.3",  "00012.5E-1"};
     std::vector<std::string> lines;
     for (size_t i = 0; i < words.size(); i += 2)
@@ -571,6 +571,18 @@ TEST(MQOReader, NumbersReadAsAtof)
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(v[i].x, std::atof(words[2 * i].c_str())) << words[2 * i];
         EXPECT_EQ(v[i].y, std::atof(words[2 * i + 1].c_str())) << words[2 * i + 1];
+    }
+
+    // A coordinate that atof makes infinite or NaN, or that no float holds, fails the read.
+    for (const char* bad : {"1e400", "-inf", "nan", "4e38"}) {
+        std::vector<std::string> badLines = lines;
+        badLines[1] = std::string("0 ") + bad + " 0";
+        const std::string badText = kHeader + object("obj1", badLines, faces);
+        zv_IndexFaceSet target;
+        zv_MQOParser reader;
+        reader.setMeshData(&target);
+        EXPECT_FALSE(reader.readMQOData(badText.c_str(), "obj1", -1, 1)) << bad;
+        EXPECT_EQ(target.getPosSize(), 0) << bad;
     }
 }
 
@@ -1124,7 +1136,8 @@ std::string setText(const zv_IndexFaceSet& set)
 TEST(MQODocument, ObjectReadsMatchFileReads)
 {
     const std::string good = materials({"\"m\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)"});
-    const std::string bad = "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
+    const std::string bad =
+        "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
     struct Case
     {
         const char* what;
@@ -1136,17 +1149,22 @@ TEST(MQODocument, ObjectReadsMatchFileReads)
          kHeader + good + "Scene {\r\n" + object("a", kSquare, {"3 V(0 1 2)"}) + "}\r\n" +
              object("a", kSquare, {"3 V(1 2 3)"}) + bad},
         {"a material chunk inside an object",
-         kHeader + "Object \"a\" {\r\n" + good + "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
-                                                  "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
+         kHeader + "Object \"a\" {\r\n" + good +
+             "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+             "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
         {"a chunk left open", kHeader + object("a", kSquare, {kGoodFace}) + "Object \"b\" {\r\n"},
-        {"nesting too deep", kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
-        {"a broken material line", kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
-        {"a wrong header", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
+        {"nesting too deep",
+         kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
+        {"a broken material line",
+         kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
+        {"a wrong header",
+         "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
         {"Shift-JIS names", kHeader + object("\x83\x7b\x83\x66\x83\x42", kSquare, {kGoodFace}) +
                                 object("\x95\x5c \x7b", kSquare, {kGoodFace})},
         {"too few vertices", kHeader + object("a", kSquare, {kGoodFace}, 9)},
     };
-    const std::vector<std::string> names = {"a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
+    const std::vector<std::string> names = {
+        "a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFile file(c.text);

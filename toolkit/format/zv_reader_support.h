@@ -84,8 +84,8 @@ public:
     std::vector<std::vector<int>> faces;
     zv_SortedPointSet points;
 
-    // Above this, squared lengths and cross products of the shapes' float positions overflow.
-    static constexpr double kMaxCoordinate = 1e18;
+    // The largest float: the shapes keep their positions as floats.
+    static constexpr double kMaxCoordinate = 3.40282346638528859812e+38;
 
 private:
     bool merge;
