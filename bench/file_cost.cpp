@@ -5,6 +5,7 @@
 //   file_cost character FILE.mqo                  a Metasequoia character into a slot
 //   file_cost bvh FILE.bvh [FILE.x]               a motion, played; with a skinned mesh
 //                                                 the motion drives it over every frame
+//   file_cost smf|vrml|stl|dxf FILE               a model into an index face set
 //   file_cost grey-jpeg OUT WIDTH HEIGHT           writes a flat grey JPEG (input maker)
 #include <chrono>
 #include <cstdio>
@@ -107,6 +108,16 @@ int main(int argc, char** argv)
                     slot.getTextureFileNames().size(), images);
         slot.clear();
         setAppSeams(nullptr);
+        return 0;
+    }
+    if (kind == "smf" || kind == "vrml" || kind == "stl" || kind == "dxf") {
+        zv_IndexFaceSet set;
+        const bool ok = kind == "smf"    ? set.readSMFFile(argv[2])
+                        : kind == "vrml" ? set.readVRMLFile(argv[2], true, true)
+                        : kind == "stl"  ? set.readSTLFile(argv[2], true, 0.0)
+                                         : set.readDXFFile(argv[2], true);
+        std::printf("%s: %s in %.3f s, %d vertices, %d faces\n", argv[2], ok ? "read" : "refused", lap(),
+                    set.getPosSize(), set.getFaceSize());
         return 0;
     }
     if (kind == "bvh") {
