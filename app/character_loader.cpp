@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <unordered_map>
 
 #include "app_seams.h"
@@ -21,10 +22,6 @@
 namespace {
 
 const char* const kCannotOpen = "ファイルが開けません。";
-// Every object's shape holds the file's whole material list: a small file of many objects
-// and many materials would otherwise take gigabytes and minutes.
-constexpr size_t kMaxPaletteEntries = 2000000;
-const char* const kTooManyPaletteEntries = "オブジェクト数と材質数が多すぎるため読み込めません。";
 const char* const kMaterialIndexFailed =
     "マテリアル指定の抽出に失敗しました。\n正しいMQOファイルでない可能性があります。";
 // Given to every object that names no usable material: 0.8 grey with 0.1 grey highlights.
@@ -56,6 +53,17 @@ double tokenValue(const std::vector<std::string>& tokens, size_t index, size_t s
         return 0.0;
     const double value = std::atof(tokens[index].substr(skip, length).c_str());
     return std::isfinite(value) ? value : 0.0;
+}
+
+// The file a texture path names, spelt one way: ".", ".." and doubled slashes resolved
+// (symbolic links too, where the file exists).
+std::string resolvedPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return std::filesystem::path(path).lexically_normal().string();
+    return resolved.string();
 }
 
 bool contains(const std::string& text, const char* part)
@@ -187,10 +195,18 @@ bool CharacterSlot::readMQOLines(const std::vector<std::string>& lines)
 
 bool CharacterSlot::loadTextures(const std::string& directory)
 {
+    // One image per file, however its names spell the path.
+    std::unordered_map<std::string, zv_Image*> loaded;
     for (const std::string& name : textureFileNames) {
+        const std::string path = directory + name;
+        zv_Image*& known = loaded[resolvedPath(path)];
+        if (known) {
+            textures.push_back(known);
+            continue;
+        }
         zv_Image* image = new zv_Image(0, 0);
         textures.push_back(image);
-        const std::string path = directory + name;
+        known = image;
         bool read = false;
         if (containsAny(name, {".png", ".PNG", ".Png"})) {
             read = image->readPNG(path);
@@ -211,12 +227,40 @@ bool CharacterSlot::loadTextures(const std::string& directory)
             }
         }
         if (!read) {
-            appSeams().alert(
-                zv_StrPrintf("テクスチャ画像(%s)の読み込みに失敗しました。", displayText(path).c_str()));
+            std::string text =
+                zv_StrPrintf("テクスチャ画像(%s)の読み込みに失敗しました。", displayText(path).c_str());
+            int width = 0, height = 0;
+            if (zv_ImageFileSize(path, &width, &height) &&
+                (width > zv_MaxImageFileSide || height > zv_MaxImageFileSide))
+                text += zv_StrPrintf(
+                    "\n画像の大きさ %d x %d は一辺 %d を超えています。"
+                    "これより大きい画像は多くのグラフィックスハードウェアでテクスチャにできません。",
+                    width, height, zv_MaxImageFileSide);
+            appSeams().alert(text);
             return false;
         }
     }
     return true;
+}
+
+void CharacterSlot::shareLoadedPalette(zv_Shape* shape)
+{
+    zv_Palette* own = shape ? shape->getPaletteObject() : nullptr;
+    if (!own || own == &sharedPalette)
+        return;
+    std::vector<zv_Material>* list = own->getMaterialVector();
+    std::vector<zv_Material>* shared = sharedPalette.getMaterialVector();
+    if (list->empty())
+        return;
+    if (shared->empty())
+        *shared = *list;
+    // Every object's read gives the file's whole material list; an object whose list differs
+    // keeps its own.
+    if (list->size() != shared->size())
+        return;
+    sharedPalette.setColorID(own->getColorID());
+    std::vector<zv_Material>().swap(*list);
+    shape->setPaletteObject(&sharedPalette);
 }
 
 bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocument& document)
@@ -260,6 +304,9 @@ bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocumen
         zv_Model* body = bodyModels.back();
         body->setMaterial(hasMaterial ? materials[static_cast<size_t>(m)]
                                       : zv_PredefinedMaterials[kPlainMaterial]);
+        shareLoadedPalette(shape);
+        if (zv_IFSTexture* textured = dynamic_cast<zv_IFSTexture*>(shape))
+            shareLoadedPalette(textured->getIFS());
         body->setShape(shape);
         body->setSmoothMode(true);
         parentTable[i] = 0;
@@ -279,13 +326,6 @@ bool CharacterSlot::loadMQO(const std::string& fileName)
         clear();
         return false;
     }
-    const size_t objects = objectNames.empty() ? 0 : objectNames.size() - 1;
-    if (!materials.empty() && objects > kMaxPaletteEntries / materials.size()) {
-        appSeams().alert(kTooManyPaletteEntries);
-        clear();
-        return false;
-    }
-
     const size_t n = objectNames.size();
     tracks.assign(n, KeyframeTrack());
     bodyShown.assign(n, true);

@@ -5,6 +5,7 @@
 
 #include <FL/Fl_Browser.H>
 
+#include <algorithm>
 #include <sstream>
 
 #include "zv_display_list.h"
@@ -48,8 +49,13 @@ void CharacterSlot::clear()
         delete m;
     for (zv_Shape* s : shapes)
         delete s;
+    // Names of one file share an image: each image goes once.
+    std::sort(textures.begin(), textures.end());
+    textures.erase(std::unique(textures.begin(), textures.end()), textures.end());
     for (zv_Image* image : textures)
         delete image;
+    sharedPalette.clearMaterial();
+    std::vector<zv_Material>().swap(*sharedPalette.getMaterialVector());
     bodyModels.clear();
     jointModels.clear();
     shapes.clear();

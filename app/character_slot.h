@@ -18,6 +18,7 @@
 #include "keyframe_track.h"
 #include "zv_history.h"
 #include "zv_material.h"
+#include "zv_palette.h"
 #include "zv_vector.h"
 
 class Fl_Browser;
@@ -168,6 +169,8 @@ private:
     bool readMaterialLines(const std::vector<std::string>& lines);
     bool readMQOLines(const std::vector<std::string>& lines);
     bool loadTextures(const std::string& directory);
+    // Points the shape at sharedPalette (filled from the first shape) and frees its own copy.
+    void shareLoadedPalette(zv_Shape* shape);
     bool loadObjects(const std::string& fileName, const zv_MQODocument& document);
     // The motion body of every version after its magic line; tracks holds the read result.
     bool readMotionBody(std::istream& in, int version, bool append, bool connect,
@@ -192,8 +195,11 @@ private:
     std::vector<zv_Model*> bodyModels;
     std::vector<zv_Material> materials;
     std::vector<int> objectMaterials;
+    // Parallel to textureFileNames; names of one file share one image.
     std::vector<zv_Image*> textures;
     std::vector<std::string> textureFileNames;
+    // The file's material list, which every object's shape uses instead of a copy of its own.
+    zv_Palette sharedPalette;
     std::vector<int> materialTextures;
     std::string targetMQO;
     int objectCount;

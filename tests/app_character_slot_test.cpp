@@ -225,22 +225,75 @@ TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
                 << printed;
         }
     }
-    // 2,001 objects each holding the 1,000 materials: refused before any is read.
-    {
-        Loaded t;
-        const std::vector<std::string> manyMaterials(1000, kWhite);
-        std::vector<MqoObject> manyObjects;
-        for (int i = 0; i < 2001; ++i)
-            manyObjects.push_back({"o" + std::to_string(i), 0, 0});
-        EXPECT_FALSE(t.load(mqoText(manyMaterials, manyObjects)));
-        EXPECT_EQ(t.seams.alerts,
-                  std::vector<std::string>{"オブジェクト数と材質数が多すぎるため読み込めません。"});
-        EXPECT_EQ(t.slot.getObjectCount(), 0);
-        EXPECT_TRUE(t.slot.getMaterials().empty());
-    }
     Loaded t;
     EXPECT_FALSE(t.slot.loadMQO(t.dir + "absent.mqo"));
     EXPECT_EQ(t.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+}
+
+// Many objects over many materials: every object's shape uses the one list of the file, so
+// memory follows the file, not objects times materials.
+TEST(CharacterLoader, ObjectsShareOnePalette)
+{
+    Loaded t;
+    const std::string tex = std::string(kWhite) + " tex(\"skin.bmp\")";
+    zv_Image skin(0, 0);
+    skin.create(2, 2, true);
+    ASSERT_TRUE(skin.writeBMP(t.dir + "skin.bmp", false));
+    std::vector<std::string> manyMaterials(300, kWhite);
+    manyMaterials[1] = tex;
+    std::vector<MqoObject> manyObjects;
+    for (int i = 0; i < 401; ++i)
+        manyObjects.push_back({"o" + std::to_string(i), i % 2, 0});
+    ASSERT_TRUE(t.load(mqoText(manyMaterials, manyObjects)));
+    EXPECT_TRUE(t.seams.alerts.empty());
+    ASSERT_EQ(t.slot.getObjectCount(), 402);
+    const zv_Palette* shared = t.slot.getShape(1)->getPaletteObject();
+    for (int i = 1; i <= 401; ++i) {
+        const zv_Shape* shape = t.slot.getShape(i);
+        if (const zv_IFSTexture* textured = dynamic_cast<const zv_IFSTexture*>(shape))
+            shape = textured->getIFS();
+        ASSERT_EQ(shape->getPaletteObject(), shared) << i;
+    }
+    ASSERT_EQ(shared->getMaterialVector()->size(), 300u);
+    EXPECT_TRUE((*shared->getMaterialVector())[299] == t.slot.getMaterials()[299]);
+    // A second load replaces the list.
+    ASSERT_TRUE(t.load(mqoText({kWhite, kWhite}, {{"a", 1, 0}})));
+    EXPECT_EQ(t.slot.getShape(1)->getPaletteObject()->getMaterialVector()->size(), 2u);
+}
+
+// Names that spell one file differently share one image; a picture too large for a texture
+// is refused with a message that says so.
+TEST(CharacterLoader, TexturesByResolvedPathAndTheirSize)
+{
+    Loaded t;
+    zv_Image skin(0, 0);
+    skin.create(4, 4, true);
+    ASSERT_TRUE(skin.writePNG(t.dir + "big.png", false));
+    std::vector<std::string> lines;
+    for (const char* name : {"big.png", "./big.png", ".//big.png", "././big.png"})
+        lines.push_back(std::string(kWhite) + " tex(\"" + name + "\")");
+    ASSERT_TRUE(t.load(mqoText(lines, {{"a", 0, 0}, {"b", 1, 2}, {"c", 2, 4}, {"d", 3, 6}})));
+    ASSERT_EQ(t.slot.getTextureFileNames().size(), 4u);
+    ASSERT_EQ(t.slot.getTextures().size(), 4u);
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(t.slot.getTextures()[static_cast<size_t>(k)], t.slot.getTextures()[0]);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(static_cast<zv_IFSTexture*>(t.slot.getShape(i))->getImage(), t.slot.getTextures()[0]);
+
+    // A 1-bit grey PNG of 8193 x 8193 holds little data; its header says what it is.
+    zv_Image wide(0, 0);
+    wide.create(8193, 1, true);
+    ASSERT_TRUE(wide.writePNG(t.dir + "wide.png", false));
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv_ImageFileSize(t.dir + "wide.png", &w, &h));
+    EXPECT_EQ(w, 8193);
+    EXPECT_EQ(h, 1);
+    EXPECT_FALSE(t.load(mqoText({std::string(kWhite) + " tex(\"wide.png\")"}, {{"a", 0, 0}})));
+    ASSERT_EQ(t.seams.alerts.size(), 1u);
+    EXPECT_EQ(t.seams.alerts[0], "テクスチャ画像(" + t.dir +
+                                     "wide.png)の読み込みに失敗しました。\n画像の大きさ 8193 x 1 は一辺 8192 "
+                                     "を超えています。これより大きい画像は多くのグラフィックスハードウェアで"
+                                     "テクスチャにできません。");
 }
 
 TEST(CharacterLoader, MaterialIndexOutsideTheListFallsBackToPlainGrey)

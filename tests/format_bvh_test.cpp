@@ -111,22 +111,22 @@ TEST(BVHMotion, SmallFileHierarchyChannelsAndFrames)
     EXPECT_DOUBLE_EQ(motion.getFrameTime(), 0.25);
 
     // Frame 0: positions replace the offset, Hips turns Rz(90) Rx(0) Ry(0).
-    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[0], 10, 20, 30, 1e-12));
+    EXPECT_TRUE(vecNear(motion.getFramePosition(0, 0), 10, 20, 30, 1e-12));
     const double hips0[] = {90, 0, 0};
-    EXPECT_TRUE(sameTurn((*motion.getFrameAngles(0))[0], "ZXY", hips0));
+    EXPECT_TRUE(sameTurn(motion.getFrameAngle(0, 0), "ZXY", hips0));
     // Chest: Y 45, X 5e-9 (read as 0); keeps its offset.
     const double chest0[] = {45, 0};
-    EXPECT_TRUE(sameTurn((*motion.getFrameAngles(1))[0], "YX", chest0));
-    EXPECT_TRUE(vecNear((*motion.getFramePositions(1))[0], 0, 5, 0, 1e-12));
+    EXPECT_TRUE(sameTurn(motion.getFrameAngle(1, 0), "YX", chest0));
+    EXPECT_TRUE(vecNear(motion.getFramePosition(1, 0), 0, 5, 0, 1e-12));
     const double chest1[] = {-45, 10};
-    EXPECT_TRUE(sameTurn((*motion.getFrameAngles(1))[1], "YX", chest1));
+    EXPECT_TRUE(sameTurn(motion.getFrameAngle(1, 1), "YX", chest1));
     const double hips1[] = {0, 30, 60};
-    EXPECT_TRUE(sameTurn((*motion.getFrameAngles(0))[1], "ZXY", hips1));
+    EXPECT_TRUE(sameTurn(motion.getFrameAngle(0, 1), "ZXY", hips1));
     // A joint without channels, and a short frame line, keep offset and zero turn.
-    EXPECT_TRUE(vecNear((*motion.getFramePositions(3))[1], 1, -4, 0, 1e-12));
+    EXPECT_TRUE(vecNear(motion.getFramePosition(3, 1), 1, -4, 0, 1e-12));
     const double none[] = {0, 0, 0};
-    EXPECT_TRUE(sameTurn((*motion.getFrameAngles(0))[2], "ZXY", none));
-    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[2], 12, 22, 32, 1e-12));
+    EXPECT_TRUE(sameTurn(motion.getFrameAngle(0, 2), "ZXY", none));
+    EXPECT_TRUE(vecNear(motion.getFramePosition(0, 2), 12, 22, 32, 1e-12));
 
     // Placing and stepping.
     motion.setNowFrame(99);
@@ -185,26 +185,104 @@ TEST(BVHMotion, BrokenAndOddFiles)
     EXPECT_DOUBLE_EQ(motion.getFrameTime(), 0.033);
 }
 
-// Every joint keeps a position and an angle per frame, so joints times frames must stay
-// within what the file's bytes can describe: thousands of bare joints over thousands of
-// empty frame lines would otherwise claim gigabytes from a small file.
-TEST(BVHMotion, JointsTimesFramesBeyondTheFileAreRefused)
+// The sections may come in any order, and a file may hold a second hierarchy after its motion
+// (two files glued together): every joint of the whole file gets frame values, so placing,
+// stepping and skinning read only frames that exist.
+TEST(BVHMotion, SectionsInAnyOrderPlaySafely)
+{
+    const std::string hierarchy = "HIERARCHY\nROOT A\n{\nOFFSET 1 2 3\nCHANNELS 2 Xposition Zrotation\n"
+                                  "End Site\n{\nOFFSET 0 1 0\n}\n}\n";
+    const std::string second = "HIERARCHY\nROOT B\n{\nOFFSET 4 5 6\nCHANNELS 1 Yposition\n"
+                               "End Site\n{\nOFFSET 0 1 0\n}\n}\n";
+    const std::string motion = "MOTION\nFrames: 2\nFrame Time: 0.5\n10 90 20\n11 0\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int joints;
+        zv_Vector rootAt1; // joint 0 at frame 1
+        zv_Vector lastAt0; // the last ROOT at frame 0
+    };
+    const Case cases[] = {
+        {"motion first", motion + hierarchy, 2, zv_Vector(11, 2, 3), zv_Vector(10, 2, 3)},
+        {"second hierarchy after the motion", hierarchy + motion + second, 4, zv_Vector(11, 2, 3),
+         zv_Vector(4, 20, 6)},
+        {"motion between two hierarchies", hierarchy + second + motion, 4, zv_Vector(11, 2, 3),
+         zv_Vector(4, 20, 6)},
+    };
+    const std::string x = "xof 0303txt 0032\nFrame A {\nFrame B {\nMesh m {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n"
+                          "1;\n3;0,1,2;;\n}\n}\n}\n";
+    for (const Case& c : cases) {
+        zv_BVHMotion bvh;
+        ASSERT_TRUE(bvh.readBVHFile(writeBVH("order.bvh", c.text))) << c.name;
+        ASSERT_EQ(bvh.getJointNum(), c.joints) << c.name;
+        ASSERT_EQ(bvh.getFrameLength(), 2) << c.name;
+        EXPECT_TRUE(vecNear(bvh.getFramePosition(0, 1), c.rootAt1, 1e-12)) << c.name;
+        EXPECT_TRUE(vecNear(bvh.getFramePosition(c.joints - 2, 0), c.lastAt0, 1e-12)) << c.name;
+        for (int f : {-1, 0, 1, 5}) {
+            bvh.setNowFrame(f);
+            bvh.nextFrame();
+        }
+        EXPECT_TRUE(vecNear(bvh.getJointModel(c.joints - 2)->getPosition(),
+                            bvh.getFramePosition(c.joints - 2, 1), 1e-12))
+            << c.name;
+
+        zv_IndexFaceSet set;
+        ASSERT_TRUE(set.readD3DXFile(writeBVH("order.x", x), "", true));
+        set.setBVHMotion(&bvh);
+        for (double t : {-1.0, 0.0, 500.0, 750.0, 1000.0, 1e9})
+            set.setAnimationTime(t);
+        EXPECT_TRUE(std::isfinite(set.getPosVec(1).x)) << c.name;
+    }
+}
+
+// A number that is not finite is refused wherever it stands, leaving the motion empty.
+TEST(BVHMotion, NonFiniteNumbersAreRefused)
+{
+    const std::string head = "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 3 Xposition Yrotation Zrotation\n"
+                             "End Site\n{\nOFFSET 0 1 0\n}\n}\nMOTION\nFrames: 2\n";
+    const std::string good = head + "Frame Time: 0.1\n1 2 3\n4 5 6\n";
+    const std::pair<std::string, std::string> edits[] = {
+        {"OFFSET 0 0 0", "OFFSET 0 inf 0"},
+        {"OFFSET 0 1 0", "OFFSET nan 1 0"},
+        {"0.1", "1e999"},
+        {"4 5 6", "4 -inf 6"},
+        {"1 2 3", "1 2 NAN"},
+        {"1 2 3", "1e400 2 3"},
+    };
+    zv_BVHMotion motion;
+    ASSERT_TRUE(motion.readBVHFile(writeBVH("finite.bvh", good)));
+    EXPECT_EQ(motion.getFrameLength(), 2);
+    for (const auto& edit : edits) {
+        std::string text = good;
+        text.replace(text.find(edit.first), edit.first.size(), edit.second);
+        ASSERT_TRUE(motion.readBVHFile(writeBVH("finite.bvh", good)));
+        EXPECT_FALSE(motion.readBVHFile(writeBVH("nonfinite.bvh", text))) << edit.second;
+        EXPECT_EQ(motion.getJointNum(), 0) << edit.second;
+        EXPECT_EQ(motion.getFrameLength(), 0) << edit.second;
+    }
+    // Numbers beyond the channels are not read.
+    EXPECT_TRUE(motion.readBVHFile(writeBVH("extra.bvh", head + "Frame Time: 0.1\n1 2 3 nan\n4 5 6\n")));
+}
+
+// Frames cost the numbers their lines hold, not joints times frames: thousands of bare joints
+// over thousands of empty frame lines read at once and play.
+TEST(BVHMotion, ManyJointsOverManyEmptyFrameLinesRead)
 {
     std::string text = "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 1 Xposition\n";
     for (int j = 0; j < 3000; ++j)
-        text += "JOINT J" + std::to_string(j) + "\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
-    text += "MOTION\nFrames: 3000\nFrame Time: 0.1\n" + std::string(3000, '\n');
+        text += "JOINT J" + std::to_string(j) + "\n{\nOFFSET 0 " + std::to_string(j) + " 0\nCHANNELS 0\n";
+    text += "MOTION\nFrames: 3000\nFrame Time: 0.1\n7\n" + std::string(2999, '\n');
     zv_BVHMotion motion;
-    EXPECT_FALSE(motion.readBVHFile(writeBVH("wide.bvh", text)));
-    EXPECT_EQ(motion.getJointNum(), 0);
-    EXPECT_EQ(motion.getFrameLength(), 0);
-
-    // The same joints over a few frames read as before.
-    text.resize(text.size() - 2990);
-    text.replace(text.find("Frames: 3000"), 12, "Frames: 10");
     ASSERT_TRUE(motion.readBVHFile(writeBVH("wide.bvh", text)));
     EXPECT_EQ(motion.getJointNum(), 3001);
-    EXPECT_EQ(motion.getFrameLength(), 10);
+    EXPECT_EQ(motion.getFrameLength(), 3000);
+    EXPECT_TRUE(vecNear(motion.getFramePosition(0, 0), 7, 0, 0, 1e-12));
+    EXPECT_TRUE(vecNear(motion.getFramePosition(0, 2999), 0, 0, 0, 1e-12));
+    EXPECT_TRUE(vecNear(motion.getFramePosition(3000, 1500), 0, 2999, 0, 1e-12));
+    motion.setNowFrame(0);
+    EXPECT_TRUE(vecNear(motion.getJointModel(0)->getPosition(), 7, 0, 0, 1e-12));
+    EXPECT_EQ(motion.nextFrame(), 1);
 }
 
 // Short frame lines cost what they hold: a joint with many channels over many empty frame
@@ -218,11 +296,11 @@ TEST(BVHMotion, ShortFrameLinesCostWhatTheyHold)
     zv_BVHMotion motion;
     ASSERT_TRUE(motion.readBVHFile(writeBVH("short.bvh", text)));
     ASSERT_EQ(motion.getFrameLength(), 20000);
-    const zv_Angle turned = (*motion.getFrameAngles(0))[0];
-    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[0], 5, 2, 3, 1e-12));
+    const zv_Angle turned = motion.getFrameAngle(0, 0);
+    EXPECT_TRUE(vecNear(motion.getFramePosition(0, 0), 5, 2, 3, 1e-12));
     EXPECT_GT(std::fabs(turned.h) + std::fabs(turned.p) + std::fabs(turned.b), 1.0);
-    const zv_Angle rest = (*motion.getFrameAngles(0))[19999];
-    EXPECT_TRUE(vecNear((*motion.getFramePositions(0))[19999], 1, 2, 3, 1e-12));
+    const zv_Angle rest = motion.getFrameAngle(0, 19999);
+    EXPECT_TRUE(vecNear(motion.getFramePosition(0, 19999), 1, 2, 3, 1e-12));
     EXPECT_NEAR(rest.h, 0, 1e-12);
     EXPECT_NEAR(rest.p, 0, 1e-12);
     EXPECT_NEAR(rest.b, 0, 1e-12);
@@ -280,16 +358,21 @@ TEST(BVHMotion, SamplesWithThreeChannelOrders)
             for (double x; values >> x;)
                 v.push_back(x);
             ASSERT_GE(v.size(), 9u);
-            EXPECT_TRUE(sameTurn((*motion.getFrameAngles(1))[static_cast<size_t>(f)], s.order, &v[6]))
-                << s.file << " frame " << f;
-            EXPECT_TRUE(
-                vecNear((*motion.getFramePositions(0))[static_cast<size_t>(f)], v[0], v[1], v[2], 1e-9))
-                << s.file;
+            EXPECT_TRUE(sameTurn(motion.getFrameAngle(1, f), s.order, &v[6])) << s.file << " frame " << f;
+            EXPECT_TRUE(vecNear(motion.getFramePosition(0, f), v[0], v[1], v[2], 1e-9)) << s.file;
         }
     }
 }
 
 // --- driving a mesh ---
+
+std::vector<double> keyTimes(const zv_D3DXTrack& track, int channel)
+{
+    std::vector<double> times;
+    for (int k = 0; k < track.getKeyCount(channel); ++k)
+        times.push_back(track.getKeyTime(channel, k));
+    return times;
+}
 
 TEST(BVHMotion, MotionDrivesTheFrameNamedAfterItsJoint)
 {
@@ -305,7 +388,7 @@ TEST(BVHMotion, MotionDrivesTheFrameNamedAfterItsJoint)
     // One track per ROOT and JOINT; End Sites get none.
     ASSERT_EQ(anim->getTrackSize(), 3);
     // 0.25 s per frame: motion frame k is keyed at (k + 1) x 250 ms.
-    EXPECT_EQ(anim->getTrack(0)->rotationTimes, (std::vector<double>{250, 500, 750}));
+    EXPECT_EQ(keyTimes(*anim->getTrack(0), zv_D3DXTrack::Rotation), (std::vector<double>{250, 500, 750}));
 
     set.setAnimationTime(100.0); // before the first key: rest pose
     EXPECT_TRUE(vecNear(set.getPosVec(1), 1, 0, 0, 1e-6));
@@ -319,7 +402,26 @@ TEST(BVHMotion, MotionDrivesTheFrameNamedAfterItsJoint)
     thirty.replace(thirty.find("0.25"), 4, "0.0333333");
     ASSERT_TRUE(motion.readBVHFile(writeBVH("thirty.bvh", thirty)));
     set.setBVHMotion(&motion);
-    EXPECT_EQ(anim->getTrack(0)->positionTimes, (std::vector<double>{33, 66, 99}));
+    EXPECT_EQ(keyTimes(*anim->getTrack(0), zv_D3DXTrack::Position), (std::vector<double>{33, 66, 99}));
+
+    // The tracks keep the frames they play: a later read or the end of the motion leaves
+    // them as they were.
+    set.setAnimationTime(66.0);
+    const zv_Vector posed = set.getPosVec(1);
+    {
+        zv_BVHMotion gone;
+        ASSERT_TRUE(gone.readBVHFile(writeBVH("small.bvh", kSmall)));
+        set.setBVHMotion(&gone);
+        ASSERT_TRUE(motion.readBVHFile(writeBVH("thirty.bvh", thirty)));
+        set.setBVHMotion(&motion);
+        ASSERT_TRUE(motion.readBVHFile(writeBVH("small.bvh", kSmall)));
+    }
+    set.setAnimationTime(66.0);
+    EXPECT_TRUE(vecNear(set.getPosVec(1), posed, 1e-6));
+    motion.init();
+    set.setAnimationTime(99.0);
+    set.setAnimationTime(66.0);
+    EXPECT_TRUE(vecNear(set.getPosVec(1), posed, 1e-6));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -695,3 +697,51 @@ TEST(VRMLReader, Refusals)
 }
 
 } // namespace
+
+// --- numbers that do not fit a position ---
+
+// Every reader refuses a coordinate that is not finite or too large for the shapes' float
+// positions, with its usual failure and without building; the same file with a plain number
+// reads.
+TEST(ModelReaders, NonFiniteCoordinatesAreRefused)
+{
+    struct Case
+    {
+        const char* reader;
+        std::string text;
+        const char* needle; // a vertex line, replaced by pattern with a number at its '#'
+        const char* pattern;
+        std::function<bool(RecordingTarget&, const std::string&)> read;
+    };
+    const Case cases[] = {
+        {"SMF", smfWithFaceLine("f 1 2 3\n"), "v 1 0 0", "v # 0 0", readSMF},
+        {"STL", stlCube(false), "vertex 1 1 0", "vertex # 1 0",
+         [](RecordingTarget& t, const std::string& s) { return readSTL(t, s, true); }},
+        {"HRC", hrcCube(), "position  1 0 0", "position  # 0 0", readHRC},
+        // RDS reads from the first digit, sign or point of the line: the number goes second.
+        {"RDS", rdsCube(), "Posn 1, 0, 0", "Posn 1, #, 0",
+         [](RecordingTarget& t, const std::string& s) { return readRDS(t, s, false); }},
+        {"DXF",
+         dxfFile(dxfFace({{10, 0}, {20, 0}, {30, 0}, {11, 1}, {21, 0}, {31, 0}, {12, 1}, {22, 1}, {32, 5}})),
+         " 11\n1\n", " 11\n#\n",
+         [](RecordingTarget& t, const std::string& s) { return readDXF(t, s, true); }},
+        {"SRF", std::string(kSRFVertices) + "F\nV 0 1 2\nE\n", "V 1 0 0", "V # 0 0", readSRF},
+        {"VRML", kVRMLCube, "1 0 0,", "# 0 0,",
+         [](RecordingTarget& t, const std::string& s) { return readVRML(t, s, true, true); }},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget good;
+        ASSERT_TRUE(c.read(good, c.text)) << c.reader;
+        for (const char* number : {"1e308", "-1e39", "inf", "-INF", "nan", "1e400"}) {
+            std::string text = c.text;
+            const size_t at = text.find(c.needle);
+            ASSERT_NE(at, std::string::npos) << c.reader;
+            std::string edited = c.pattern;
+            edited.replace(edited.find('#'), 1, number);
+            text.replace(at, std::strlen(c.needle), edited);
+            RecordingTarget target;
+            EXPECT_FALSE(c.read(target, text)) << c.reader << " " << number;
+            EXPECT_EQ(target.events.find('B'), std::string::npos) << c.reader << " " << number;
+        }
+    }
+}

@@ -1401,3 +1401,124 @@ TEST(JpegWrite, EmptyImageOrBadPathFails)
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(pattern(2, 2).writeJPG(tempPath("no/such/dir.jpg"), 80));
 }
+
+namespace {
+
+// A w x h picture of one colour written as the format says, a row at a time, so that making
+// it raises this process's peak memory by little: "png" 8-bit RGBA, "png1" 1-bit grey,
+// "jpeg" grey, "bmp" 24-bit.
+void writeFlatPicture(const std::string& path, const std::string& format, int w, int h)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (format == "jpeg") {
+        jpeg_compress_struct c;
+        jpeg_error_mgr e;
+        c.err = jpeg_std_error(&e);
+        jpeg_create_compress(&c);
+        jpeg_stdio_dest(&c, f);
+        c.image_width = JDIMENSION(w);
+        c.image_height = JDIMENSION(h);
+        c.input_components = 1;
+        c.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults(&c);
+        jpeg_start_compress(&c, TRUE);
+        Bytes row(size_t(w), 77);
+        while (c.next_scanline < c.image_height) {
+            JSAMPROW p = row.data();
+            jpeg_write_scanlines(&c, &p, 1);
+        }
+        jpeg_finish_compress(&c);
+        jpeg_destroy_compress(&c);
+    } else if (format == "bmp") {
+        const uint32_t rowSize = (uint32_t(w) * 3 + 3) / 4 * 4;
+        Bytes head(54, 0);
+        head[0] = 'B';
+        head[1] = 'M';
+        auto put = [&head](size_t at, uint32_t v) {
+            for (int k = 0; k < 4; ++k)
+                head[at + size_t(k)] = (unsigned char)(v >> (8 * k));
+        };
+        put(2, 54 + rowSize * uint32_t(h));
+        put(10, 54);
+        put(14, 40);
+        put(18, uint32_t(w));
+        put(22, uint32_t(h));
+        head[26] = 1;
+        head[28] = 24;
+        std::fwrite(head.data(), 1, head.size(), f);
+        const Bytes row(rowSize, 200);
+        for (int y = 0; y < h; ++y)
+            std::fwrite(row.data(), 1, row.size(), f);
+    } else {
+        const bool bit = format == "png1";
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), bit ? 1 : 8,
+                     bit ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        Bytes row(bit ? size_t(w + 7) / 8 : size_t(w) * 4, 0xA5);
+        for (int y = 0; y < h; ++y)
+            png_write_row(png, row.data());
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+    }
+    std::fclose(f);
+}
+
+} // namespace
+
+// Pictures up to 8192 on a side read; one more is refused by every reader, before its
+// pixels are decoded, and its declared size can still be asked for the message.
+TEST(ImageFiles, SidesAbove8192AreRefused)
+{
+    for (const char* format : {"png1", "jpeg", "bmp"}) {
+        for (int side : {8192, 8193}) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(side));
+            const std::string path = tempPath("side." + std::string(format));
+            writeFlatPicture(path, format, side, 8);
+            zv_Image img;
+            const bool read = std::string(format) == "jpeg"  ? img.readJPG(path)
+                              : std::string(format) == "bmp" ? img.readBMP(path)
+                                                             : img.readPNG(path);
+            EXPECT_EQ(read, side <= zv_MaxImageFileSide);
+            EXPECT_EQ(img.getWidth(), read ? side : 0);
+            int w = 0, h = 0;
+            ASSERT_TRUE(zv_ImageFileSize(path, &w, &h));
+            EXPECT_EQ(w, side);
+            EXPECT_EQ(h, 8);
+        }
+    }
+    int w = 0, h = 0;
+    EXPECT_FALSE(zv_ImageFileSize(tempPath("no_such_picture.png"), &w, &h));
+}
+
+// A read takes the picture's own buffer and little beside it: no second copy of the pixels
+// in the file's own layout. (CTest runs each test in a process of its own, so the peak is
+// this read's.)
+void expectReadPeakNearBuffer(const char* format)
+{
+    const int side = 4096; // a 64 MiB buffer
+    const std::string path = tempPath("peak." + std::string(format));
+    writeFlatPicture(path, format, side, side);
+    zv_Image img;
+    const long grown = peakGrowthMiB(
+        [&] { ASSERT_TRUE(std::string(format) == "png" ? img.readPNG(path) : img.readJPG(path)); });
+    EXPECT_EQ(img.getWidth(), side);
+    // The PNG's own alpha; JPEG has none.
+    EXPECT_EQ(img.getA(side - 1, side - 1), std::string(format) == "png" ? 0xA5 : 255);
+    // 64 MiB of pixels, their sanitizer shadow (8 MiB) and the libraries' own buffers.
+    EXPECT_LT(grown, 64 + 24) << "MiB";
+}
+
+TEST(ImageFiles, PngReadPeakStaysNearThePicturesBuffer)
+{
+    expectReadPeakNearBuffer("png");
+}
+
+TEST(ImageFiles, JpegReadPeakStaysNearThePicturesBuffer)
+{
+    expectReadPeakNearBuffer("jpeg");
+}

@@ -551,7 +551,7 @@ TEST(MQOReader, LongLinesAreReadWhole)
 TEST(MQOReader, NumbersReadAsAtof)
 {
     const std::vector<std::string> words = {"1.e5",   "-.5",       "1e", "0.1", "-0", "12345678901234567890",
-                                            "1e-320", "1e400",     "7.", "1-2", "e5", "-",
+                                            "1e-320", "3e38",      "7.", "1-2", "e5", "-",
                                             "1.2.3",  "00012.5E-1"};
     std::vector<std::string> lines;
     for (size_t i = 0; i < words.size(); i += 2)
@@ -571,6 +571,18 @@ TEST(MQOReader, NumbersReadAsAtof)
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(v[i].x, std::atof(words[2 * i].c_str())) << words[2 * i];
         EXPECT_EQ(v[i].y, std::atof(words[2 * i + 1].c_str())) << words[2 * i + 1];
+    }
+
+    // A coordinate that atof makes infinite or NaN, or that no float holds, fails the read.
+    for (const char* bad : {"1e400", "-inf", "nan", "4e38"}) {
+        std::vector<std::string> badLines = lines;
+        badLines[1] = std::string("0 ") + bad + " 0";
+        const std::string badText = kHeader + object("obj1", badLines, faces);
+        zv_IndexFaceSet target;
+        zv_MQOParser reader;
+        reader.setMeshData(&target);
+        EXPECT_FALSE(reader.readMQOData(badText.c_str(), "obj1", -1, 1)) << bad;
+        EXPECT_EQ(target.getPosSize(), 0) << bad;
     }
 }
 

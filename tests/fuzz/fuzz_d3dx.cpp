@@ -3,11 +3,10 @@
 // set), 2 mesh chosen by the name "Body", bits 4-7 minus 1 the material selector.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include <unistd.h>
-
+#include "fuzz_temp_file.h"
+#include "zv_error.h"
 #include "zv_ifs_texture.h"
 #include "zv_image.h"
 #include "zv_index_face_set.h"
@@ -17,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const unsigned flags = data[0];
-    static const std::string path = "/tmp/zv_fuzz_d3dx_" + std::to_string(getpid()) + ".x";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    static const bool quiet = (zv_SetErrorMode(0), true);
+    (void)quiet;
+    const zv_FuzzTempFile file(data + 1, size - 1, ".x");
+    if (!file.ok())
         return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    const std::string& path = file.name();
     const std::string mesh = (flags & 2) ? "Body" : "";
     const int selector = static_cast<int>(flags >> 4) - 1;
     if (flags & 1) {

@@ -28,14 +28,15 @@ double toValue(const char* text)
     return std::fabs(v) < 1e-8 ? 0.0 : v;
 }
 
-// The numbers of a line, words split at blanks, tabs, line ends and commas. Each word is
-// converted where it starts, which reads exactly what atof of the word alone reads.
-void splitNumbers(const std::string& line, std::vector<double>* out)
+// The numbers of a line, words split at blanks, tabs, line ends and commas, at most limit of
+// them. Each word is converted where it starts, which reads exactly what atof of the word
+// alone reads. False when a number taken is not finite.
+bool splitNumbers(const std::string& line, std::vector<double>* out, size_t limit = ~size_t(0))
 {
     out->clear();
     const char* p = line.c_str();
     const char* end = p + line.size();
-    while (p < end) {
+    while (p < end && out->size() < limit) {
         while (p < end && isSeparator(*p))
             ++p;
         if (p >= end)
@@ -44,8 +45,20 @@ void splitNumbers(const std::string& line, std::vector<double>* out)
         while (p < end && !isSeparator(*p))
             ++p;
         double v = std::strtod(word, nullptr);
+        if (!std::isfinite(v))
+            return false;
         out->push_back(std::fabs(v) < 1e-8 ? 0.0 : v);
     }
+    return true;
+}
+
+// R1 R2 R3 of a joint's rotation channels turns the rest direction and up.
+zv_Angle orientation(const zv_Matrix& rotation)
+{
+    zv_Vector dir(0, 0, -1), up(0, 1, 0);
+    dir *= rotation;
+    up *= rotation;
+    return zv_Quaternion::VectorToAngle(dir, up);
 }
 
 // The text of line behind the first occurrence of key; empty when key is absent.
@@ -94,7 +107,59 @@ bool readLines(FILE* fp, std::vector<std::string>* lines)
 
 } // namespace
 
-zv_BVHMotion::zv_BVHMotion() : nowFrame(0), frameLength(0), frameTime(0.033)
+size_t zv_BVHFrames::valueCount(int frame) const
+{
+    return lineStart[static_cast<size_t>(frame) + 1] - lineStart[static_cast<size_t>(frame)];
+}
+
+zv_Vector zv_BVHFrames::getPosition(int joint, int frame) const
+{
+    if (joint < 0 || joint >= getJointCount())
+        return zv_Vector(0, 0, 0);
+    zv_Vector pos = offsets[static_cast<size_t>(joint)];
+    if (frame < 0 || frame >= frameCount)
+        return pos;
+    const double* line = values.data() + lineStart[static_cast<size_t>(frame)];
+    const size_t present = valueCount(frame);
+    for (int k = channelBegin[static_cast<size_t>(joint)]; k < channelEnd[static_cast<size_t>(joint)]; ++k) {
+        if (static_cast<size_t>(k) >= present)
+            break;
+        const int type = channelTypes[static_cast<size_t>(k)];
+        if (type == zv_BVHMotion::Xposition)
+            pos.x = line[k];
+        else if (type == zv_BVHMotion::Yposition)
+            pos.y = line[k];
+        else if (type == zv_BVHMotion::Zposition)
+            pos.z = line[k];
+    }
+    return pos;
+}
+
+zv_Angle zv_BVHFrames::getAngle(int joint, int frame) const
+{
+    if (joint < 0 || joint >= getJointCount())
+        return zv_Angle();
+    const int begin = channelBegin[static_cast<size_t>(joint)];
+    const int end = channelEnd[static_cast<size_t>(joint)];
+    if (begin == end)
+        return zv_Angle();
+    zv_Matrix rotation;
+    if (frame >= 0 && frame < frameCount) {
+        const double* line = values.data() + lineStart[static_cast<size_t>(frame)];
+        const size_t present = valueCount(frame);
+        for (int k = begin; k < end && static_cast<size_t>(k) < present; ++k) {
+            const int type = channelTypes[static_cast<size_t>(k)];
+            if (type >= zv_BVHMotion::Xrotation) {
+                zv_Matrix r;
+                r.makeRotation(line[k] * kDegree, type - zv_BVHMotion::Xrotation);
+                rotation *= r;
+            }
+        }
+    }
+    return orientation(rotation);
+}
+
+zv_BVHMotion::zv_BVHMotion() : nowFrame(0), frameLength(0), firstFrameLine(0), frameTime(0.033)
 {
     init();
 }
@@ -109,6 +174,8 @@ void zv_BVHMotion::init()
     frameTime = 0.033;
     nowFrame = 0;
     frameLength = 0;
+    firstFrameLine = 0;
+    frames = std::make_shared<zv_BVHFrames>();
     // Children first, so no model outlives a parent link to a deleted one.
     for (size_t i = joints.size(); i-- > 0;)
         delete joints[i];
@@ -118,8 +185,6 @@ void zv_BVHMotion::init()
     kinds.clear();
     jointMap.clear();
     channels.clear();
-    framePositions.clear();
-    frameAngles.clear();
 }
 
 zv_Model* zv_BVHMotion::getJointModel(int index) const
@@ -156,18 +221,14 @@ zv_Vector zv_BVHMotion::getJointOffset(int index) const
     return offsets[static_cast<size_t>(index)];
 }
 
-const std::vector<zv_Vector>* zv_BVHMotion::getFramePositions(int joint) const
+zv_Vector zv_BVHMotion::getFramePosition(int joint, int frame) const
 {
-    if (joint < 0 || joint >= getJointNum())
-        return nullptr;
-    return &framePositions[static_cast<size_t>(joint)];
+    return frames->getPosition(joint, frame);
 }
 
-const std::vector<zv_Angle>* zv_BVHMotion::getFrameAngles(int joint) const
+zv_Angle zv_BVHMotion::getFrameAngle(int joint, int frame) const
 {
-    if (joint < 0 || joint >= getJointNum())
-        return nullptr;
-    return &frameAngles[static_cast<size_t>(joint)];
+    return frames->getAngle(joint, frame);
 }
 
 bool zv_BVHMotion::readBVHFile(std::string fileName)
@@ -200,6 +261,41 @@ bool zv_BVHMotion::readBVHFile(std::string fileName)
             b += r;
         }
     }
+    // The frame lines are read once the whole hierarchy is known, whatever came first.
+    if (!makeFrames(lines)) {
+        init();
+        return false;
+    }
+    return true;
+}
+
+bool zv_BVHMotion::makeFrames(const std::vector<std::string>& lines)
+{
+    auto made = std::make_shared<zv_BVHFrames>();
+    made->offsets = offsets;
+    made->channelBegin.assign(joints.size(), 0);
+    made->channelEnd.assign(joints.size(), 0);
+    made->channelTypes.reserve(channels.size());
+    // Each joint's channels come from its one CHANNELS line, so they follow each other.
+    for (size_t k = 0; k < channels.size(); ++k) {
+        const size_t j = static_cast<size_t>(channels[k].first);
+        if (made->channelBegin[j] == made->channelEnd[j])
+            made->channelBegin[j] = static_cast<int>(k);
+        made->channelEnd[j] = static_cast<int>(k) + 1;
+        made->channelTypes.push_back(static_cast<unsigned char>(channels[k].second));
+    }
+    made->frameCount = frameLength;
+    made->lineStart.reserve(static_cast<size_t>(frameLength) + 1);
+    made->lineStart.push_back(0);
+    std::vector<double> numbers;
+    for (int f = 0; f < frameLength; ++f) {
+        if (!splitNumbers(lines[static_cast<size_t>(firstFrameLine + f)], &numbers, channels.size()))
+            return false;
+        made->values.insert(made->values.end(), numbers.begin(), numbers.end());
+        made->lineStart.push_back(made->values.size());
+    }
+    made->values.shrink_to_fit();
+    frames = std::move(made);
     return true;
 }
 
@@ -212,8 +308,6 @@ int zv_BVHMotion::addJoint(const std::string& name, int kind, zv_Model* parent)
     names.push_back(name);
     kinds.push_back(kind);
     offsets.push_back(zv_Vector(0, 0, 0));
-    framePositions.emplace_back();
-    frameAngles.emplace_back();
     if (kind != EndSite)
         jointMap[name] = model;
     return static_cast<int>(joints.size()) - 1;
@@ -253,7 +347,8 @@ int zv_BVHMotion::readHierarchy(const std::vector<std::string>& lines, int start
         const int offsetLine = findLine(lines, i + 1, "OFFSET");
         if (offsetLine < 0)
             return 0;
-        splitNumbers(after(lines[static_cast<size_t>(offsetLine)], "OFFSET"), &values);
+        if (!splitNumbers(after(lines[static_cast<size_t>(offsetLine)], "OFFSET"), &values, 3))
+            return 0;
         zv_Vector offset(0, 0, 0);
         if (values.size() > 0)
             offset.x = values[0];
@@ -330,94 +425,24 @@ int zv_BVHMotion::readMotion(const std::vector<std::string>& lines, int start)
     replaceChars(&text, &colon, &blank);
     word = popWord(&text, std::string());
     frameTime = toValue(word.c_str());
-
-    // The declared count is believed only as far as frame lines follow.
-    const long present = count - 1 - timeLine;
-    const int frames = static_cast<int>(std::max(0L, std::min(declared, present)));
-    // Each joint holds a position and an angle per frame. A real file spends a few bytes per
-    // joint and frame; refuse counts no file of this size can describe rather than claim
-    // gigabytes for bare joints over empty frame lines.
-    size_t bytes = 0;
-    for (const std::string& line : lines)
-        bytes += line.size();
-    const size_t jointCount = joints.size();
-    if (frames > 0 && jointCount > (bytes * 8 + (size_t(1) << 20)) / static_cast<size_t>(frames))
+    if (!std::isfinite(frameTime))
         return 0;
-    frameLength = frames;
+
+    // The declared count is believed only as far as frame lines follow. The lines are read
+    // after the whole file, against every joint (a hierarchy may follow the motion).
+    const long present = count - 1 - timeLine;
+    const int taken = static_cast<int>(std::max(0L, std::min(declared, present)));
+    frameLength = taken;
+    firstFrameLine = timeLine + 1;
     nowFrame = 0;
-    for (size_t j = 0; j < jointCount; ++j) {
-        framePositions[j].assign(static_cast<size_t>(frames), zv_Vector(0, 0, 0));
-        frameAngles[j].assign(static_cast<size_t>(frames), zv_Angle());
-    }
-
-    // The channels in runs of one joint each, so that a frame line holding fewer numbers than
-    // channels costs one step per joint beyond its numbers, not one per channel.
-    struct Run
-    {
-        int joint;
-        size_t begin, end;
-    };
-    std::vector<Run> runs;
-    for (size_t k = 0; k < channels.size(); ++k) {
-        if (runs.empty() || runs.back().joint != channels[k].first)
-            runs.push_back({channels[k].first, k, k});
-        runs.back().end = k + 1;
-    }
-    // R1 R2 R3 of the joint's rotation channels turns the rest direction and up.
-    auto orientation = [](const zv_Matrix& rotation) {
-        zv_Vector dir(0, 0, -1), up(0, 1, 0);
-        dir *= rotation;
-        up *= rotation;
-        return zv_Quaternion::VectorToAngle(dir, up);
-    };
-    const zv_Angle unturned = orientation(zv_Matrix());
-
-    std::vector<double> values;
-    for (int f = 0; f < frames; ++f) {
-        splitNumbers(lines[static_cast<size_t>(timeLine + 1 + f)], &values);
-        for (size_t j = 0; j < jointCount; ++j)
-            framePositions[j][static_cast<size_t>(f)] = offsets[j];
-
-        for (const Run& run : runs) {
-            zv_Angle& angle = frameAngles[static_cast<size_t>(run.joint)][static_cast<size_t>(f)];
-            if (run.begin >= values.size()) {
-                angle = unturned; // a short line leaves the rest at offset and unturned
-                continue;
-            }
-            zv_Matrix rotation;
-            zv_Vector& pos = framePositions[static_cast<size_t>(run.joint)][static_cast<size_t>(f)];
-            for (size_t k = run.begin; k < run.end && k < values.size(); ++k) {
-                const double v = values[k];
-                const int type = channels[k].second;
-                switch (type) {
-                case Xposition:
-                    pos.x = v;
-                    break;
-                case Yposition:
-                    pos.y = v;
-                    break;
-                case Zposition:
-                    pos.z = v;
-                    break;
-                default: {
-                    zv_Matrix r;
-                    r.makeRotation(v * kDegree, type - Xrotation);
-                    rotation *= r;
-                    break;
-                }
-                }
-            }
-            angle = orientation(rotation);
-        }
-    }
-    return frames > 0 ? timeLine + frames - start : timeLine - start;
+    return taken > 0 ? timeLine + taken - start : timeLine - start;
 }
 
 void zv_BVHMotion::placeJoints(int frame)
 {
     for (size_t j = 0; j < joints.size(); ++j) {
-        joints[j]->glMoveTo(framePositions[j][static_cast<size_t>(frame)]);
-        joints[j]->glAngle(frameAngles[j][static_cast<size_t>(frame)]);
+        joints[j]->glMoveTo(frames->getPosition(static_cast<int>(j), frame));
+        joints[j]->glAngle(frames->getAngle(static_cast<int>(j), frame));
     }
 }
 

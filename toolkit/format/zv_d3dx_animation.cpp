@@ -33,7 +33,7 @@ bool numberWord(zv_D3DXWords& words, double* value)
     if (!nextWord(words, &word) || !word.isNumeric())
         return false;
     *value = word.toDouble();
-    return true;
+    return std::isfinite(*value);
 }
 
 // Sixteen numbers; the k-th goes to row k mod 4, column k div 4.
@@ -114,72 +114,157 @@ double zv_D3DXSkinWeights::getWeight(int i) const
 
 // --- tracks ---
 
-void zv_D3DXTrack::findKey(double t, const std::vector<double>& times, int* index, double* fraction)
+namespace {
+
+// The key before t among count keys whose times timeAt gives, and the fraction towards the
+// next one. The search is std::upper_bound's, so keys whose times do not ascend end where a
+// search of the list itself would.
+template <class TimeAt> void findKeyIn(double t, int count, TimeAt timeAt, int* index, double* fraction)
 {
     *fraction = 0.0;
-    if (times.empty()) {
+    if (count <= 0) {
         *index = -1;
         return;
     }
-    const int last = static_cast<int>(times.size()) - 1;
-    if (t < times.front() + kEps) {
+    const int last = count - 1;
+    if (t < timeAt(0) + kEps) {
         *index = 0;
         return;
     }
-    if (t > times.back() - kEps) {
+    if (t > timeAt(last) - kEps) {
         *index = last;
         return;
     }
-    // The first time above t; times that do not ascend end the search at the last key.
-    auto it = std::upper_bound(times.begin() + 1, times.end(), t);
-    if (it == times.end()) {
+    // The first time above t, from key 1 on.
+    int first = 1, length = count - 1;
+    while (length > 0) {
+        const int half = length >> 1;
+        if (t < timeAt(first + half)) {
+            length = half;
+        } else {
+            first += half + 1;
+            length -= half + 1;
+        }
+    }
+    if (first == count) {
         *index = last;
         return;
     }
-    const int j = static_cast<int>(it - times.begin());
-    *index = j - 1;
-    const double span = times[static_cast<size_t>(j)] - times[static_cast<size_t>(j - 1)];
-    *fraction = span > 0 ? (t - times[static_cast<size_t>(j - 1)]) / span : 0.0;
-}
-
-namespace {
-
-zv_Vector mixVectors(const std::vector<zv_Vector>& keys, int i, double f)
-{
-    if (i >= static_cast<int>(keys.size()) - 1)
-        return keys[static_cast<size_t>(i)];
-    return keys[static_cast<size_t>(i)] * (1.0 - f) + keys[static_cast<size_t>(i + 1)] * f;
+    *index = first - 1;
+    const double before = timeAt(first - 1);
+    const double span = timeAt(first) - before;
+    *fraction = span > 0 ? (t - before) / span : 0.0;
 }
 
 } // namespace
+
+void zv_D3DXTrack::findKey(double t, const std::vector<double>& times, int* index, double* fraction)
+{
+    findKeyIn(
+        t, static_cast<int>(times.size()), [&times](int k) { return times[static_cast<size_t>(k)]; }, index,
+        fraction);
+}
+
+void zv_D3DXTrack::setBVHKeys(std::shared_ptr<const zv_BVHFrames> frames, int joint, uint32_t step)
+{
+    rotationTimes.clear();
+    scaleTimes.clear();
+    positionTimes.clear();
+    rotationKeys.clear();
+    scaleKeys.clear();
+    positionKeys.clear();
+    bvhFrames = std::move(frames);
+    bvhJoint = joint;
+    bvhStep = step;
+}
+
+int zv_D3DXTrack::getKeyCount(int channel) const
+{
+    if (bvhFrames)
+        return bvhFrames->getFrameCount();
+    const std::vector<double>& times = channel == Rotation ? rotationTimes
+                                       : channel == Scale  ? scaleTimes
+                                                           : positionTimes;
+    return static_cast<int>(times.size());
+}
+
+double zv_D3DXTrack::getKeyTime(int channel, int k) const
+{
+    if (k < 0 || k >= getKeyCount(channel))
+        return -1.0;
+    if (bvhFrames) {
+        // The 32-bit product taken as unsigned, as the key times always were.
+        return static_cast<double>(static_cast<uint32_t>(static_cast<uint32_t>(k + 1) * bvhStep));
+    }
+    const std::vector<double>& times = channel == Rotation ? rotationTimes
+                                       : channel == Scale  ? scaleTimes
+                                                           : positionTimes;
+    return times[static_cast<size_t>(k)];
+}
+
+void zv_D3DXTrack::findChannelKey(double t, int channel, int* index, double* fraction) const
+{
+    int count = getKeyCount(channel);
+    // Keys read from a file count as far as both lists go.
+    if (!bvhFrames) {
+        const size_t keys = channel == Rotation ? rotationKeys.size()
+                            : channel == Scale  ? scaleKeys.size()
+                                                : positionKeys.size();
+        if (static_cast<size_t>(count) > keys)
+            count = static_cast<int>(keys);
+    }
+    findKeyIn(
+        t, count, [this, channel](int k) { return getKeyTime(channel, k); }, index, fraction);
+}
+
+zv_Quaternion zv_D3DXTrack::getRotationKey(int k) const
+{
+    if (!bvhFrames)
+        return rotationKeys[static_cast<size_t>(k)];
+    zv_Quaternion q;
+    q.setAngle(bvhFrames->getAngle(bvhJoint, k));
+    return q;
+}
+
+zv_Vector zv_D3DXTrack::getVectorKey(int channel, int k) const
+{
+    if (!bvhFrames)
+        return (channel == Scale ? scaleKeys : positionKeys)[static_cast<size_t>(k)];
+    return channel == Scale ? zv_Vector(1, 1, 1) : bvhFrames->getPosition(bvhJoint, k);
+}
 
 void zv_D3DXTrack::interpolate(double t)
 {
     int i;
     double f;
     zv_Matrix r, s, p;
-    findKey(t, rotationTimes, &i, &f);
-    if (i >= 0 && static_cast<size_t>(i) < rotationKeys.size()) {
-        zv_Quaternion q = i >= static_cast<int>(rotationKeys.size()) - 1
-                              ? rotationKeys[static_cast<size_t>(i)]
-                              : zv_QuaternionSlerp(rotationKeys[static_cast<size_t>(i)],
-                                                   rotationKeys[static_cast<size_t>(i + 1)], f);
+    findChannelKey(t, Rotation, &i, &f);
+    if (i >= 0) {
+        const bool lastKey = i >= getKeyCount(Rotation) - 1;
+        zv_Quaternion q =
+            lastKey ? getRotationKey(i) : zv_QuaternionSlerp(getRotationKey(i), getRotationKey(i + 1), f);
         r.makeAngleRotation(q.getAngle());
     }
-    findKey(t, scaleTimes, &i, &f);
-    if (i >= 0 && static_cast<size_t>(i) < scaleKeys.size())
-        s.makeScaling(mixVectors(scaleKeys, i, f));
-    findKey(t, positionTimes, &i, &f);
-    if (i >= 0 && static_cast<size_t>(i) < positionKeys.size())
-        p.makeTranslation(mixVectors(positionKeys, i, f));
+    // Between two keys the vector is mixed; on the last key it is the key itself.
+    auto mixed = [this, &i, &f](int channel) {
+        if (i >= getKeyCount(channel) - 1)
+            return getVectorKey(channel, i);
+        return getVectorKey(channel, i) * (1.0 - f) + getVectorKey(channel, i + 1) * f;
+    };
+    findChannelKey(t, Scale, &i, &f);
+    if (i >= 0)
+        s.makeScaling(mixed(Scale));
+    findChannelKey(t, Position, &i, &f);
+    if (i >= 0)
+        p.makeTranslation(mixed(Position));
     matrix = (p * r) * s;
 }
 
 double zv_D3DXTrack::getStartTime() const
 {
-    const double r = rotationTimes.empty() ? -1.0 : rotationTimes.front();
-    const double c = scaleTimes.empty() ? -1.0 : scaleTimes.front();
-    const double p = positionTimes.empty() ? -1.0 : positionTimes.front();
+    const double r = getKeyTime(Rotation, 0);
+    const double c = getKeyTime(Scale, 0);
+    const double p = getKeyTime(Position, 0);
     if (c + kEps < r || r < c - kEps || p + kEps < r || r < p - kEps)
         return -1.0;
     return r;
@@ -460,28 +545,7 @@ void zv_D3DXAnimation::setBVHMotion(zv_BVHMotion* motion)
         zv_D3DXTrack* track = new zv_D3DXTrack();
         track->name = name;
         tracks.push_back(track);
-        const std::vector<zv_Vector>* positions = motion->getFramePositions(j);
-        const std::vector<zv_Angle>* angles = motion->getFrameAngles(j);
-        const size_t np = positions->size(), na = angles->size(), ns = std::max(np, na);
-        auto keyTime = [ms](size_t k) {
-            // The 32-bit product taken as unsigned, as the key times always were.
-            return static_cast<double>(
-                static_cast<uint32_t>(static_cast<uint32_t>(k + 1) * static_cast<uint32_t>(ms)));
-        };
-        for (size_t k = 0; k < np; ++k) {
-            track->positionTimes.push_back(keyTime(k));
-            track->positionKeys.push_back((*positions)[k]);
-        }
-        for (size_t k = 0; k < na; ++k) {
-            zv_Quaternion q;
-            q.setAngle((*angles)[k]);
-            track->rotationTimes.push_back(keyTime(k));
-            track->rotationKeys.push_back(q);
-        }
-        for (size_t k = 0; k < ns; ++k) {
-            track->scaleTimes.push_back(keyTime(k));
-            track->scaleKeys.push_back(zv_Vector(1, 1, 1));
-        }
+        track->setBVHKeys(motion->getFrames(), j, static_cast<uint32_t>(ms));
         const auto frame = frameOf.find(name);
         if (frame != frameOf.end()) {
             frame->second->track = track;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "zv_quaternion.h"
 #include "zv_vector.h"
 
+class zv_BVHFrames;
 class zv_BVHMotion;
 class zv_D3DXShapeParser;
 class zv_Tree;
@@ -54,14 +57,30 @@ struct zv_D3DXSkinWeights
 };
 
 // The keys that move one frame: rotation, scale and position channels, each with its times.
+// Keys read from a file live in the lists; a track made from a BVH joint reads its keys from
+// the motion's shared frames instead (the lists stay empty): motion frame k is key k of every
+// channel at (k + 1) x step, scale (1, 1, 1).
 class zv_D3DXTrack
 {
 public:
+    enum
+    {
+        Rotation = 0,
+        Scale = 1,
+        Position = 2
+    };
+
     std::string name;
     std::vector<double> rotationTimes, scaleTimes, positionTimes;
     std::vector<zv_Quaternion> rotationKeys;
     std::vector<zv_Vector> scaleKeys, positionKeys;
     zv_Matrix matrix; // local matrix of the last interpolation
+
+    // Takes the keys of a joint of BVH frames, keyed every step (milliseconds).
+    void setBVHKeys(std::shared_ptr<const zv_BVHFrames> frames, int joint, uint32_t step);
+    // Keys of a channel, and the time of key k (-1 outside the channel).
+    int getKeyCount(int channel) const;
+    double getKeyTime(int channel, int k) const;
 
     // Computes matrix = T x R x S at time t; a channel without keys contributes the identity,
     // and a channel holds its first key before it and its last key after it.
@@ -71,6 +90,15 @@ public:
     double getStartTime() const;
     // The key before t in times and the fraction towards the next one; index -1 without keys.
     static void findKey(double t, const std::vector<double>& times, int* index, double* fraction);
+
+private:
+    void findChannelKey(double t, int channel, int* index, double* fraction) const;
+    zv_Quaternion getRotationKey(int k) const;
+    zv_Vector getVectorKey(int channel, int k) const;
+
+    std::shared_ptr<const zv_BVHFrames> bvhFrames;
+    int bvhJoint = -1;
+    uint32_t bvhStep = 0;
 };
 
 // A weight of one vertex: the frame and how much it counts.
@@ -102,7 +130,8 @@ public:
     zv_FVector getVertexPosition(int vertex, const zv_FVector& restPosition);
     // Replaces the tracks by one per joint of the motion (End Sites excepted), keyed in
     // milliseconds: motion frame k at (k + 1) x frame time. Frames named after a joint follow
-    // it. A null motion changes nothing.
+    // it. The tracks share the motion's frame values (no copy), which stay alive with them
+    // when the motion is read again or destroyed. A null motion changes nothing.
     void setBVHMotion(zv_BVHMotion* motion);
 
     // --- used by the DirectX reader during one read ---

@@ -1,6 +1,7 @@
 #include "zv_d3dx_shape_parser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -39,7 +40,7 @@ bool numericWord(zv_D3DXWords& words, double* value)
     if (!words.getWord(kSeparators, &word) || !word.isNumeric())
         return false;
     *value = word.toDouble();
-    return true;
+    return std::isfinite(*value);
 }
 
 // A word of a face: taken with ";" as a word of its own, reading further lines while none is

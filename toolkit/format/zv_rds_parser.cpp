@@ -55,6 +55,8 @@ bool zv_RDSParser::readRDSFile(std::string fileName, bool flag)
         } else if (contains(line, "Posn")) {
             const size_t start = line.find_first_of("0123456789-.");
             const zv_Vector p = zv_ReadVector(line, start == std::string::npos ? line.size() : start);
+            if (!gather.accept(p))
+                return false;
             int index = gather.vertexCount();
             if (flag)
                 index = base + merged.findOrAdd(p, 0, merged.size() - 1) - 1;

@@ -160,8 +160,22 @@ void zv_ToLower(std::string* text)
 
 zv_FaceGather::zv_FaceGather(bool merge) : merge(merge) {}
 
+bool zv_FaceGather::accept(const zv_Vector& p)
+{
+    // NaN fails every comparison, so it is refused with the infinities and the huge values.
+    const double m = kMaxCoordinate;
+    if (std::fabs(p.x) <= m && std::fabs(p.y) <= m && std::fabs(p.z) <= m)
+        return true;
+    refused = true;
+    return false;
+}
+
 int zv_FaceGather::addVertex(const zv_Vector& p)
 {
+    if (!accept(p)) {
+        positions.push_back(zv_Vector(0, 0, 0));
+        return vertexCount();
+    }
     if (merge) {
         const int id = points.findOrAdd(p, 0, points.size() - 1);
         if (id == vertexCount() + 1)
@@ -185,7 +199,7 @@ bool zv_FaceGather::build(zv_ParserData* target, const std::vector<int>* materia
                           bool clearFirst)
 {
     // A read that found no face has read nothing, whatever the builder would make of it.
-    if (!target || faces.empty())
+    if (!target || faces.empty() || refused)
         return false;
     if (clearFirst)
         target->clearData();

@@ -67,19 +67,27 @@ public:
     // merge: coincident vertices share one position (zv_SortedPointSet).
     explicit zv_FaceGather(bool merge);
 
-    // Gathers a vertex; answers its 1-based number.
+    // Gathers a vertex; answers its 1-based number. A coordinate that is not finite, or whose
+    // magnitude exceeds kMaxCoordinate, spoils the gather: build then fails.
     int addVertex(const zv_Vector& p);
+    // The check of addVertex, for readers that place positions themselves: false (and the
+    // gather spoilt) for a coordinate that is not finite or too large.
+    bool accept(const zv_Vector& p);
     // Appends the face unless it has fewer than three corners; answers whether it was kept.
     bool addFace(const std::vector<int>& face);
     int vertexCount() const { return static_cast<int>(positions.size()); }
     // Clears the target when clearFirst is set, then builds it from the gathered lists. False
-    // without building when no face was gathered.
+    // without building when no face was gathered or a vertex was refused.
     bool build(zv_ParserData* target, const std::vector<int>* materialIDs, int flag, bool clearFirst);
 
     std::vector<zv_Vector> positions;
     std::vector<std::vector<int>> faces;
     zv_SortedPointSet points;
 
+    // The largest float: the shapes keep their positions as floats.
+    static constexpr double kMaxCoordinate = 3.40282346638528859812e+38;
+
 private:
     bool merge;
+    bool refused = false;
 };

@@ -1,6 +1,8 @@
 #include "zv_image.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "zv_image_codec.h"
@@ -36,6 +38,56 @@ bool zv_ImageSizeAllowed(long long width, long long height)
     const size_t bytes = size_t(zv_Image::getPowerOfTwoSize(0, int(width))) *
                          size_t(zv_Image::getPowerOfTwoSize(0, int(height))) * 4;
     return bytes <= size_t(INT_MAX);
+}
+
+bool zv_ImageFileSizeAllowed(long long width, long long height)
+{
+    return width >= 1 && height >= 1 && width <= zv_MaxImageFileSide && height <= zv_MaxImageFileSide;
+}
+
+void zv_ImageTakeOver(zv_Image& target, zv_Image& source)
+{
+    if (&target == &source)
+        return;
+    target.init();
+    target.size = source.size;
+    target.bufferSize = source.bufferSize;
+    target.pixels.swap(source.pixels);
+    target.updateAll();
+    source.init();
+}
+
+bool zv_ImageFileSize(const std::string& fileName, int* width, int* height)
+{
+    FILE* f = fopen(fileName.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char h[26];
+    const size_t n = fread(h, 1, sizeof h, f);
+    bool ok = false;
+    if (n >= 24 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
+        // IHDR comes first: big-endian width and height at bytes 16 and 20.
+        auto be = [&h](int at) {
+            return (long long)h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3];
+        };
+        *width = int(be(16) > INT_MAX ? INT_MAX : be(16));
+        *height = int(be(20) > INT_MAX ? INT_MAX : be(20));
+        ok = true;
+    } else if (n >= 26 && h[0] == 'B' && h[1] == 'M') {
+        auto le = [&h](int at) {
+            return int32_t(uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 |
+                           uint32_t(h[at + 3]) << 24);
+        };
+        *width = le(18);
+        const int32_t rows = le(22);
+        *height = rows == INT32_MIN ? INT_MAX : (rows < 0 ? -rows : rows);
+        ok = true;
+    } else if (n >= 2 && h[0] == 0xFF && h[1] == 0xD8) {
+        rewind(f);
+        ok = zv_JPEGFileSize(f, width, height);
+    }
+    fclose(f);
+    return ok;
 }
 
 unsigned char* zv_ImageRow(zv_Image& image, int y)

@@ -16,6 +16,13 @@ class zv_Image;
 using zv_ImageReleaseHook = void (*)(zv_Image* image);
 void zv_SetImageReleaseHook(zv_ImageReleaseHook hook);
 
+// The largest width and height the file readers accept: a larger picture is no texture on
+// most graphics hardware, so BMP, PNG and JPEG files beyond it are refused.
+constexpr int zv_MaxImageFileSide = 8192;
+// The width and height a BMP, PNG or JPEG file declares (recognised by its first bytes),
+// without reading its pixels; false when the file cannot be opened or its header not read.
+bool zv_ImageFileSize(const std::string& fileName, int* width, int* height);
+
 // An RGBA picture, 8 bits per channel, in a buffer whose sides are powers of
 // two (at least 64) so the whole buffer can be one texture. The buffer is
 // stored bottom-up: pixel (x, y), y downward from the top row, starts at byte
@@ -95,10 +102,10 @@ public:
     static int getPowerOfTwoSize(int mode, int size);
 
     // File reading and writing. Readers return true on success; the image is
-    // created at the file's size. An empty BMP file name, a null BMP buffer or
-    // a BMP of width or height 0 gives an empty image and true. The memory
-    // readers take the buffer's length and fail on a buffer that ends before
-    // the data does.
+    // created at the file's size. Pictures with a side above zv_MaxImageFileSide
+    // are refused; a read takes the picture's buffer and about a row beside it. An empty BMP file name, a
+    // null BMP buffer or a BMP of width or height 0 gives an empty image and true. The memory readers take
+    // the buffer's length and fail on a buffer that ends before the data does.
     bool readBMP(const std::string& fileName);
     bool readBMPData(const unsigned char* data, size_t length);
     bool readPNG(const std::string& fileName);
@@ -115,6 +122,7 @@ public:
     bool writeJPG(const std::string& fileName, int quality) const;
 
 private:
+    friend void zv_ImageTakeOver(zv_Image& target, zv_Image& source);
     size_t pixelIndex(int x, int y) const;
     int getChannel(int x, int y, int channel) const;
     bool setChannel(int x, int y, int channel, int value);

@@ -127,7 +127,7 @@ int decodeBMP(zv_Image& image, Source& src)
     const long long rows = height < 0 ? -(long long)height : (long long)height;
     // A width or height of 0 reads as an empty picture.
     const bool empty = width == 0 || rows == 0;
-    if (width < 0 || (!empty && !zv_ImageSizeAllowed(width, rows)))
+    if (width < 0 || (!empty && !zv_ImageFileSizeAllowed(width, rows)))
         return zv_ImageRead_BadData;
 
     const uint64_t rowSize = (uint64_t(width) * bits + 31) / 32 * 4;

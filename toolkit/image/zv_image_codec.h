@@ -23,6 +23,12 @@ enum zv_ImageReadResult
 // True when zv_Image::create accepts width x height: both sides 1..131072 and
 // a buffer of at most 2^30 bytes.
 bool zv_ImageSizeAllowed(long long width, long long height);
+// True when the file readers accept width x height: both sides 1..zv_MaxImageFileSide.
+bool zv_ImageFileSizeAllowed(long long width, long long height);
+// Moves source's picture into target (emptied first) without copying; source is left empty.
+void zv_ImageTakeOver(zv_Image& target, zv_Image& source);
+// The size a JPEG stream declares in its header; false when the header cannot be read.
+bool zv_JPEGFileSize(FILE* file, int* width, int* height);
 
 // The first byte of image row y (0 = top) in a non-empty image's buffer.
 unsigned char* zv_ImageRow(zv_Image& image, int y);

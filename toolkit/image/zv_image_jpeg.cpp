@@ -2,8 +2,11 @@
 // for RGB output, so greyscale files read as grey RGB; files it cannot turn
 // into three components (CMYK, YCCK) fail. A stream that ends early fails at
 // libjpeg's first premature-end warning instead of decoding an invented
-// picture, and the output rows grow as they are decoded, so a header that
-// promises a huge picture costs nothing until its data arrives.
+// picture. Pictures with a side above zv_MaxImageFileSide are refused, and so
+// are headers promising more 8 x 8 blocks than the data has bits (every block
+// costs at least one). Rows are decoded one at a time into a picture of their
+// own, which replaces the image only at the end: a read takes the picture's
+// buffer and a row beside libjpeg's own.
 //
 // libjpeg's fatal errors longjmp back to the setjmp of the decode and encode
 // functions below, so those functions hold no C++ objects that need
@@ -63,17 +66,33 @@ struct JpegReadState
 {
     jpeg_decompress_struct cinfo;
     JpegErrorManager err;
-    unsigned char* pixels = nullptr;
+    unsigned char* row = nullptr;
+    zv_Image* decoded = nullptr; // the picture being decoded; emptied on failure
 };
+
+// The bytes of the stream from the current position on; ~0 when unknown.
+unsigned long long remainingBytes(FILE* file, size_t length)
+{
+    if (!file)
+        return length;
+    const long here = ftell(file);
+    if (here < 0 || fseek(file, 0, SEEK_END) != 0)
+        return ~0ull;
+    const long end = ftell(file);
+    fseek(file, here, SEEK_SET);
+    return end > here ? static_cast<unsigned long long>(end - here) : 0;
+}
 
 bool decodeJPEG(zv_Image& image, FILE* file, const unsigned char* data, size_t length, JpegReadState* st)
 {
+    const unsigned long long available = remainingBytes(file, length);
     st->cinfo.err = &st->err.pub;
     setUpErrors(&st->err);
     if (setjmp(st->err.jump)) {
         jpeg_destroy_decompress(&st->cinfo);
-        free(st->pixels);
-        st->pixels = nullptr;
+        free(st->row);
+        st->row = nullptr;
+        st->decoded->init();
         return false;
     }
     jpeg_create_decompress(&st->cinfo);
@@ -83,46 +102,31 @@ bool decodeJPEG(zv_Image& image, FILE* file, const unsigned char* data, size_t l
     else
         jpeg_mem_src(&st->cinfo, data, (unsigned long)length);
     jpeg_read_header(&st->cinfo, TRUE);
-    // Refuse oversized pictures before the decoder allocates for them.
-    if (!zv_ImageSizeAllowed(st->cinfo.image_width, st->cinfo.image_height))
+    // Refuse oversized pictures, and pictures of more blocks than the data has bits, before
+    // the decoder allocates for them.
+    const JDIMENSION iw = st->cinfo.image_width, ih = st->cinfo.image_height;
+    const unsigned long long blocks = (unsigned long long)(iw / 8 + 1) * (ih / 8 + 1);
+    if (!zv_ImageFileSizeAllowed(iw, ih) || (available != ~0ull && blocks / 8 > available + 64))
         jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
     st->cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&st->cinfo);
 
     const JDIMENSION w = st->cinfo.output_width, h = st->cinfo.output_height;
-    if (st->cinfo.output_components != 3 || !zv_ImageSizeAllowed(w, h))
+    if (st->cinfo.output_components != 3 || !zv_ImageFileSizeAllowed(w, h))
         jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
-    const size_t rowBytes = size_t(w) * 3;
-    size_t capacity = 0; // rows allocated so far
+    st->decoded->create(int(w), int(h), true);
+    if (st->decoded->getWidth() != int(w))
+        jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
+    st->row = static_cast<unsigned char*>(malloc(size_t(w) * 3));
+    if (!st->row)
+        jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
     while (st->cinfo.output_scanline < h) {
-        const size_t y = st->cinfo.output_scanline;
-        if (y == capacity) {
-            size_t grown = capacity ? capacity * 2 : 64;
-            if (grown > h)
-                grown = h;
-            unsigned char* more = static_cast<unsigned char*>(realloc(st->pixels, rowBytes * grown));
-            if (!more)
-                jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
-            st->pixels = more;
-            capacity = grown;
-        }
-        JSAMPROW row = st->pixels + rowBytes * y;
-        memset(row, 0, rowBytes);
+        const int y = int(st->cinfo.output_scanline);
+        JSAMPROW row = st->row;
         if (jpeg_read_scanlines(&st->cinfo, &row, 1) != 1)
             jpegErrorExit(reinterpret_cast<j_common_ptr>(&st->cinfo));
-    }
-    jpeg_finish_decompress(&st->cinfo);
-    jpeg_destroy_decompress(&st->cinfo);
-
-    image.create(int(w), int(h), true);
-    if (image.getWidth() != int(w)) {
-        free(st->pixels);
-        st->pixels = nullptr;
-        return false;
-    }
-    for (JDIMENSION y = 0; y < h; ++y) {
-        const unsigned char* in = st->pixels + rowBytes * y;
-        unsigned char* out = zv_ImageRow(image, int(y));
+        const unsigned char* in = st->row;
+        unsigned char* out = zv_ImageRow(*st->decoded, y);
         for (JDIMENSION x = 0; x < w; ++x, in += 3, out += 4) {
             out[0] = in[0];
             out[1] = in[1];
@@ -130,9 +134,11 @@ bool decodeJPEG(zv_Image& image, FILE* file, const unsigned char* data, size_t l
             out[3] = 255;
         }
     }
-    image.updateAll();
-    free(st->pixels);
-    st->pixels = nullptr;
+    jpeg_finish_decompress(&st->cinfo);
+    jpeg_destroy_decompress(&st->cinfo);
+    free(st->row);
+    st->row = nullptr;
+    zv_ImageTakeOver(image, *st->decoded);
     return true;
 }
 
@@ -207,8 +213,38 @@ bool zv_DecodeJPEG(zv_Image& image, FILE* file, const unsigned char* data, size_
 {
     if (!file && !data)
         return false;
+    zv_Image decoded;
     JpegReadState st{};
+    st.decoded = &decoded;
     return decodeJPEG(image, file, data, length, &st);
+}
+
+namespace {
+
+bool readJPEGHeader(FILE* file, jpeg_decompress_struct* cinfo, JpegErrorManager* err, int* width, int* height)
+{
+    cinfo->err = &err->pub;
+    setUpErrors(err);
+    if (setjmp(err->jump)) {
+        jpeg_destroy_decompress(cinfo);
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    jpeg_stdio_src(cinfo, file);
+    jpeg_read_header(cinfo, TRUE);
+    *width = int(cinfo->image_width);
+    *height = int(cinfo->image_height);
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
+} // namespace
+
+bool zv_JPEGFileSize(FILE* file, int* width, int* height)
+{
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+    return readJPEGHeader(file, &cinfo, &err, width, height);
 }
 
 bool zv_Image::readJPG(const std::string& fileName)

@@ -1,8 +1,11 @@
 // PNG reading and writing through libpng. Read: 8-bit RGB, RGBA, grey and
 // palette, and 1-bit grey; anything else fails. Written: 8-bit RGB or RGBA.
 // A header whose rows need more bytes than deflate can make of the rest of the
-// file is refused before anything is allocated, and a read that fails after
-// the image was created leaves it empty.
+// file, or a side above zv_MaxImageFileSide, is refused before anything is
+// allocated, and a read that fails after the image was created leaves it empty.
+// libpng writes each decoded row straight into the image's own buffer, which
+// then turns into RGBA in place: a read takes the picture's buffer, one row
+// pointer per row and libpng's own row buffers.
 //
 // libpng reports errors by longjmp back to the setjmp of the decode and
 // encode functions below, so those functions hold no C++ objects that need
@@ -35,7 +38,6 @@ struct PngReadState
     const unsigned char* data = nullptr;
     size_t length = 0;
     size_t position = 0;
-    png_bytep block = nullptr;
     png_bytepp rows = nullptr;
     zv_Image* created = nullptr; // the image, once this read has created it
 };
@@ -68,9 +70,7 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t n)
 void freeReadState(PngReadState* st)
 {
     free(st->rows);
-    free(st->block);
     st->rows = nullptr;
-    st->block = nullptr;
     png_destroy_read_struct(&st->png, st->info ? &st->info : nullptr, nullptr);
 }
 
@@ -92,7 +92,9 @@ bool supportedKind(int colorType, int depth)
     return depth == 1 && colorType == PNG_COLOR_TYPE_GRAY;
 }
 
-// Converts the decoded rows into the image.
+// Turns the decoded PNG rows, which lie at the start of each image row, into RGBA in place.
+// Each pixel is written at or beyond where its PNG bytes were, so the rows are walked from
+// their right end.
 void convertRows(zv_Image& image, PngReadState* st, int colorType, int depth)
 {
     png_color palette[256];
@@ -104,25 +106,31 @@ void convertRows(zv_Image& image, PngReadState* st, int colorType, int depth)
             memcpy(palette, plte, sizeof(png_color) * size_t(count < 256 ? count : 256));
     }
     const int w = image.getWidth(), h = image.getHeight();
+    if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+        image.updateAll();
+        return;
+    }
     for (int y = 0; y < h; ++y) {
-        const png_bytep in = st->rows[y];
-        unsigned char* out = zv_ImageRow(image, y);
-        for (int x = 0; x < w; ++x, out += 4) {
-            if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
-                memcpy(out, in + size_t(x) * 4, 4);
-                continue;
-            }
+        unsigned char* row = zv_ImageRow(image, y);
+        for (int x = w - 1; x >= 0; --x) {
+            unsigned char* out = row + size_t(x) * 4;
+            unsigned char r, g, b;
             if (colorType == PNG_COLOR_TYPE_RGB) {
-                memcpy(out, in + size_t(x) * 3, 3);
+                const unsigned char* in = row + size_t(x) * 3;
+                r = in[0];
+                g = in[1];
+                b = in[2];
             } else if (colorType == PNG_COLOR_TYPE_PALETTE) {
-                const png_color& c = palette[in[x]];
-                out[0] = c.red;
-                out[1] = c.green;
-                out[2] = c.blue;
+                const png_color& c = palette[row[x]];
+                r = c.red;
+                g = c.green;
+                b = c.blue;
             } else {
-                const unsigned char g = depth == 8 ? in[x] : ((in[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0);
-                out[0] = out[1] = out[2] = g;
+                r = g = b = depth == 8 ? row[x] : ((row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0);
             }
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
             out[3] = 255;
         }
     }
@@ -162,7 +170,7 @@ int decodePNG(zv_Image& image, PngReadState* st)
     // Each row is stored with a filter byte in front.
     const unsigned long long raw = (static_cast<unsigned long long>(rowBytes) + 1) * h;
     const unsigned long long remaining = remainingBytes(st);
-    if (remaining != ~0ull && raw / kMaxInflateRatio > remaining) {
+    if ((remaining != ~0ull && raw / kMaxInflateRatio > remaining) || !zv_ImageFileSizeAllowed(w, h)) {
         freeReadState(st);
         return zv_ImageRead_BadData;
     }
@@ -173,12 +181,14 @@ int decodePNG(zv_Image& image, PngReadState* st)
     if (!supportedKind(colorType, depth))
         return failRead(st, zv_ImageRead_BadData);
 
+    // Every supported row fits the image row it goes to: at most 4 bytes a pixel.
+    if (rowBytes > size_t(image.getBufferSize()->w) * 4)
+        return failRead(st, zv_ImageRead_BadData);
     st->rows = static_cast<png_bytepp>(malloc(sizeof(png_bytep) * h));
-    st->block = static_cast<png_bytep>(malloc(rowBytes * h));
-    if (!st->rows || !st->block)
+    if (!st->rows)
         return failRead(st, zv_ImageRead_NoMemory);
     for (png_uint_32 y = 0; y < h; ++y)
-        st->rows[y] = st->block + rowBytes * y;
+        st->rows[y] = zv_ImageRow(image, int(y));
 
     png_read_image(st->png, st->rows);
     png_read_end(st->png, nullptr);

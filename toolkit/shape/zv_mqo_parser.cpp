@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "zv_ifs_texture.h"
 #include "zv_index_face_set.h"
 #include "zv_parser_data.h"
+#include "zv_reader_support.h"
 #include "zv_tree.h"
 
 namespace {
@@ -442,6 +444,9 @@ private:
             if (!word.isNumber())
                 return false;
             xyz[k] = toDouble(word);
+            // NaN fails the comparison too.
+            if (!(std::fabs(xyz[k]) <= zv_FaceGather::kMaxCoordinate))
+                return false;
         }
         parser.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
         return true;
