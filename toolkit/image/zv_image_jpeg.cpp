@@ -21,6 +21,7 @@
 
 #include "zv_image.h"
 #include "zv_image_codec.h"
+#include "zv_platform_file.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ bool zv_DecodeJPEG(zv_Image& image, FILE* file, const unsigned char* data, size_
 
 bool zv_Image::readJPG(const std::string& fileName)
 {
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = zv_OpenRegularFile(fileName, "rb");
     if (!f)
         return false;
     const bool ok = zv_DecodeJPEG(*this, f, nullptr, 0);
