@@ -156,8 +156,8 @@ TEST_F(FileCommandTest, ModelOpen)
     command(CmdModelOpen, "data/none.mqo");
     EXPECT_EQ(seams().alerts, (std::vector<std::string>{"ファイルが開けません。",
                                                         "data/none.mqo の読み込みに失敗しました。"}));
-    EXPECT_EQ(s.getObjectCount(), 0);
-    EXPECT_EQ(std::find(models->begin(), models->end(), s.getBodyModel(2)), models->end());
+    EXPECT_EQ(s.getObjectCount(), 3) << "the slot keeps its character";
+    EXPECT_NE(std::find(models->begin(), models->end(), s.getBodyModel(2)), models->end());
     EXPECT_EQ(title(), windowTitle);
 }
 

@@ -231,6 +231,7 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     ASSERT_TRUE(zv_test::writeFile("data/other.zvm", "kept"));
     app->slotInfos[3].motionFile = "data/other.zvm";
     app->slotInfos[3].modelFile = "data/missing.mqo";
+    app->slotInfos[3].motionUnread = true;
     std::string walkBefore = fileText("data/walk.zvm");
     ASSERT_EQ(std::remove("data/walk.zvm"), 0);
     ASSERT_EQ(std::remove("data/cam.zvm"), 0);
