@@ -11,6 +11,7 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <ostream>
 
 #include <sys/stat.h>
 
@@ -182,6 +183,146 @@ TEST_F(FileCommandTest, ModelOpenFollowsTheWireAndJointToggles)
     EXPECT_FALSE(inScene(&app->jointLinkModel));
     EXPECT_EQ(s.getBodyModel(1)->getDrawMode(), 2);
     EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), 2);
+}
+
+// What of the open work a failed model open must leave as it was.
+struct OpenWork
+{
+    std::vector<std::string> names;
+    std::vector<std::string> browserLines;
+    std::string slotChoice;
+    std::string title;
+    std::string modelFile, setupFile, motionFile;
+    int mode = -1;
+    int keys = -1;
+    bool bodyInScene = false;
+    bool operator==(const OpenWork& o) const
+    {
+        return names == o.names && browserLines == o.browserLines && slotChoice == o.slotChoice &&
+               title == o.title && modelFile == o.modelFile && setupFile == o.setupFile &&
+               motionFile == o.motionFile && mode == o.mode && keys == o.keys && bodyInScene == o.bodyInScene;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const OpenWork& w)
+{
+    out << w.names.size() << " objects, choice " << w.slotChoice << ", title " << w.title << ", files "
+        << w.modelFile << " " << w.setupFile << " " << w.motionFile << ", mode " << w.mode << ", keys " << w.keys
+        << ", body in scene " << w.bodyInScene;
+    return out;
+}
+
+OpenWork openWork(PantomoApp& app)
+{
+    OpenWork w;
+    CharacterSlot& s = app.slots[0];
+    w.names = s.getObjectNames();
+    for (int i = 1; i <= app.panel->objectBrowser->size(); ++i)
+        w.browserLines.push_back(app.panel->objectBrowser->text(i));
+    w.slotChoice = app.panel->slotChoice->text(0);
+    w.title = app.mainWindow->label();
+    w.modelFile = app.slotInfos[0].modelFile;
+    w.setupFile = app.slotInfos[0].setupFile;
+    w.motionFile = app.slotInfos[0].motionFile;
+    w.mode = app.slotInfos[0].mode;
+    w.keys = s.getKeyframeCount(1);
+    const zv_DisplayList::ModelList* models = app.scene.getModelList();
+    w.bodyInScene = std::find(models->begin(), models->end(), s.getBodyModel(2)) != models->end();
+    return w;
+}
+
+// A model open that fails (a folder, an empty file, a picture renamed .mqo, another
+// version, a file cut short) keeps the character, its setup and motion, the names, the
+// lists and the title; the alert's first line is the command's, the reason below it.
+TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
+{
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0, -1);
+    ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
+    command(CmdMotionOpen, "data/walk.zvm");
+    lock(false);
+    app->turn();
+    const OpenWork before = openWork(*app);
+    ASSERT_EQ(before.names.size(), 3u);
+    ASSERT_EQ(before.keys, 1);
+    ASSERT_EQ(before.mode, ModeJointPosition);
+    ASSERT_TRUE(before.bodyInScene);
+    ASSERT_EQ(before.slotChoice, "#1:robo");
+
+    ASSERT_EQ(mkdir("data/folder.mqo", 0755), 0);
+    const std::string notMqo = "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。";
+    const std::string text = robot();
+    struct Case
+    {
+        const char* file;
+        std::string bytes; // written unless the file is the folder
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"data/folder.mqo", "", {"ファイルが開けません。", "data/folder.mqo の読み込みに失敗しました。"}},
+        {"data/empty.mqo", "", {"data/empty.mqo の読み込みに失敗しました。\n" + notMqo}},
+        {"data/picture.mqo", std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0", 18),
+         {"data/picture.mqo の読み込みに失敗しました。\n" + notMqo}},
+        {"data/v11.mqo", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + text.substr(text.find("Material")),
+         {"data/v11.mqo の読み込みに失敗しました。\n" + notMqo +
+          "\nファイルの先頭: Metasequoia Document Format Text Ver 1.1"}},
+        {"data/cut.mqo", text.substr(0, text.find("\tface 1")),
+         {"data/cut.mqo の読み込みに失敗しました。\n"
+          "オブジェクト(body): チャンクの { } の対応が取れていないか、入れ子が深すぎます。"}},
+        {"data/noobject.mqo", text.substr(0, text.find("Object")) + "Eof\r\n",
+         {"data/noobject.mqo の読み込みに失敗しました。\nオブジェクトがありません。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (std::string(c.file) != "data/folder.mqo")
+            ASSERT_TRUE(zv_test::writeFile(c.file, c.bytes));
+        clearSeams();
+        command(CmdModelOpen, c.file);
+        EXPECT_EQ(seams().alerts, c.alerts);
+        app->turn();
+        EXPECT_EQ(openWork(*app), before);
+    }
+    // The work goes on: lock, and the motion plays from the slot.
+    lock(true);
+    app->turn();
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_EQ(s.updateLastFrame(), 12);
+}
+
+// The public characters Golem (an object of lines only) and Phoenix load through the
+// command; the status line names the object without faces; the view draws them.
+TEST_F(FileCommandTest, PublicCharactersLoad)
+{
+    ZV_REQUIRE_FIXTURES();
+    const std::string dir = zv_test::fixturesDir() + "/mqo/lsbattle/";
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, dir + "Golem.mqo");
+    EXPECT_TRUE(seams().alerts.empty());
+    ASSERT_EQ(s.getObjectCount(), 3);
+    EXPECT_EQ(app->slotInfos[0].modelFile, dir + "Golem.mqo");
+    EXPECT_EQ(app->panel->status(), std::string("面のないオブジェクト(obj2)は形のない関節として読み込みました。 ") +
+                                        kJointModeText);
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:Golem");
+    // Joint-position work, locking and drawing with the body-less joint selected.
+    app->panel->objectBrowser->select(3);
+    app->turn();
+    EXPECT_EQ(app->selectedObject, 2);
+    lock(true);
+    app->view->drawWindow(true);
+    app->turn();
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+
+    lock(false);
+    app->turn();
+    command(CmdModelOpen, dir + "Phoenix.mqo");
+    EXPECT_TRUE(seams().alerts.empty());
+    EXPECT_EQ(s.getObjectNames(), (std::vector<std::string>{"<base>", "bdef:body", "bdef:hane"}));
+    EXPECT_EQ(app->panel->status(), kJointModeText);
+    app->view->drawWindow(true);
+    app->turn();
 }
 
 TEST_F(FileCommandTest, SetupAndMotion)

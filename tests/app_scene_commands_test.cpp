@@ -475,6 +475,84 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
     EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
 }
 
+// A scene row naming a folder (which opens on Linux and used to be sized as LONG_MAX bytes)
+// fails as a file that does not open: the slots before it stay loaded, the camera work is
+// read, the slot choice names only what the slots hold, and a scene save writes the rows
+// back without touching the motions the open never read.
+TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
+{
+    ASSERT_EQ(mkdir("data/dir.mqo", 0755), 0);
+    ASSERT_TRUE(zv_test::writeFile("data/later.zvm", "the later slot's motion"));
+    SceneNames names;
+    names[0] = "data/robo.mqo";
+    names[1] = "data/robo.zvc";
+    names[2] = "data/walk.zvm";
+    names[3] = "data/dir.mqo";
+    names[6] = "data/robo.mqo";
+    names[8] = "data/later.zvm";
+    names[kSceneCameraRow] = "data/cam.zvm";
+    ASSERT_TRUE(writeSceneFile("f.zvs", names, 1));
+    openScene("f.zvs");
+    EXPECT_EQ(seams.alerts,
+              (std::vector<std::string>{"ファイルが開けません。", "読み込みに失敗しました(data/dir.mqo)"}));
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
+    EXPECT_EQ(app->slots[1].getObjectCount(), 0);
+    EXPECT_EQ(app->slots[2].getObjectCount(), 0);
+    EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:robo");
+    EXPECT_STREQ(app->panel->slotChoice->text(1), "#2:");
+    EXPECT_STREQ(app->panel->slotChoice->text(2), "#3:");
+    app->turn();
+
+    clearSeams();
+    pressOk();
+    command(CmdSceneSave, "g.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    SceneNames read;
+    ASSERT_EQ(readSceneFile("g.zvs", read), SceneReadResult::Read);
+    EXPECT_EQ(read, names);
+    EXPECT_EQ(fileText("data/later.zvm"), "the later slot's motion");
+    CharacterSlot check;
+    ASSERT_TRUE(check.loadMQO("data/robo.mqo"));
+    ASSERT_TRUE(check.readMotion("data/walk.zvm", false, false));
+    EXPECT_EQ(check.updateLastFrame(), 5) << "the loaded slot's motion is written as it stands";
+}
+
+// A slot whose keyframes were all deleted is saved with no keys: reopening the scene does
+// not bring them back.
+TEST_F(SceneCommandTest, SaveWritesAMotionWhoseKeysWereAllDeleted)
+{
+    openScene(writeScene("a.zvs"));
+    CharacterSlot& one = app->slots[0];
+    ASSERT_EQ(one.updateLastFrame(), 5);
+    app->panel->selectedSlot = 0;
+    app->turn();
+    ASSERT_EQ(app->currentSlot, 0);
+    for (int i = 0; i < one.getObjectCount(); ++i) {
+        while (one.getKeyframeCount(i) > 0)
+            one.deleteKeyframe(i, 0, false);
+    }
+    one.markGroupEnd();
+    ASSERT_EQ(one.updateLastFrame(), 0);
+
+    clearSeams();
+    pressOk();
+    command(CmdSceneSave, "a.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(app->panel->status(), "全てのデータの保存処理を終了しました。");
+    CharacterSlot check;
+    ASSERT_TRUE(check.loadMQO("data/robo.mqo"));
+    ASSERT_TRUE(check.readMotion("data/walk.zvm", false, false));
+    EXPECT_EQ(check.updateLastFrame(), 0);
+
+    openScene("a.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 0);
+    EXPECT_EQ(app->slotInfos[0].motionFile, "data/walk.zvm");
+}
+
 TEST_F(SceneCommandTest, SnapWritesTheViewAsBmp)
 {
     app->scene.removeModel(&app->gridModel); // the floor grid reaches the corner
