@@ -2,8 +2,8 @@
 // frame, playback steps and the camera rig.
 #include "character_slot.h"
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -215,10 +215,12 @@ TEST(CharacterLoader, FailuresLeaveTheSlotAsItWas)
         {"empty file", "", nullptr,
          "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。"},
         {"no object", mqoText({kWhite}, {}), nullptr, "オブジェクトがありません。"},
-        {"a vertex line that does not parse", header + "Object \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 x 0\n\t\t0 1 0\n\t}\n}\n",
-         nullptr, "オブジェクト(a): 6 行目のデータが読み取れません。"},
-        {"a face of five corners", header + "Object \"a\" {\n" + square + "\tface 1 {\n\t\t5 V(0 1 2 0 1)\n\t}\n}\n",
-         nullptr, "オブジェクト(a): 10 行目の面の頂点数が 3 か 4 ではありません。"},
+        {"a vertex line that does not parse",
+         header + "Object \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 x 0\n\t\t0 1 0\n\t}\n}\n", nullptr,
+         "オブジェクト(a): 6 行目のデータが読み取れません。"},
+        {"a face of five corners",
+         header + "Object \"a\" {\n" + square + "\tface 1 {\n\t\t5 V(0 1 2 0 1)\n\t}\n}\n", nullptr,
+         "オブジェクト(a): 10 行目の面の頂点数が 3 か 4 ではありません。"},
         {"lines beside triangles",
          header + "Object \"a\" {\n" + square + "\tface 2 {\n\t\t3 V(0 1 2)\n\t\t2 V(0 1)\n\t}\n}\n", nullptr,
          "オブジェクト(a): 2 頂点の面(線)と 3・4 頂点の面が混じっています。"},
@@ -251,7 +253,8 @@ TEST(CharacterLoader, FailuresLeaveTheSlotAsItWas)
         }
         EXPECT_EQ(t.slot.getLoadFailure(), c.reason ? c.reason : "");
         if (std::string(c.what) == "lines beside triangles") {
-            EXPECT_NE(printed.find("のオブジェクト(a)の読み込みに失敗しました。"), std::string::npos) << printed;
+            EXPECT_NE(printed.find("のオブジェクト(a)の読み込みに失敗しました。"), std::string::npos)
+                << printed;
         }
     }
     // 2,001 objects each holding the 1,000 materials: refused before any is read.
@@ -373,11 +376,10 @@ TEST(CharacterLoader, ObjectsWithoutFacesAreJointsWithoutBodies)
 {
     Loaded t;
     const std::string square = mqoText({kWhite}, {{"sq", 0, 0}});
-    const std::string objects =
-        "Object \"lines\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
-        "\tface 2 {\n\t\t2 V(0 1) M(0)\n\t\t2 V(1 2)\n\t}\n}\n"
-        "Object \"bare\" {\n\tdepth 0\n}\n"
-        "Object \"\" {\n\tvertex 1 {\n\t\t0 0 0\n\t}\n\tface 0 {\n\t}\n}\n";
+    const std::string objects = "Object \"lines\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+                                "\tface 2 {\n\t\t2 V(0 1) M(0)\n\t\t2 V(1 2)\n\t}\n}\n"
+                                "Object \"bare\" {\n\tdepth 0\n}\n"
+                                "Object \"\" {\n\tvertex 1 {\n\t\t0 0 0\n\t}\n\tface 0 {\n\t}\n}\n";
     // The generated square's document ends with "Eof": the other objects go before it.
     const std::string text = square.substr(0, square.rfind("Eof")) + objects + "Eof\n";
     std::string printed = zv_test::captureReports([&] { ASSERT_TRUE(t.load(text)); });
@@ -396,8 +398,10 @@ TEST(CharacterLoader, ObjectsWithoutFacesAreJointsWithoutBodies)
     s.setTexturedDisplay(false);
     s.setTexturedDisplay(true);
     for (int i = 0; i < s.getObjectCount(); ++i)
-        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 2, InterpolationHide, -1);
-    s.getTrack(2)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 2, InterpolationLinear, -1);
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 2,
+                                 InterpolationHide, -1);
+    s.getTrack(2)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 2,
+                             InterpolationLinear, -1);
     s.updateLastFrame();
     for (int f = 0; f <= s.getLastFrame(); ++f)
         s.applyFrame(f);

@@ -207,8 +207,8 @@ struct OpenWork
 std::ostream& operator<<(std::ostream& out, const OpenWork& w)
 {
     out << w.names.size() << " objects, choice " << w.slotChoice << ", title " << w.title << ", files "
-        << w.modelFile << " " << w.setupFile << " " << w.motionFile << ", mode " << w.mode << ", keys " << w.keys
-        << ", body in scene " << w.bodyInScene;
+        << w.modelFile << " " << w.setupFile << " " << w.motionFile << ", mode " << w.mode << ", keys "
+        << w.keys << ", body in scene " << w.bodyInScene;
     return out;
 }
 
@@ -254,7 +254,8 @@ TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
     ASSERT_EQ(before.slotChoice, "#1:robo");
 
     ASSERT_EQ(mkdir("data/folder.mqo", 0755), 0);
-    const std::string notMqo = "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。";
+    const std::string notMqo =
+        "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。";
     const std::string text = robot();
     struct Case
     {
@@ -264,15 +265,19 @@ TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
     } cases[] = {
         {"data/folder.mqo", "", {"ファイルが開けません。", "data/folder.mqo の読み込みに失敗しました。"}},
         {"data/empty.mqo", "", {"data/empty.mqo の読み込みに失敗しました。\n" + notMqo}},
-        {"data/picture.mqo", std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0", 18),
+        {"data/picture.mqo",
+         std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0", 18),
          {"data/picture.mqo の読み込みに失敗しました。\n" + notMqo}},
-        {"data/v11.mqo", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + text.substr(text.find("Material")),
+        {"data/v11.mqo",
+         "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + text.substr(text.find("Material")),
          {"data/v11.mqo の読み込みに失敗しました。\n" + notMqo +
           "\nファイルの先頭: Metasequoia Document Format Text Ver 1.1"}},
-        {"data/cut.mqo", text.substr(0, text.find("\tface 1")),
+        {"data/cut.mqo",
+         text.substr(0, text.find("\tface 1")),
          {"data/cut.mqo の読み込みに失敗しました。\n"
           "オブジェクト(body): チャンクの { } の対応が取れていないか、入れ子が深すぎます。"}},
-        {"data/noobject.mqo", text.substr(0, text.find("Object")) + "Eof\r\n",
+        {"data/noobject.mqo",
+         text.substr(0, text.find("Object")) + "Eof\r\n",
          {"data/noobject.mqo の読み込みに失敗しました。\nオブジェクトがありません。"}},
     };
     for (const Case& c : cases) {
@@ -303,8 +308,9 @@ TEST_F(FileCommandTest, PublicCharactersLoad)
     EXPECT_TRUE(seams().alerts.empty());
     ASSERT_EQ(s.getObjectCount(), 3);
     EXPECT_EQ(app->slotInfos[0].modelFile, dir + "Golem.mqo");
-    EXPECT_EQ(app->panel->status(), std::string("面のないオブジェクト(obj2)は形のない関節として読み込みました。 ") +
-                                        kJointModeText);
+    EXPECT_EQ(app->panel->status(),
+              std::string("面のないオブジェクト(obj2)は形のない関節として読み込みました。 ") +
+                  kJointModeText);
     EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:Golem");
     // Joint-position work, locking and drawing with the body-less joint selected.
     app->panel->objectBrowser->select(3);
@@ -439,6 +445,83 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(seams().messages,
               std::vector<std::string>{"セットアップデータを読み込む時は親子関係のロックを外してください。"});
     seams().fileAnswers.clear();
+}
+
+// Every joint's world matrix and every body's, at the frame the slider shows.
+std::vector<double> poseAt(PantomoApp& app, int frame)
+{
+    app.panel->frameSlider->maximum(1.0);
+    app.panel->frameSlider->value(frame == 0 ? 0.01 : 0.0); // a change the block sees first
+    app.turn();
+    app.panel->frameSlider->value(frame / 100.0);
+    app.turn();
+    std::vector<double> pose;
+    const CharacterSlot& s = app.slots[0];
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        for (const zv_Model* m : {s.getJointModel(i), s.getBodyModel(i)}) {
+            const zv_Matrix world = m->getWorldMatrix();
+            pose.insert(pose.end(), world.m, world.m + 16);
+        }
+    }
+    return pose;
+}
+
+// A setup of another character is taken (its table and places fit the slot's objects),
+// and plays the motion wrongly; opening the right setup again gives exactly the pose the
+// first opening gave: nothing of the other setup or of its playback stays on the joints.
+TEST_F(FileCommandTest, ReopeningTheRightSetupRepairsPlayback)
+{
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    ASSERT_EQ(s.getObjectCount(), 3);
+    s.getJointModel(1)->glMoveTo(0, 1, 0);
+    s.getJointModel(2)->glMoveTo(1, 1, 0);
+    ASSERT_TRUE(s.setParentOf(2, 1));
+    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+    // From frame 1 on, object 1 turns and object 2 turns and grows on it, over 20 frames.
+    zv_Quaternion rest(1, 0, 0, 0), turned, bent;
+    turned.setAngle(0.9, 0.3, -0.4);
+    bent.setAngle(-0.5, 1.1, 0.2);
+    s.getTrack(0)->insertKey(rest, zv_Vector(0, 0, 0), zv_Vector(1, 1, 1), 21, 0, -1);
+    s.getTrack(1)->insertKey(rest, zv_Vector(0, 1, 0), zv_Vector(1, 1, 1), 1, 0, -1);
+    s.getTrack(1)->insertKey(turned, zv_Vector(0, 1, 0), zv_Vector(1, 1, 1), 20, 0, -1);
+    s.getTrack(2)->insertKey(rest, zv_Vector(1, 0, 0), zv_Vector(1, 1, 1), 1, 0, -1);
+    s.getTrack(2)->insertKey(bent, zv_Vector(1, 0, 0), zv_Vector(1, 2, 1), 20, 0, -1);
+    ASSERT_TRUE(s.writeMotion("data/bend.zvm"));
+    s.clearMotion();
+    // Another character's setup: one joint in its table, two places.
+    ASSERT_TRUE(zv_test::writeFile("data/other.zvc", "ZVC_HEADER_0.2\r\n1\r\nTargetMQO=other.mqo\r\n"
+                                                     "[ENUM OBJECT NAME BEGIN]\r\n<base>\r\nx\r\n"
+                                                     "[ENUM OBJECT NAME END]\r\n[ENUM PARENT TABLE BEGIN]\r\n"
+                                                     "1,0\r\n[ENUM PARENT TABLE END]\r\n"
+                                                     "[ENUM JOINT POSITION BEGIN]\r\n0,0,0\r\n5,5,5\r\n"
+                                                     "[ENUM JOINT POSITION END]\r\n"));
+
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    command(CmdMotionOpen, "data/bend.zvm");
+    ASSERT_EQ(s.updateLastFrame(), 21);
+    const std::vector<double> start = poseAt(*app, 1);
+    const std::vector<double> end = poseAt(*app, 21);
+
+    lock(false);
+    command(CmdSetupOpen, "data/other.zvc");
+    app->turn();
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    const std::vector<double> scrambled = poseAt(*app, 21);
+    EXPECT_NE(scrambled, end);
+
+    lock(false);
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    EXPECT_EQ(s.getParentTable(), (std::map<int, int>{{1, 0}, {2, 1}}));
+    const std::vector<double> again = poseAt(*app, 21);
+    ASSERT_EQ(again.size(), end.size());
+    for (size_t k = 0; k < end.size(); ++k)
+        EXPECT_NEAR(again[k], end[k], 1e-9) << "matrix entry " << k;
+    const std::vector<double> startAgain = poseAt(*app, 1);
+    for (size_t k = 0; k < start.size(); ++k)
+        EXPECT_NEAR(startAgain[k], start[k], 1e-9) << "matrix entry " << k;
 }
 
 TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)
