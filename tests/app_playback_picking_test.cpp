@@ -307,6 +307,47 @@ TEST_F(PlaybackTest, GlobalAddExtendsEveryTrack)
     EXPECT_EQ(trackLength(0, 2), 35);
 }
 
+// Values typed through the prompts of the 入力 buttons change the pose like a drag does,
+// and each answer is one undo step.
+TEST_F(PlaybackTest, TypedAnglesAndScalesAreUndoSteps)
+{
+    lock();
+    app->panel->localCheck->value(1);
+    select(2);
+    CharacterSlot& s = app->slots[0];
+    const zv_Angle before = joint(2)->getAngle();
+    // A click on a button: pressed with the left button down, then released.
+    auto click = [&](Fl_Button* button, const std::string& answer) {
+        seams().inputAnswers.push_back({true, answer});
+        seams().leftEvent = true;
+        seams().mouse[0] = true;
+        button->value(1);
+        turns(1);
+        seams().leftEvent = false;
+        seams().mouse[0] = false;
+        turns(1);
+        ASSERT_TRUE(seams().inputAnswers.empty());
+    };
+    click(app->panel->headEnterButton, "0.5");
+    const zv_Angle turned = joint(2)->getAngle();
+    EXPECT_NEAR(std::fabs(turned.h - before.h), 0.5, 1e-9) << "about the joint's own up axis";
+    EXPECT_TRUE(s.isModified());
+    click(app->panel->scaleEnterButtons[0], "3");
+    EXPECT_NEAR(joint(2)->getScale(0), 3.0, 1e-12);
+
+    pick(CmdUndo);
+    EXPECT_EQ(app->panel->status(), "アンドゥしました。");
+    EXPECT_NEAR(joint(2)->getScale(0), 1.0, 1e-12);
+    EXPECT_NEAR(joint(2)->getAngle().h, turned.h, 1e-9);
+    turns(1); // a menu pick acts again once the gate has seen a turn without it
+    pick(CmdUndo);
+    EXPECT_NEAR(joint(2)->getAngle().h, before.h, 1e-9);
+    EXPECT_NEAR(joint(2)->getAngle().p, before.p, 1e-9);
+    EXPECT_FALSE(s.isModified());
+    pick(CmdRedo);
+    EXPECT_NEAR(joint(2)->getAngle().h, turned.h, 1e-9);
+}
+
 TEST_F(PlaybackTest, CopyAndPastePosesAcrossCharacters)
 {
     lock();
