@@ -196,7 +196,7 @@ private:
     void runPlayback();
     void runViewPoint();
     void runUndoRedo();
-    // True when a button acted or refused: the clipboard waits a turn.
+    // True when a button acted or refused.
     bool runKeyframeButtons();
     void runCopyPaste();
     void refreshAfterMotionEdit();

@@ -354,8 +354,10 @@ void PantomoApp::runMotionMakingMode()
         e.changed = false;
     }
 
-    if (!runKeyframeButtons())
-        runCopyPaste();
+    // Both in the turn they are asked for: a Ctrl+C or Ctrl+V released before the next
+    // turn would be lost.
+    runKeyframeButtons();
+    runCopyPaste();
     if (panel->playButton->value())
         startPlayback();
 

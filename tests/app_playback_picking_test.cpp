@@ -348,6 +348,38 @@ TEST_F(PlaybackTest, TypedAnglesAndScalesAreUndoSteps)
     EXPECT_NEAR(joint(2)->getAngle().h, turned.h, 1e-9);
 }
 
+// Copy and Paste run in the turn they are asked for, also when a keyframe button acts in
+// that turn: the menu pick is not left pending, and Ctrl+C held for that turn only copies.
+TEST_F(PlaybackTest, CopyAndPasteRunBesideAKeyframeButton)
+{
+    lock();
+    select(1);
+    CharacterSlot& s = app->slots[0];
+    joint(1)->glMoveTo(1, 2, 3);
+    app->panel->frameCountInput->value("5");
+    app->panel->keyButtons[0]->value(1);
+    app->panel->pendingCommand = CmdCopy;
+    turns(1);
+    app->panel->keyButtons[0]->value(0);
+    EXPECT_EQ(s.getKeyframeCount(1), 1);
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    ASSERT_EQ(app->poseClipboard.positions.size(), 5u);
+    EXPECT_TRUE(zv_test::vecNear(app->poseClipboard.positions[1], 1, 2, 3, 1e-12));
+    turns(1);
+
+    joint(1)->glMoveTo(4, 5, 6);
+    app->panel->keyButtons[0]->value(1);
+    seams().flKeys.insert(FL_Control_L);
+    seams().charKeys.insert('c');
+    turns(1);
+    seams().flKeys.clear();
+    seams().charKeys.clear();
+    app->panel->keyButtons[0]->value(0);
+    turns(1);
+    EXPECT_EQ(s.getKeyframeCount(1), 2);
+    EXPECT_TRUE(zv_test::vecNear(app->poseClipboard.positions[1], 4, 5, 6, 1e-12));
+}
+
 TEST_F(PlaybackTest, CopyAndPastePosesAcrossCharacters)
 {
     lock();
