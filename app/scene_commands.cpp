@@ -140,6 +140,9 @@ void PantomoApp::openScene()
             }
             faceless += facelessNote(s);
             s.setRecordHistory(false);
+            // Smooth markers as a slot switch gives them: flat ones show their facets.
+            for (int i = 0; i < s.getObjectCount(); ++i)
+                s.getJointModel(i)->setSmoothMode(true);
             s.setJointMarkers(&markerSphere);
             s.addToScene(&scene);
             applyDisplayToggles(s);

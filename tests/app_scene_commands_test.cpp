@@ -205,6 +205,12 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     EXPECT_TRUE(inScene(app->scene, app->slots[2].getBodyModel(1)));
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
 
+    // Every slot's joint markers are drawn smooth, as a switch to the slot draws them.
+    for (int k : {0, 2, PantomoApp::kCameraSlot}) {
+        for (int i = 0; i < app->slots[k].getObjectCount(); ++i)
+            EXPECT_TRUE(app->slots[k].getJointModel(i)->getSmoothMode()) << k << " " << i;
+    }
+
     // The camera slot is current everywhere.
     EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
     EXPECT_EQ(app->panel->selectedSlot, PantomoApp::kCameraSlot);
@@ -222,6 +228,45 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     // The loop carries on with the camera slot.
     app->turn();
     EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+}
+
+// After a scene open the characters of the other slots draw as they do after a switch to
+// them and back (their joint markers smooth-shaded, not faceted).
+TEST_F(SceneCommandTest, AfterAnOpenTheCharactersDrawAsAfterASlotSwitch)
+{
+    openScene(writeScene("a.zvs"));
+    // The view close to slot 1's joint markers, which stand at the model's origin, with the
+    // camera rig moved out of the way.
+    app->slots[PantomoApp::kCameraSlot].getJointModel(0)->glMoveTo(200.0, 0.0, 0.0);
+    for (int i = 0; i < app->slots[2].getObjectCount(); ++i)
+        app->slots[2].getJointModel(i)->glMoveTo(-200.0, 0.0, 0.0);
+    app->viewCamera.glMoveTo(-2.0, 2.5, -3.0);
+    app->viewCamera.glFocus(0.0, 0.0, 0.0);
+    app->turn();
+    zv_Image opened;
+    ASSERT_TRUE(app->view->snapImage(&opened, 1));
+    app->panel->selectedSlot = 0;
+    app->turn();
+    app->turn();
+    app->panel->selectedSlot = PantomoApp::kCameraSlot;
+    app->turn();
+    // Slot 1 keeps the colour of its selected joint from its turns as the current slot.
+    app->slots[0].setJointMarkers(&app->markerSphere);
+    app->turn();
+    zv_Image switched;
+    ASSERT_TRUE(app->view->snapImage(&switched, 1));
+    ASSERT_EQ(opened.getWidth(), switched.getWidth());
+    ASSERT_EQ(opened.getHeight(), switched.getHeight());
+    int differing = 0;
+    for (int y = 0; y < opened.getHeight(); ++y) {
+        for (int x = 0; x < opened.getWidth(); ++x) {
+            if (std::abs(opened.getR(x, y) - switched.getR(x, y)) > 2 ||
+                std::abs(opened.getG(x, y) - switched.getG(x, y)) > 2 ||
+                std::abs(opened.getB(x, y) - switched.getB(x, y)) > 2)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
