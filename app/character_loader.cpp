@@ -112,7 +112,9 @@ std::string readerReason(const zv_MQOParser& reader)
     case zv_MQOFailure::Header:
         return "先頭が Metasequoia Document Format Text Ver 1.0 ではありません。";
     case zv_MQOFailure::Structure:
-        return at + "チャンクの { } の対応が取れていないか、入れ子が深すぎます。";
+        // A chunk still open at the end is a file cut short; else the nesting went too deep.
+        return line > 0 ? at + "チャンクの入れ子が深すぎます。"
+                        : "ファイルが途中で終わっています(閉じていないチャンクがあります)。";
     case zv_MQOFailure::BadLine:
         return at + "データが読み取れません。";
     case zv_MQOFailure::FaceCorners:

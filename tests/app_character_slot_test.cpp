@@ -224,8 +224,17 @@ TEST(CharacterLoader, FailuresLeaveTheSlotAsItWas)
         {"lines beside triangles",
          header + "Object \"a\" {\n" + square + "\tface 2 {\n\t\t3 V(0 1 2)\n\t\t2 V(0 1)\n\t}\n}\n", nullptr,
          "オブジェクト(a): 2 頂点の面(線)と 3・4 頂点の面が混じっています。"},
+        {"chunks nested too deep",
+         header + "Object \"a\" {\n" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 64; ++i)
+                     deep += "c {\n";
+                 return deep;
+             }(),
+         nullptr, "オブジェクト(a): 67 行目のチャンクの入れ子が深すぎます。"},
         {"a chunk left open", header + "Object \"a\" {\n" + square, nullptr,
-         "オブジェクト(a): チャンクの { } の対応が取れていないか、入れ子が深すぎます。"},
+         "オブジェクト(a): ファイルが途中で終わっています(閉じていないチャンクがあります)。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -275,7 +275,7 @@ TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
         {"data/cut.mqo",
          text.substr(0, text.find("\tface 1")),
          {"data/cut.mqo の読み込みに失敗しました。\n"
-          "オブジェクト(body): チャンクの { } の対応が取れていないか、入れ子が深すぎます。"}},
+          "オブジェクト(body): ファイルが途中で終わっています(閉じていないチャンクがあります)。"}},
         {"data/noobject.mqo",
          text.substr(0, text.find("Object")) + "Eof\r\n",
          {"data/noobject.mqo の読み込みに失敗しました。\nオブジェクトがありません。"}},
