@@ -562,6 +562,20 @@ TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
     ASSERT_TRUE(check.loadMQO("data/robo.mqo"));
     ASSERT_TRUE(check.readMotion("data/walk.zvm", false, false));
     EXPECT_EQ(check.updateLastFrame(), 5) << "the loaded slot's motion is written as it stands";
+
+    // A model the reader refuses: the reason below the alert's first line.
+    std::string v11 = robot();
+    v11.replace(v11.find("Ver 1.0"), 7, "Ver 1.1");
+    ASSERT_TRUE(zv_test::writeFile("data/v11.mqo", v11));
+    names[3] = "data/v11.mqo";
+    ASSERT_TRUE(writeSceneFile("f.zvs", names, 1));
+    clearSeams();
+    openScene("f.zvs");
+    EXPECT_EQ(seams.alerts,
+              std::vector<std::string>{
+                  "読み込みに失敗しました(data/v11.mqo)\n"
+                  "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。\n"
+                  "ファイルの先頭: Metasequoia Document Format Text Ver 1.1"});
 }
 
 // A slot whose keyframes were all deleted is saved with no keys: reopening the scene does
