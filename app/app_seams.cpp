@@ -96,6 +96,27 @@ bool AppSeams::chooseColor(const std::string& title, double* r, double* g, doubl
     return fl_color_chooser(title.c_str(), *r, *g, *b) != 0;
 }
 
+namespace {
+
+const char* const kAllFiles = "すべてのファイル";
+
+// "MQO ファイル" for "*.mqo" (the first pattern's extension), all files for "*" and "*.*".
+std::string fileKindText(const std::string& pattern)
+{
+    const std::string first = pattern.substr(0, pattern.find(';'));
+    const size_t dot = first.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : first.substr(dot + 1);
+    if (extension.empty() || extension == "*")
+        return kAllFiles;
+    for (char& c : extension) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return extension + " ファイル";
+}
+
+} // namespace
+
 std::string fileDialogFilter(const std::string& pattern)
 {
     std::string match = pattern;
@@ -105,8 +126,10 @@ std::string fileDialogFilter(const std::string& pattern)
             match += c == ';' ? '|' : c;
         match += "}";
     }
-    // FLTK's form: a description, a tab, the pattern; one filter a line.
-    return "(" + pattern + ")\t" + match + "\n(*.*)\t*.*";
+    // FLTK's form: a description, a tab, the pattern; one filter a line. FLTK's dialogs show
+    // the pattern in parentheses behind the description themselves, so the description
+    // names the kind of file: "MQO ファイル" shows as "MQO ファイル(*.mqo)".
+    return fileKindText(pattern) + "\t" + match + "\n" + kAllFiles + "\t*.*";
 }
 
 std::vector<std::string> AppSeams::runFileDialog(const FileDialogRequest& request)

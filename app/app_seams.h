@@ -50,9 +50,10 @@ public:
     virtual void exitProcess(int status);
 };
 
-// FLTK's filter text for the file dialog: the pattern, described as itself
-// in parentheses, then all files. Several patterns separated by ";" become
-// FLTK's "{a|b}", which matches a name against each of them.
+// FLTK's filter text for the file dialog: the pattern, described by the kind
+// of file ("MQO ファイル"; FLTK adds the pattern in parentheses), then all
+// files. Several patterns separated by ";" become FLTK's "{a|b}", which
+// matches a name against each of them.
 std::string fileDialogFilter(const std::string& pattern);
 
 // The seams in use; the real ones unless a test installed its own.

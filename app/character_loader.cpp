@@ -18,6 +18,7 @@
 #include "zv_index_face_set.h"
 #include "zv_model.h"
 #include "zv_mqo_parser.h"
+#include "zv_platform_file.h"
 
 namespace {
 
@@ -69,6 +70,78 @@ std::string resolvedPath(const std::string& path)
 bool contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// The texture file the model names: "\\" read as a folder separator, and a name whose letter
+// case differs from the file on disk found as Windows finds it. The path as named when
+// there is no such file.
+std::string textureFile(const std::string& directory, std::string name)
+{
+    for (char& c : name) {
+        if (c == '\\')
+            c = '/';
+    }
+    const std::string path = directory + name;
+    const std::string found = zv_FindFileIgnoringCase(path);
+    return found.empty() ? path : found;
+}
+
+// The first two lines of the document when they are plain text, for telling what its
+// header says; empty otherwise (a picture named .mqo).
+std::string headerText(const char* data, size_t size)
+{
+    std::string text;
+    int lines = 0;
+    for (size_t i = 0; i < size && i < 80 && lines < 2; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (c == '\n') {
+            ++lines;
+            if (lines < 2)
+                text += ' ';
+        } else if (c == '\r' || c == '\t') {
+            continue;
+        } else if (c < 0x20 || c >= 0x7f) {
+            return std::string();
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+// Why the toolkit's reader refused the object, for the user.
+std::string readerReason(const zv_MQOParser& reader)
+{
+    const int line = reader.getFailureLine();
+    const std::string at = line > 0 ? zv_StrPrintf("%d 行目の", line) : std::string();
+    switch (reader.getFailure()) {
+    case zv_MQOFailure::CannotOpen:
+        return "ファイルが読めません。";
+    case zv_MQOFailure::Header:
+        return "先頭が Metasequoia Document Format Text Ver 1.0 ではありません。";
+    case zv_MQOFailure::Structure:
+        // A chunk still open at the end is a file cut short; else the nesting went too deep.
+        return line > 0 ? at + "チャンクの入れ子が深すぎます。"
+                        : "ファイルが途中で終わっています(閉じていないチャンクがあります)。";
+    case zv_MQOFailure::BadLine:
+        return at + "データが読み取れません。";
+    case zv_MQOFailure::FaceCorners:
+        return at + "面の頂点数が 3 か 4 ではありません。";
+    case zv_MQOFailure::LineFaces:
+        return "2 頂点の面(線)と 3・4 頂点の面が混じっています。";
+    case zv_MQOFailure::VertexCount:
+        return at + "頂点チャンクの頂点の数が宣言された数と違います。";
+    case zv_MQOFailure::NoObject:
+        return "オブジェクトが見つかりません。";
+    case zv_MQOFailure::NoFaces:
+        return "面がありません。";
+    case zv_MQOFailure::VertexNumber:
+        return "面が存在しない頂点番号を指しています。";
+    case zv_MQOFailure::Build:
+        return "面を組み立てられませんでした。";
+    default:
+        return "読み込めませんでした。";
+    }
 }
 
 bool containsAny(const std::string& text, std::initializer_list<const char*> parts)
@@ -168,7 +241,9 @@ bool CharacterSlot::readMQOLines(const std::vector<std::string>& lines)
         const std::string& line = lines[i];
         const size_t start = at + objectTag.size();
         const size_t quote = line.rfind('"');
-        objectNames.push_back(quote > start ? line.substr(start, quote - start) : line.substr(start));
+        // The closing quote may directly follow the opening one: an empty name.
+        objectNames.push_back(quote != std::string::npos && quote >= start ? line.substr(start, quote - start)
+                                                                           : line.substr(start));
 
         int material = -1;
         size_t j = i + 1;
@@ -198,7 +273,7 @@ bool CharacterSlot::loadTextures(const std::string& directory)
     // One image per file, however its names spell the path.
     std::unordered_map<std::string, zv_Image*> loaded;
     for (const std::string& name : textureFileNames) {
-        const std::string path = directory + name;
+        const std::string path = textureFile(directory, name);
         zv_Image*& known = loaded[resolvedPath(path)];
         if (known) {
             textures.push_back(known);
@@ -218,7 +293,7 @@ bool CharacterSlot::loadTextures(const std::string& directory)
                 // skin.bmp takes its alpha from the red channel of skin_a.bmp, when present.
                 const std::string stem = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
                 zv_Image alpha(0, 0);
-                if (alpha.readBMP(directory + stem + "_a.bmp")) {
+                if (alpha.readBMP(textureFile(directory, stem + "_a.bmp"))) {
                     for (int y = 0; y < alpha.getHeight(); ++y) {
                         for (int x = 0; x < alpha.getWidth(); ++x)
                             image->setA(x, y, alpha.getR(x, y));
@@ -295,15 +370,32 @@ bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocumen
             read = plain->readMQODocument(document, name, -1, true, true, false);
             shape = plain;
         }
-        if (!read) {
-            zv_Printf("MQOファイル(%s)のオブジェクト(%s)の読み込みに失敗しました。\n"
-                      "マニュアルの注意点をもう一度確認してください。",
-                      displayText(fileName).c_str(), displayText(name).c_str());
-            return false;
-        }
         zv_Model* body = bodyModels.back();
         body->setMaterial(hasMaterial ? materials[static_cast<size_t>(m)]
                                       : zv_PredefinedMaterials[kPlainMaterial]);
+        if (!read) {
+            // Ask the reader why, on a set of its own.
+            zv_IndexFaceSet scratch;
+            zv_MQOParser reader;
+            reader.setMeshData(&scratch);
+            reader.readMQODocument(document, name, -1, 1);
+            const zv_MQOFailure failure = reader.getFailure();
+            // An object without faces, or with lines only (2-corner faces, which the reader
+            // refuses), is a joint without a visible body.
+            if (failure == zv_MQOFailure::NoFaces ||
+                (failure == zv_MQOFailure::LineFaces && reader.getTriangles().empty())) {
+                delete shapes.back();
+                shapes.back() = nullptr;
+                facelessObjects.push_back(name);
+                parentTable[i] = 0;
+                continue;
+            }
+            zv_Printf("MQOファイル(%s)のオブジェクト(%s)の読み込みに失敗しました。\n"
+                      "マニュアルの注意点をもう一度確認してください。",
+                      displayText(fileName).c_str(), displayText(name).c_str());
+            loadFailure = "オブジェクト(" + displayText(name) + "): " + readerReason(reader);
+            return false;
+        }
         shareLoadedPalette(shape);
         if (zv_IFSTexture* textured = dynamic_cast<zv_IFSTexture*>(shape))
             shareLoadedPalette(textured->getIFS());
@@ -314,28 +406,72 @@ bool CharacterSlot::loadObjects(const std::string& fileName, const zv_MQODocumen
     return true;
 }
 
-bool CharacterSlot::loadMQO(const std::string& fileName)
+bool CharacterSlot::readCharacter(const std::string& fileName)
 {
-    clear();
     zv_MQODocument document;
     if (!document.load(fileName)) {
         appSeams().alert(kCannotOpen);
         return false;
     }
-    if (!readMQOLines(splitLines(document.data(), document.size()))) {
-        clear();
+    // Only a Metasequoia text document of at least one object is a character.
+    if (document.getProblem() == zv_MQOFailure::Header) {
+        const std::string header = headerText(document.data(), document.size());
+        loadFailure = "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。";
+        if (!header.empty())
+            loadFailure += "\nファイルの先頭: " + header;
         return false;
     }
+    if (!readMQOLines(splitLines(document.data(), document.size())))
+        return false;
+    if (objectNames.size() < 2) {
+        loadFailure = "オブジェクトがありません。";
+        return false;
+    }
+
     const size_t n = objectNames.size();
     tracks.assign(n, KeyframeTrack());
     bodyShown.assign(n, true);
     const size_t slash = fileName.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     targetMQO = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    return loadTextures(directory) && loadObjects(fileName, document);
+}
 
-    if (!loadTextures(directory) || !loadObjects(fileName, document)) {
-        clear();
+bool CharacterSlot::loadMQO(const std::string& fileName)
+{
+    // Read into a slot of its own: a file that is no character leaves this one as it was.
+    CharacterSlot loaded;
+    const bool read = loaded.readCharacter(fileName);
+    loadFailure = loaded.loadFailure;
+    if (!read)
         return false;
+    clear();
+    jointModels.swap(loaded.jointModels);
+    shapes.swap(loaded.shapes);
+    bodyModels.swap(loaded.bodyModels);
+    materials.swap(loaded.materials);
+    objectMaterials.swap(loaded.objectMaterials);
+    textures.swap(loaded.textures);
+    textureFileNames.swap(loaded.textureFileNames);
+    materialTextures.swap(loaded.materialTextures);
+    targetMQO.swap(loaded.targetMQO);
+    std::swap(objectCount, loaded.objectCount);
+    objectNames.swap(loaded.objectNames);
+    parentTable.swap(loaded.parentTable);
+    tracks.swap(loaded.tracks);
+    bodyShown.swap(loaded.bodyShown);
+    facelessObjects.swap(loaded.facelessObjects);
+    // The shapes point at the loading slot's palette: give them this one's.
+    sharedPalette.getMaterialVector()->swap(*loaded.sharedPalette.getMaterialVector());
+    sharedPalette.setColorID(loaded.sharedPalette.getColorID());
+    for (zv_Shape* shape : shapes) {
+        if (!shape)
+            continue;
+        if (shape->getPaletteObject() == &loaded.sharedPalette)
+            shape->setPaletteObject(&sharedPalette);
+        if (zv_IFSTexture* textured = dynamic_cast<zv_IFSTexture*>(shape))
+            if (textured->getIFS()->getPaletteObject() == &loaded.sharedPalette)
+                textured->getIFS()->setPaletteObject(&sharedPalette);
     }
     return true;
 }

@@ -77,6 +77,7 @@ void CharacterSlot::clear()
     currentFrame = 0;
     lastFrame = 0;
     restPositions.clear();
+    facelessObjects.clear();
 
     history.Clear();
     recordHistory = false;

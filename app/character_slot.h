@@ -62,7 +62,7 @@ public:
     zv_Model* getBodyModel(int object) const;
     KeyframeTrack* getTrack(int object);
     const KeyframeTrack* getTrack(int object) const;
-    // The shape of object i (from 1); null for object 0 and outside.
+    // The shape of object i (from 1); null for object 0, an object without faces and outside.
     zv_Shape* getShape(int object) const;
     const std::vector<zv_Material>& getMaterials() const { return materials; }
     const std::vector<int>& getObjectMaterials() const { return objectMaterials; }
@@ -146,8 +146,14 @@ public:
 
     // --- files ---
 
-    // Loads a Metasequoia file as the slot's character; on failure the slot is cleared.
+    // Loads a Metasequoia file as the slot's character. A file that is not a Metasequoia
+    // text document, holds no object or has an object the toolkit's reader refuses is a
+    // failed load: the slot keeps what it had, and getLoadFailure() tells why (empty when
+    // an alert already said it). Objects without faces, or with lines (2-corner faces)
+    // only, become joints without a body shape; getFacelessObjects() names them.
     bool loadMQO(const std::string& fileName);
+    const std::string& getLoadFailure() const { return loadFailure; }
+    const std::vector<std::string>& getFacelessObjects() const { return facelessObjects; }
     // The first pass of loadMQO: materials, textures, object names, material per object.
     bool readMQOMaterials(const std::string& fileName);
     bool readSetup(const std::string& fileName);
@@ -166,6 +172,8 @@ public:
     void setupCamera(zv_Shape* cameraShape);
 
 private:
+    // loadMQO's work on an empty slot; false with loadFailure set (or an alert shown).
+    bool readCharacter(const std::string& fileName);
     bool readMaterialLines(const std::vector<std::string>& lines);
     bool readMQOLines(const std::vector<std::string>& lines);
     bool loadTextures(const std::string& directory);
@@ -177,6 +185,8 @@ private:
                         std::vector<KeyframeTrack>& result);
     bool readMotionVersion(const std::string& fileName, int version, bool append, bool connect);
     void showBody(int object);
+    // Joints and bodies back to the loader's placement, unlinked (setup_file.cpp).
+    void resetPlacements();
     // Editing helpers (slot_editing.cpp).
     void readJointPose(int object, zv_Quaternion& orientation, zv_Vector& position, zv_Vector& scale) const;
     void beginRecord(int code);
@@ -215,6 +225,9 @@ private:
     zv_History history;
     bool recordHistory;
     int savedIndex;
+    // What the last loadMQO found: why it failed, and the objects without faces.
+    std::string loadFailure;
+    std::vector<std::string> facelessObjects;
 };
 
 // The camera rig's target sphere, made by the first setupCamera and kept for the run.

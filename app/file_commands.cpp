@@ -39,6 +39,13 @@ std::string readFailed(const std::string& path)
     return displayText(path) + " の読み込みに失敗しました。";
 }
 
+// The model command's alert: the reader's reason, when there is one, below the first line.
+std::string modelReadFailed(const std::string& path, const CharacterSlot& s)
+{
+    const std::string& reason = s.getLoadFailure();
+    return readFailed(path) + (reason.empty() ? std::string() : "\n" + reason);
+}
+
 std::string saveFailed(const std::string& path)
 {
     return displayText(path) + " の保存に失敗しました。";
@@ -116,7 +123,10 @@ void PantomoApp::openModel()
 
     s.removeFromScene(&scene);
     if (!s.loadMQO(path)) {
-        appSeams().alert(readFailed(path));
+        // The slot keeps its character: back into the scene as it was shown.
+        s.addToScene(&scene);
+        applyDisplayToggles(s);
+        appSeams().alert(modelReadFailed(path, s));
         return;
     }
     s.setRecordHistory(false);
@@ -132,13 +142,7 @@ void PantomoApp::openModel()
     s.setJointMarkers(&markerSphere);
     s.addToScene(&scene);
     // The toggles as they stand; their edges belong to the display step of this turn.
-    if (panel->showWire)
-        s.setTexturedDisplay(false);
-    if (!panel->showJointMarkers) {
-        for (int i = 0; i < s.getObjectCount(); ++i)
-            scene.removeModel(s.getJointModel(i));
-        scene.removeModel(&jointLinkModel);
-    }
+    applyDisplayToggles(s);
 
     SlotInfo& info = slotInfos[currentSlot];
     info.mode = ModeJointPosition;
@@ -149,11 +153,25 @@ void PantomoApp::openModel()
     timeline.setRows(names);
     timeline.update(false);
 
+    // The motion is gone, and the setup was another model's.
     info.motionFile.clear();
+    info.setupFile.clear();
+    info.motionUnread = false;
     setBaseTitle();
     info.modelFile = path;
     refillSlotChoice();
-    panel->setStatus(kJointModeText);
+    panel->setStatus(facelessNote(s) + kJointModeText);
+}
+
+std::string PantomoApp::facelessNote(const CharacterSlot& s)
+{
+    const std::vector<std::string>& names = s.getFacelessObjects();
+    if (names.empty())
+        return std::string();
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + displayText(name);
+    return "面のないオブジェクト(" + list + ")は形のない関節として読み込みました。 ";
 }
 
 void PantomoApp::refillSlotChoice()
@@ -162,7 +180,8 @@ void PantomoApp::refillSlotChoice()
     for (int i = 1; i < kSlotCount; ++i) {
         std::string item = "#" + std::to_string(i) + ":";
         const std::string& model = slotInfos[static_cast<size_t>(i - 1)].modelFile;
-        if (!model.empty()) {
+        // A scene row whose model did not load names no character of the slot.
+        if (!model.empty() && slots[static_cast<size_t>(i - 1)].getObjectCount() > 0) {
             const size_t slash = model.rfind('/');
             std::string base = slash == std::string::npos ? model : model.substr(slash + 1);
             const size_t dot = base.rfind('.');
@@ -241,6 +260,7 @@ void PantomoApp::openMotion(bool add)
     setTitle(displayText(path), false);
     if (add)
         return;
+    slotInfos[currentSlot].motionUnread = false;
     // Without a selected object the sliders keep what they show.
     if (zv_Model* joint = s.getJointModel(selectedObject))
         panel->setScale(zv_Vector(joint->getScale(0), joint->getScale(1), joint->getScale(2)));
@@ -297,4 +317,5 @@ void PantomoApp::saveMotion()
     panel->setStatus(displayText(path) + " にモーションデータを保存しました。");
     setTitle(displayText(path), false);
     info.motionFile = path;
+    info.motionUnread = false;
 }

@@ -159,6 +159,8 @@ private:
     void saveMotion();
     // The slot choice's items: "#n:" and the model file's base name per character slot.
     void refillSlotChoice();
+    // "Objects without faces loaded as joints" for the status line; empty when none.
+    static std::string facelessNote(const CharacterSlot& s);
     // Shows the text in a message box and in the status line.
     void tell(const std::string& text);
     void runEditingStep();
@@ -194,7 +196,7 @@ private:
     void runPlayback();
     void runViewPoint();
     void runUndoRedo();
-    // True when a button acted or refused: the clipboard waits a turn.
+    // True when a button acted or refused.
     bool runKeyframeButtons();
     void runCopyPaste();
     void refreshAfterMotionEdit();

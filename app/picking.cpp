@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app_seams.h"
+#include "display_text.h"
 #include "zv_platform_time.h"
 
 namespace {
@@ -229,7 +230,7 @@ void PantomoApp::runPickingStep()
             if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
                 parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
         }
-        panel->setParentName(parentName);
+        panel->setParentName(displayText(parentName));
         s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
         timeline.selectRow(selectedObject);
         gizmo.removeFromScene(&scene);

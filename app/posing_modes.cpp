@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app_seams.h"
+#include "display_text.h"
 #include "zv_geometry.h"
 #include "zv_matrix.h"
 
@@ -99,7 +100,8 @@ void PantomoApp::runJointPositionMode()
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
                     if (s.setParentOf(selectedObject, hoveredObject))
-                        panel->setParentName(s.getObjectNames()[static_cast<size_t>(hoveredObject)]);
+                        panel->setParentName(
+                            displayText(s.getObjectNames()[static_cast<size_t>(hoveredObject)]));
                     else
                         panel->setStatus(kParentRefusedText);
                 }
@@ -185,13 +187,20 @@ void PantomoApp::runMotionMakingMode()
             }
             e.changed = false;
             e.editOpen = false;
+            // A value typed into a prompt changes the joint later in this turn, with no
+            // input held: it is recorded from this pose at the end of the block.
+            e.startAngle = joint->getAngle();
+            e.startPosition = joint->getPosition();
+            e.startScale = scaleOf(joint);
         }
     }
 
     if (panel->showRing)
         gizmo.update(local);
 
-    if (joint && leftDown && e.leftWasDown) {
+    // The axes of local turns follow the joint during a drag, and stand at its pose between
+    // drags, so a typed angle turns the selected joint about its own axes.
+    if (joint && (!leftDown || e.leftWasDown)) {
         e.refUp = joint->getUpvec();
         e.refDirection = joint->getVec();
         e.refSide = e.refUp ^ e.refDirection;
@@ -338,8 +347,17 @@ void PantomoApp::runMotionMakingMode()
         e.changed = true;
     }
 
-    if (!runKeyframeButtons())
-        runCopyPaste();
+    // A change without a held input (a typed angle or scale) is an undo step of its own.
+    if (joint && !e.editOpen && e.changed) {
+        s.recordPoseEdit(selectedObject, e.startAngle, e.startPosition, e.startScale);
+        s.markGroupEnd();
+        e.changed = false;
+    }
+
+    // Both in the turn they are asked for: a Ctrl+C or Ctrl+V released before the next
+    // turn would be lost.
+    runKeyframeButtons();
+    runCopyPaste();
     if (panel->playButton->value())
         startPlayback();
 

@@ -11,6 +11,7 @@
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,15 +38,6 @@ const char* const kStopped = "中止しました。";
 
 // Edge state of the parent lock held on.
 const int kLocked = 3;
-
-bool hasKeyframes(const CharacterSlot& s)
-{
-    for (int i = 0; i < s.getObjectCount(); ++i) {
-        if (s.getKeyframeCount(i) > 0)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -90,6 +82,7 @@ void PantomoApp::clearWholeScene()
         info.motionFile.clear();
         info.setupFile.clear();
         info.modelFile.clear();
+        info.motionUnread = false;
     }
 }
 
@@ -129,18 +122,27 @@ void PantomoApp::openScene()
         slotInfos[static_cast<size_t>(i)].motionFile = chosen[static_cast<size_t>(i)].motionFile;
     }
 
-    auto failed = [](const std::string& name) {
-        appSeams().alert("読み込みに失敗しました(" + displayText(name) + ")");
+    auto failed = [](const std::string& name, const std::string& reason = std::string()) {
+        appSeams().alert("読み込みに失敗しました(" + displayText(name) + ")" +
+                         (reason.empty() ? std::string() : "\n" + reason));
     };
+    // Motions named by the rows a failure stops are not read: a scene save leaves their files alone.
+    for (SlotInfo& info : slotInfos)
+        info.motionUnread = !info.motionFile.empty();
+    std::string faceless;
     for (int k = 0; k < kCameraSlot; ++k) {
         CharacterSlot& s = slots[static_cast<size_t>(k)];
         SlotInfo& info = slotInfos[static_cast<size_t>(k)];
         if (!info.modelFile.empty()) {
             if (!s.loadMQO(info.modelFile)) {
-                failed(info.modelFile);
+                failed(info.modelFile, s.getLoadFailure());
                 break;
             }
+            faceless += facelessNote(s);
             s.setRecordHistory(false);
+            // Smooth markers as a slot switch gives them: flat ones show their facets.
+            for (int i = 0; i < s.getObjectCount(); ++i)
+                s.getJointModel(i)->setSmoothMode(true);
             s.setJointMarkers(&markerSphere);
             s.addToScene(&scene);
             applyDisplayToggles(s);
@@ -159,14 +161,17 @@ void PantomoApp::openScene()
             failed(info.motionFile);
             break;
         }
+        info.motionUnread = false;
     }
     CharacterSlot& camera = slots[kCameraSlot];
     SlotInfo& cameraInfo = slotInfos[kCameraSlot];
     if (!cameraInfo.motionFile.empty()) {
-        if (camera.readMotion(cameraInfo.motionFile, false, false))
+        if (camera.readMotion(cameraInfo.motionFile, false, false)) {
             cameraInfo.mode = ModeMotionMaking;
-        else
+            cameraInfo.motionUnread = false;
+        } else {
             failed(cameraInfo.motionFile);
+        }
     }
 
     // The camera slot becomes current.
@@ -187,7 +192,7 @@ void PantomoApp::openScene()
     panel->lockButton->value(1);
     cameraInfo.mode = ModeMotionMaking;
     camera.linkHierarchy();
-    panel->setStatus(kMotionModeText);
+    panel->setStatus(faceless + kMotionModeText);
     if (panel->showRing)
         gizmoRefresh = true;
     camera.setRecordHistory(false);
@@ -206,8 +211,17 @@ void PantomoApp::saveScene()
         return;
     for (int i = 0; i < kSlotCount; ++i)
         slotInfos[static_cast<size_t>(i)].hasMotion = slots[static_cast<size_t>(i)].updateLastFrame() != 0;
+    std::array<std::string, kSlotCount> motionNames;
+    for (int i = 0; i < kSlotCount; ++i)
+        motionNames[static_cast<size_t>(i)] = slotInfos[static_cast<size_t>(i)].motionFile;
     if (!sceneDialog->run(slotInfos, false, path))
         return;
+    // A motion name the user gave in the dialog is where the slot's motion goes.
+    for (int i = 0; i < kSlotCount; ++i) {
+        SlotInfo& info = slotInfos[static_cast<size_t>(i)];
+        if (info.motionFile != motionNames[static_cast<size_t>(i)])
+            info.motionUnread = false;
+    }
 
     SceneNames names;
     for (int k = 0; k < kCameraSlot; ++k) {
@@ -220,11 +234,11 @@ void PantomoApp::saveScene()
         appSeams().alert("保存に失敗しました");
         return;
     }
-    // A slot without keyframes (a load that failed keeps its name) does not
-    // overwrite the file of that name; a pose of keys at frame 0 is written.
+    // Every slot's motion is written as it stands, keys all deleted included; only a motion
+    // that a failed scene open never read in leaves its file alone.
     for (int i = 0; i < kSlotCount; ++i) {
         const SlotInfo& info = slotInfos[static_cast<size_t>(i)];
-        if (info.motionFile.empty() || !hasKeyframes(slots[static_cast<size_t>(i)]))
+        if (info.motionFile.empty() || info.motionUnread)
             continue;
         if (!slots[static_cast<size_t>(i)].writeMotion(info.motionFile))
             appSeams().alert(displayText(info.motionFile) + " の保存は失敗しました。");
@@ -445,6 +459,7 @@ void PantomoApp::clearMotionCommand(int lock)
     keyframeListReset = true;
     SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
     info.motionFile.clear();
+    info.motionUnread = false;
     setTitle(info.motionFile, false);
     timeline.setRows(s.getObjectNames());
     timeline.update(false);
@@ -471,6 +486,7 @@ void PantomoApp::initSlot()
     info.motionFile.clear();
     info.setupFile.clear();
     info.modelFile.clear();
+    info.motionUnread = false;
     panel->keyframeBrowser->clear();
     panel->objectBrowser->clear();
     panel->frameSlider->value(0.0);

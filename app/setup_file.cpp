@@ -49,6 +49,31 @@ bool CharacterSlot::writeSetup(const std::string& fileName)
     return true;
 }
 
+void CharacterSlot::resetPlacements()
+{
+    // Joints that an earlier setup left out of its table are not restored by unlinking, and
+    // keep the pose and scale playback gave them; bodies keep their links. Take everything
+    // back to what the loader made: joints unlinked at the origin, bodies unlinked in the
+    // model file's placement and shown.
+    for (int i = 0; i < objectCount; ++i) {
+        zv_Model* joint = jointModels[static_cast<size_t>(i)];
+        zv_Model* body = bodyModels[static_cast<size_t>(i)];
+        body->removeParent(false);
+        body->glAngle(0.0, 0.0, 0.0);
+        body->glMoveTo(0.0, 0.0, 0.0);
+        joint->removeParent(false);
+        joint->glAngle(0.0, 0.0, 0.0);
+        joint->glMoveTo(0.0, 0.0, 0.0);
+        joint->setScale(1.0, 1.0, 1.0);
+        if (i > 0 && !bodyShown[static_cast<size_t>(i)]) {
+            showBody(i);
+            bodyShown[static_cast<size_t>(i)] = true;
+        }
+    }
+    restPositions.clear();
+    linked = false;
+}
+
 bool CharacterSlot::readSetup(const std::string& fileName)
 {
     std::ifstream in;
@@ -68,7 +93,10 @@ bool CharacterSlot::readSetup(const std::string& fileName)
     if (!r.skipTo("[ENUM PARENT TABLE BEGIN]"))
         return r.truncated();
 
+    // Objects the file gives no parent keep the loader's: <base>.
     std::map<int, int> table;
+    for (int i = 1; i < objectCount; ++i)
+        table[i] = 0;
     for (;;) {
         if (!r.next(line))
             return r.truncated();
@@ -109,6 +137,7 @@ bool CharacterSlot::readSetup(const std::string& fileName)
     }
 
     parentTable.swap(table);
+    resetPlacements();
     for (size_t i = 0; i < positions.size(); ++i)
         jointModels[i]->glMoveTo(positions[i]);
     return true;

@@ -1,10 +1,8 @@
 #include "slot_file_texts.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "app_seams.h"
 #include "text_format.h"
+#include "zv_platform_file.h"
 
 const char* const kFileCannotOpen = "ファイルが開けません。";
 const char* const kFileCannotWrite = "ファイルが書き込めません。";
@@ -14,8 +12,8 @@ const char* const kFileBadData = "データの形式が想定と異なります�
 
 bool openForReading(std::ifstream& in, const std::string& fileName)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(fileName, error))
+    // A folder or a device has no lines to read.
+    if (!zv_FileExists(fileName))
         return false;
     in.open(fileName, std::ios::binary);
     return static_cast<bool>(in);

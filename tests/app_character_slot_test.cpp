@@ -2,8 +2,10 @@
 // frame, playback steps and the camera rig.
 #include "character_slot.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <sys/stat.h>
 
 #include "app_slot_test_support.h"
 #include "text_format.h"
@@ -12,6 +14,7 @@
 #include "zv_image.h"
 #include "zv_index_face_set.h"
 #include "zv_model.h"
+#include "zv_mqo_parser.h"
 #include "zv_primitives.h"
 
 namespace {
@@ -170,7 +173,7 @@ TEST(CharacterLoader, MaterialLinesReadByPositionWithChecks)
     EXPECT_EQ(first.getMaterialTextures(), (std::vector<int>{-1, -1, -1}));
     EXPECT_EQ(first.getObjectMaterials(), std::vector<int>{0});
     EXPECT_FALSE(t.load(mqoText(broken, {{"o", 0, 0}})));
-    EXPECT_EQ(t.slot.getObjectCount(), 0);
+    EXPECT_EQ(t.slot.getObjectCount(), 2) << "the character loaded before stays";
 }
 
 TEST(CharacterLoader, TextureNamesListedOnceInOrderOfFirstMention)
@@ -187,32 +190,67 @@ TEST(CharacterLoader, TextureNamesListedOnceInOrderOfFirstMention)
     EXPECT_EQ(t.slot.getMaterialTextures(), (std::vector<int>{0, 1, 0, -1, 1, 2}));
 }
 
-TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
+// A failed load leaves the slot as it was; the alert of the loader (or the reason the
+// caller shows below its own alert) says why.
+TEST(CharacterLoader, FailuresLeaveTheSlotAsItWas)
 {
+    const std::string header = "Metasequoia Document\nFormat Text Ver 1.0\n";
+    const std::string square = "\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n";
     struct Case
     {
         const char* what;
         std::string text;
-        const char* alert;
+        const char* alert;  // the loader's own alert, or null
+        const char* reason; // getLoadFailure(), or null for none
     } cases[] = {
-        {"face line with M( and no )",
-         "Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\n\t\t3 M(0 V(0 1 2\n}\n",
-         "マテリアル指定の抽出に失敗しました。\n正しいMQOファイルでない可能性があります。"},
+        {"face line with M( and no )", header + "Object \"a\" {\n\t\t3 M(0 V(0 1 2\n}\n",
+         "マテリアル指定の抽出に失敗しました。\n正しいMQOファイルでない可能性があります。", nullptr},
         {"missing texture", mqoText({std::string(kWhite) + " tex(\"none.png\")"}, {{"a", 0, 0}}),
-         "テクスチャ画像(DIR/none.png)の読み込みに失敗しました。"},
-        {"object without faces", mqoText({}, {{"a", -1, 0}}) + "Object \"b\" {\n}\n", nullptr},
+         "テクスチャ画像(DIR/none.png)の読み込みに失敗しました。", nullptr},
+        {"a picture named .mqo", std::string("BM\x36\0\0\0\0\0\0\0\x36\0\0\0", 14), nullptr,
+         "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。"},
+        {"another version", "Metasequoia Document\r\nFormat Text Ver 1.1\r\nObject \"a\" {\r\n}\r\n", nullptr,
+         "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。\n"
+         "ファイルの先頭: Metasequoia Document Format Text Ver 1.1"},
+        {"empty file", "", nullptr,
+         "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。"},
+        {"no object", mqoText({kWhite}, {}), nullptr, "オブジェクトがありません。"},
+        {"a vertex line that does not parse",
+         header + "Object \"a\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 x 0\n\t\t0 1 0\n\t}\n}\n", nullptr,
+         "オブジェクト(a): 6 行目のデータが読み取れません。"},
+        {"a face of five corners",
+         header + "Object \"a\" {\n" + square + "\tface 1 {\n\t\t5 V(0 1 2 0 1)\n\t}\n}\n", nullptr,
+         "オブジェクト(a): 10 行目の面の頂点数が 3 か 4 ではありません。"},
+        {"lines beside triangles",
+         header + "Object \"a\" {\n" + square + "\tface 2 {\n\t\t3 V(0 1 2)\n\t\t2 V(0 1)\n\t}\n}\n", nullptr,
+         "オブジェクト(a): 2 頂点の面(線)と 3・4 頂点の面が混じっています。"},
+        {"chunks nested too deep",
+         header + "Object \"a\" {\n" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 64; ++i)
+                     deep += "c {\n";
+                 return deep;
+             }(),
+         nullptr, "オブジェクト(a): 67 行目のチャンクの入れ子が深すぎます。"},
+        {"a chunk left open", header + "Object \"a\" {\n" + square, nullptr,
+         "オブジェクト(a): ファイルが途中で終わっています(閉じていないチャンクがあります)。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Loaded t;
-        // A slot with a character before: nothing of it survives the failed load.
         ASSERT_TRUE(t.load(mqoText({kWhite}, {{"old", 0, 0}}), "old.mqo"));
+        zv_Model* joint = t.slot.getJointModel(1);
+        t.slot.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 5, 0, -1);
         std::string printed;
         printed = zv_test::captureReports([&] { EXPECT_FALSE(t.load(c.text)); });
-        EXPECT_EQ(t.slot.getObjectCount(), 0);
-        EXPECT_TRUE(t.slot.getObjectNames().empty());
-        EXPECT_TRUE(t.slot.getMaterials().empty());
-        EXPECT_TRUE(t.slot.getTextures().empty());
+        EXPECT_EQ(t.slot.getObjectNames(), (std::vector<std::string>{"<base>", "old"}));
+        EXPECT_EQ(t.slot.getJointModel(1), joint);
+        EXPECT_EQ(t.slot.getTargetMQO(), "old.mqo");
+        EXPECT_EQ(t.slot.getMaterials().size(), 1u);
+        EXPECT_EQ(t.slot.getKeyframeCount(1), 1);
+        ASSERT_NE(t.slot.getShape(1), nullptr);
+        EXPECT_EQ(t.slot.getBodyModel(1)->getShape(), t.slot.getShape(1));
         if (c.alert) {
             std::string expected = c.alert;
             const size_t dir = expected.find("DIR/");
@@ -221,13 +259,24 @@ TEST(CharacterLoader, FailuresLeaveTheSlotCleared)
             EXPECT_EQ(t.seams.alerts, std::vector<std::string>{expected});
         } else {
             EXPECT_TRUE(t.seams.alerts.empty());
-            EXPECT_NE(printed.find("のオブジェクト(b)の読み込みに失敗しました。"), std::string::npos)
+        }
+        EXPECT_EQ(t.slot.getLoadFailure(), c.reason ? c.reason : "");
+        if (std::string(c.what) == "lines beside triangles") {
+            EXPECT_NE(printed.find("のオブジェクト(a)の読み込みに失敗しました。"), std::string::npos)
                 << printed;
         }
     }
-    Loaded t;
-    EXPECT_FALSE(t.slot.loadMQO(t.dir + "absent.mqo"));
-    EXPECT_EQ(t.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+    // A file that is not there, and a folder (which opens on Linux and used to be sized as
+    // LONG_MAX bytes): the loader's "cannot open".
+    for (const std::string& name : {std::string("absent.mqo"), std::string("folder.mqo")}) {
+        Loaded t;
+        ASSERT_EQ(mkdir((t.dir + "folder.mqo").c_str(), 0755) == 0 || errno == EEXIST, true);
+        ASSERT_TRUE(t.load(mqoText({kWhite}, {{"old", 0, 0}}), "old.mqo"));
+        EXPECT_FALSE(t.slot.loadMQO(t.dir + name));
+        EXPECT_EQ(t.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+        EXPECT_EQ(t.slot.getObjectCount(), 2);
+        EXPECT_EQ(t.slot.getLoadFailure(), "");
+    }
 }
 
 // Many objects over many materials: every object's shape uses the one list of the file, so
@@ -355,17 +404,109 @@ TEST(CharacterLoader, FixtureCharacters)
     }
     EXPECT_TRUE(seams.alerts.empty());
 
-    // Golem's second object is made of two-corner lines, which the reader refuses.
+    // Golem's second object is made of two-corner lines, which the reader refuses: it
+    // becomes a joint without a body shape, and the character loads.
     const std::string printed =
-        zv_test::captureReports([&] { EXPECT_FALSE(slot.loadMQO(dir + "Golem.mqo")); });
-    EXPECT_NE(printed.find("のオブジェクト(obj2)の読み込みに失敗しました。"), std::string::npos);
-    EXPECT_EQ(slot.getObjectCount(), 0);
+        zv_test::captureReports([&] { EXPECT_TRUE(slot.loadMQO(dir + "Golem.mqo")); });
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(slot.getObjectNames(), (std::vector<std::string>{"<base>", "obj1", "obj2"}));
+    EXPECT_EQ(slot.getFacelessObjects(), std::vector<std::string>{"obj2"});
+    EXPECT_NE(slot.getShape(1), nullptr);
+    EXPECT_EQ(slot.getShape(2), nullptr);
+    EXPECT_EQ(slot.getBodyModel(2)->getShape(), nullptr);
+    EXPECT_EQ(slot.getParentTable(), (std::map<int, int>{{1, 0}, {2, 0}}));
+    zv_MQOParser reader;
+    zv_IndexFaceSet lines;
+    reader.setMeshData(&lines);
+    EXPECT_FALSE(reader.readMQOFile(dir + "Golem.mqo", "obj2", -1, 1)) << "the reader's answer stays";
+    EXPECT_EQ(reader.getFailure(), zv_MQOFailure::LineFaces);
+    EXPECT_EQ(reader.getLineFaceCount(), 38);
 
-    // marisa.mqo names pictures the fixture folder does not have.
+    // marisa.mqo is a Ver 1.1 document, which the reader refuses: Golem stays, and the
+    // reason says what the file's header is.
     EXPECT_FALSE(slot.loadMQO(dir + "marisa.mqo"));
-    EXPECT_EQ(slot.getObjectCount(), 0);
-    ASSERT_EQ(seams.alerts.size(), 1u);
-    EXPECT_EQ(seams.alerts[0], "テクスチャ画像(" + dir + "marisa.png)の読み込みに失敗しました。");
+    EXPECT_EQ(slot.getObjectCount(), 3);
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(slot.getLoadFailure(),
+              "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。\n"
+              "ファイルの先頭: Metasequoia Document Format Text Ver 1.1");
+}
+
+// Objects that give the reader no triangle (lines only, no face chunk, an empty one)
+// load as joints without a body shape; the display switches and frames leave them so.
+TEST(CharacterLoader, ObjectsWithoutFacesAreJointsWithoutBodies)
+{
+    Loaded t;
+    const std::string square = mqoText({kWhite}, {{"sq", 0, 0}});
+    const std::string objects = "Object \"lines\" {\n\tvertex 3 {\n\t\t0 0 0\n\t\t1 0 0\n\t\t0 1 0\n\t}\n"
+                                "\tface 2 {\n\t\t2 V(0 1) M(0)\n\t\t2 V(1 2)\n\t}\n}\n"
+                                "Object \"bare\" {\n\tdepth 0\n}\n"
+                                "Object \"\" {\n\tvertex 1 {\n\t\t0 0 0\n\t}\n\tface 0 {\n\t}\n}\n";
+    // The generated square's document ends with "Eof": the other objects go before it.
+    const std::string text = square.substr(0, square.rfind("Eof")) + objects + "Eof\n";
+    std::string printed = zv_test::captureReports([&] { ASSERT_TRUE(t.load(text)); });
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(t.seams.alerts.empty());
+    CharacterSlot& s = t.slot;
+    // An empty quoted name is the name "", not the text after its first quote.
+    EXPECT_EQ(s.getObjectNames(), (std::vector<std::string>{"<base>", "sq", "lines", "bare", ""}));
+    EXPECT_EQ(s.getFacelessObjects(), (std::vector<std::string>{"lines", "bare", ""}));
+    EXPECT_NE(s.getShape(1), nullptr);
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_EQ(s.getShape(i), nullptr) << i;
+        EXPECT_EQ(s.getBodyModel(i)->getShape(), nullptr) << i;
+        EXPECT_EQ(s.getParentTable().at(i), 0);
+    }
+    s.setTexturedDisplay(false);
+    s.setTexturedDisplay(true);
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 2,
+                                 InterpolationHide, -1);
+    s.getTrack(2)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(), zv_Vector(1, 1, 1), 2,
+                             InterpolationLinear, -1);
+    s.updateLastFrame();
+    for (int f = 0; f <= s.getLastFrame(); ++f)
+        s.applyFrame(f);
+    EXPECT_EQ(s.getBodyModel(3)->getShape(), nullptr);
+    s.clear();
+    EXPECT_TRUE(s.getFacelessObjects().empty());
+}
+
+// Textures named as Windows writes them: "\\" between folders, and a letter case other
+// than the files on disk; the alpha map is found the same way.
+TEST(CharacterLoader, TextureNamesFromWindows)
+{
+    Loaded t;
+    ASSERT_EQ(mkdir((t.dir + "Tex").c_str(), 0755), 0);
+    zv_Image skin(0, 0);
+    skin.create(2, 2, true);
+    skin.setRGBA(0, 0, 10, 20, 30, 255);
+    ASSERT_TRUE(skin.writeBMP(t.dir + "Tex/skin.bmp", false));
+    zv_Image alpha(0, 0);
+    alpha.create(2, 2, true);
+    alpha.setRGB(1, 1, 66, 0, 0);
+    ASSERT_TRUE(alpha.writeBMP(t.dir + "Tex/Skin_A.BMP", false));
+    zv_Image picture(0, 0);
+    picture.create(2, 2, true);
+    picture.setRGBA(1, 0, 0, 200, 0, 255);
+    ASSERT_TRUE(picture.writePNG(t.dir + "face.png", false));
+
+    const std::string white = kWhite;
+    ASSERT_TRUE(t.load(mqoText({white + " tex(\"tex\\SKIN.bmp\")", white + " tex(\"FACE.png\")"},
+                               {{"a", 0, 0}, {"b", 1, 2}})));
+    EXPECT_TRUE(t.seams.alerts.empty());
+    ASSERT_EQ(t.slot.getTextures().size(), 2u);
+    const zv_Image* read = t.slot.getTextures()[0];
+    EXPECT_EQ(read->getB(0, 0), 30);
+    EXPECT_EQ(read->getA(1, 1), 66) << "alpha map of another letter case";
+    EXPECT_EQ(t.slot.getTextures()[1]->getG(1, 0), 200);
+
+    // Two files that differ only in case: neither is taken for a third spelling.
+    ASSERT_TRUE(skin.writeBMP(t.dir + "Tex/SKIN.bmp", false));
+    Loaded u;
+    u.dir = t.dir;
+    EXPECT_FALSE(u.load(mqoText({white + " tex(\"tex\\Skin.bmp\")"}, {{"a", 0, 0}})));
+    EXPECT_EQ(u.seams.alerts.size(), 1u);
 }
 
 // A slot with a root and two children in a chain, joints placed apart, unlinked.

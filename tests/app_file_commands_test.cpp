@@ -11,6 +11,7 @@
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <ostream>
 
 #include <sys/stat.h>
 
@@ -156,8 +157,8 @@ TEST_F(FileCommandTest, ModelOpen)
     command(CmdModelOpen, "data/none.mqo");
     EXPECT_EQ(seams().alerts, (std::vector<std::string>{"ファイルが開けません。",
                                                         "data/none.mqo の読み込みに失敗しました。"}));
-    EXPECT_EQ(s.getObjectCount(), 0);
-    EXPECT_EQ(std::find(models->begin(), models->end(), s.getBodyModel(2)), models->end());
+    EXPECT_EQ(s.getObjectCount(), 3) << "the slot keeps its character";
+    EXPECT_NE(std::find(models->begin(), models->end(), s.getBodyModel(2)), models->end());
     EXPECT_EQ(title(), windowTitle);
 }
 
@@ -182,6 +183,152 @@ TEST_F(FileCommandTest, ModelOpenFollowsTheWireAndJointToggles)
     EXPECT_FALSE(inScene(&app->jointLinkModel));
     EXPECT_EQ(s.getBodyModel(1)->getDrawMode(), 2);
     EXPECT_EQ(s.getBodyModel(2)->getDrawMode(), 2);
+}
+
+// What of the open work a failed model open must leave as it was.
+struct OpenWork
+{
+    std::vector<std::string> names;
+    std::vector<std::string> browserLines;
+    std::string slotChoice;
+    std::string title;
+    std::string modelFile, setupFile, motionFile;
+    int mode = -1;
+    int keys = -1;
+    bool bodyInScene = false;
+    bool operator==(const OpenWork& o) const
+    {
+        return names == o.names && browserLines == o.browserLines && slotChoice == o.slotChoice &&
+               title == o.title && modelFile == o.modelFile && setupFile == o.setupFile &&
+               motionFile == o.motionFile && mode == o.mode && keys == o.keys && bodyInScene == o.bodyInScene;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const OpenWork& w)
+{
+    out << w.names.size() << " objects, choice " << w.slotChoice << ", title " << w.title << ", files "
+        << w.modelFile << " " << w.setupFile << " " << w.motionFile << ", mode " << w.mode << ", keys "
+        << w.keys << ", body in scene " << w.bodyInScene;
+    return out;
+}
+
+OpenWork openWork(PantomoApp& app)
+{
+    OpenWork w;
+    CharacterSlot& s = app.slots[0];
+    w.names = s.getObjectNames();
+    for (int i = 1; i <= app.panel->objectBrowser->size(); ++i)
+        w.browserLines.push_back(app.panel->objectBrowser->text(i));
+    w.slotChoice = app.panel->slotChoice->text(0);
+    w.title = app.mainWindow->label();
+    w.modelFile = app.slotInfos[0].modelFile;
+    w.setupFile = app.slotInfos[0].setupFile;
+    w.motionFile = app.slotInfos[0].motionFile;
+    w.mode = app.slotInfos[0].mode;
+    w.keys = s.getKeyframeCount(1);
+    const zv_DisplayList::ModelList* models = app.scene.getModelList();
+    w.bodyInScene = std::find(models->begin(), models->end(), s.getBodyModel(2)) != models->end();
+    return w;
+}
+
+// A model open that fails (a folder, an empty file, a picture renamed .mqo, another
+// version, a file cut short) keeps the character, its setup and motion, the names, the
+// lists and the title; the alert's first line is the command's, the reason below it.
+TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
+{
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0, -1);
+    ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
+    command(CmdMotionOpen, "data/walk.zvm");
+    lock(false);
+    app->turn();
+    const OpenWork before = openWork(*app);
+    ASSERT_EQ(before.names.size(), 3u);
+    ASSERT_EQ(before.keys, 1);
+    ASSERT_EQ(before.mode, ModeJointPosition);
+    ASSERT_TRUE(before.bodyInScene);
+    ASSERT_EQ(before.slotChoice, "#1:robo");
+
+    ASSERT_EQ(mkdir("data/folder.mqo", 0755), 0);
+    const std::string notMqo =
+        "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。";
+    const std::string text = robot();
+    struct Case
+    {
+        const char* file;
+        std::string bytes; // written unless the file is the folder
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"data/folder.mqo", "", {"ファイルが開けません。", "data/folder.mqo の読み込みに失敗しました。"}},
+        {"data/empty.mqo", "", {"data/empty.mqo の読み込みに失敗しました。\n" + notMqo}},
+        {"data/picture.mqo",
+         std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0", 18),
+         {"data/picture.mqo の読み込みに失敗しました。\n" + notMqo}},
+        {"data/v11.mqo",
+         "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + text.substr(text.find("Material")),
+         {"data/v11.mqo の読み込みに失敗しました。\n" + notMqo +
+          "\nファイルの先頭: Metasequoia Document Format Text Ver 1.1"}},
+        {"data/cut.mqo",
+         text.substr(0, text.find("\tface 1")),
+         {"data/cut.mqo の読み込みに失敗しました。\n"
+          "オブジェクト(body): ファイルが途中で終わっています(閉じていないチャンクがあります)。"}},
+        {"data/noobject.mqo",
+         text.substr(0, text.find("Object")) + "Eof\r\n",
+         {"data/noobject.mqo の読み込みに失敗しました。\nオブジェクトがありません。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (std::string(c.file) != "data/folder.mqo")
+            ASSERT_TRUE(zv_test::writeFile(c.file, c.bytes));
+        clearSeams();
+        command(CmdModelOpen, c.file);
+        EXPECT_EQ(seams().alerts, c.alerts);
+        app->turn();
+        EXPECT_EQ(openWork(*app), before);
+    }
+    // The work goes on: lock, and the motion plays from the slot.
+    lock(true);
+    app->turn();
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_EQ(s.updateLastFrame(), 12);
+}
+
+// The public characters Golem (an object of lines only) and Phoenix load through the
+// command; the status line names the object without faces; the view draws them.
+TEST_F(FileCommandTest, PublicCharactersLoad)
+{
+    ZV_REQUIRE_FIXTURES();
+    const std::string dir = zv_test::fixturesDir() + "/mqo/lsbattle/";
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, dir + "Golem.mqo");
+    EXPECT_TRUE(seams().alerts.empty());
+    ASSERT_EQ(s.getObjectCount(), 3);
+    EXPECT_EQ(app->slotInfos[0].modelFile, dir + "Golem.mqo");
+    EXPECT_EQ(app->panel->status(),
+              std::string("面のないオブジェクト(obj2)は形のない関節として読み込みました。 ") +
+                  kJointModeText);
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:Golem");
+    // Joint-position work, locking and drawing with the body-less joint selected.
+    app->panel->objectBrowser->select(3);
+    app->turn();
+    EXPECT_EQ(app->selectedObject, 2);
+    lock(true);
+    app->view->drawWindow(true);
+    app->turn();
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+
+    lock(false);
+    app->turn();
+    command(CmdModelOpen, dir + "Phoenix.mqo");
+    EXPECT_TRUE(seams().alerts.empty());
+    EXPECT_EQ(s.getObjectNames(), (std::vector<std::string>{"<base>", "bdef:body", "bdef:hane"}));
+    EXPECT_EQ(app->panel->status(), kJointModeText);
+    app->view->drawWindow(true);
+    app->turn();
 }
 
 TEST_F(FileCommandTest, SetupAndMotion)
@@ -298,6 +445,83 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(seams().messages,
               std::vector<std::string>{"セットアップデータを読み込む時は親子関係のロックを外してください。"});
     seams().fileAnswers.clear();
+}
+
+// Every joint's world matrix and every body's, at the frame the slider shows.
+std::vector<double> poseAt(PantomoApp& app, int frame)
+{
+    app.panel->frameSlider->maximum(1.0);
+    app.panel->frameSlider->value(frame == 0 ? 0.01 : 0.0); // a change the block sees first
+    app.turn();
+    app.panel->frameSlider->value(frame / 100.0);
+    app.turn();
+    std::vector<double> pose;
+    const CharacterSlot& s = app.slots[0];
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        for (const zv_Model* m : {s.getJointModel(i), s.getBodyModel(i)}) {
+            const zv_Matrix world = m->getWorldMatrix();
+            pose.insert(pose.end(), world.m, world.m + 16);
+        }
+    }
+    return pose;
+}
+
+// A setup of another character is taken (its table and places fit the slot's objects),
+// and plays the motion wrongly; opening the right setup again gives exactly the pose the
+// first opening gave: nothing of the other setup or of its playback stays on the joints.
+TEST_F(FileCommandTest, ReopeningTheRightSetupRepairsPlayback)
+{
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    ASSERT_EQ(s.getObjectCount(), 3);
+    s.getJointModel(1)->glMoveTo(0, 1, 0);
+    s.getJointModel(2)->glMoveTo(1, 1, 0);
+    ASSERT_TRUE(s.setParentOf(2, 1));
+    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+    // From frame 1 on, object 1 turns and object 2 turns and grows on it, over 20 frames.
+    zv_Quaternion rest(1, 0, 0, 0), turned, bent;
+    turned.setAngle(0.9, 0.3, -0.4);
+    bent.setAngle(-0.5, 1.1, 0.2);
+    s.getTrack(0)->insertKey(rest, zv_Vector(0, 0, 0), zv_Vector(1, 1, 1), 21, 0, -1);
+    s.getTrack(1)->insertKey(rest, zv_Vector(0, 1, 0), zv_Vector(1, 1, 1), 1, 0, -1);
+    s.getTrack(1)->insertKey(turned, zv_Vector(0, 1, 0), zv_Vector(1, 1, 1), 20, 0, -1);
+    s.getTrack(2)->insertKey(rest, zv_Vector(1, 0, 0), zv_Vector(1, 1, 1), 1, 0, -1);
+    s.getTrack(2)->insertKey(bent, zv_Vector(1, 0, 0), zv_Vector(1, 2, 1), 20, 0, -1);
+    ASSERT_TRUE(s.writeMotion("data/bend.zvm"));
+    s.clearMotion();
+    // Another character's setup: one joint in its table, two places.
+    ASSERT_TRUE(zv_test::writeFile("data/other.zvc", "ZVC_HEADER_0.2\r\n1\r\nTargetMQO=other.mqo\r\n"
+                                                     "[ENUM OBJECT NAME BEGIN]\r\n<base>\r\nx\r\n"
+                                                     "[ENUM OBJECT NAME END]\r\n[ENUM PARENT TABLE BEGIN]\r\n"
+                                                     "1,0\r\n[ENUM PARENT TABLE END]\r\n"
+                                                     "[ENUM JOINT POSITION BEGIN]\r\n0,0,0\r\n5,5,5\r\n"
+                                                     "[ENUM JOINT POSITION END]\r\n"));
+
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    command(CmdMotionOpen, "data/bend.zvm");
+    ASSERT_EQ(s.updateLastFrame(), 21);
+    const std::vector<double> start = poseAt(*app, 1);
+    const std::vector<double> end = poseAt(*app, 21);
+
+    lock(false);
+    command(CmdSetupOpen, "data/other.zvc");
+    app->turn();
+    EXPECT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    const std::vector<double> scrambled = poseAt(*app, 21);
+    EXPECT_NE(scrambled, end);
+
+    lock(false);
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    EXPECT_EQ(s.getParentTable(), (std::map<int, int>{{1, 0}, {2, 1}}));
+    const std::vector<double> again = poseAt(*app, 21);
+    ASSERT_EQ(again.size(), end.size());
+    for (size_t k = 0; k < end.size(); ++k)
+        EXPECT_NEAR(again[k], end[k], 1e-9) << "matrix entry " << k;
+    const std::vector<double> startAgain = poseAt(*app, 1);
+    for (size_t k = 0; k < start.size(); ++k)
+        EXPECT_NEAR(startAgain[k], start[k], 1e-9) << "matrix entry " << k;
 }
 
 TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)

@@ -432,10 +432,14 @@ TEST(NativeFileChooser, ShownRunsTheDialogOnceAndHandsOutTheNames)
 
 TEST(NativeFileChooser, DialogFilterMatchesEachOfSeveralPatterns)
 {
-    // The dialog offers the pattern described as itself, then all files.
-    EXPECT_EQ(fileDialogFilter("*.zvm"), "(*.zvm)\t*.zvm\n(*.*)\t*.*");
+    // The dialog offers the pattern described by its kind of file, then all files. FLTK
+    // shows each pattern in parentheses behind its description: a description holding the
+    // pattern showed it twice, "(*.mqo)(*.mqo)".
+    EXPECT_EQ(fileDialogFilter("*.zvm"), "ZVM ファイル\t*.zvm\nすべてのファイル\t*.*");
+    EXPECT_EQ(fileDialogFilter("*"), "すべてのファイル\t*\nすべてのファイル\t*.*");
     const std::string filter = fileDialogFilter(NativeFileChooser::dialogPattern("{*.mqo|*.MQO}"));
-    ASSERT_EQ(filter.rfind("(*.mqo;*.MQO)\t", 0), 0u);
+    ASSERT_EQ(filter.rfind("MQO ファイル\t", 0), 0u);
+    EXPECT_EQ(filter.find("*.mqo)"), std::string::npos);
     // The first filter's pattern, as FLTK's dialogs match names against it.
     const std::string first = filter.substr(filter.find('\t') + 1, filter.find('\n') - filter.find('\t') - 1);
     struct Case

@@ -307,6 +307,79 @@ TEST_F(PlaybackTest, GlobalAddExtendsEveryTrack)
     EXPECT_EQ(trackLength(0, 2), 35);
 }
 
+// Values typed through the prompts of the 入力 buttons change the pose like a drag does,
+// and each answer is one undo step.
+TEST_F(PlaybackTest, TypedAnglesAndScalesAreUndoSteps)
+{
+    lock();
+    app->panel->localCheck->value(1);
+    select(2);
+    CharacterSlot& s = app->slots[0];
+    const zv_Angle before = joint(2)->getAngle();
+    // A click on a button: pressed with the left button down, then released.
+    auto click = [&](Fl_Button* button, const std::string& answer) {
+        seams().inputAnswers.push_back({true, answer});
+        seams().leftEvent = true;
+        seams().mouse[0] = true;
+        button->value(1);
+        turns(1);
+        seams().leftEvent = false;
+        seams().mouse[0] = false;
+        turns(1);
+        ASSERT_TRUE(seams().inputAnswers.empty());
+    };
+    click(app->panel->headEnterButton, "0.5");
+    const zv_Angle turned = joint(2)->getAngle();
+    EXPECT_NEAR(std::fabs(turned.h - before.h), 0.5, 1e-9) << "about the joint's own up axis";
+    EXPECT_TRUE(s.isModified());
+    click(app->panel->scaleEnterButtons[0], "3");
+    EXPECT_NEAR(joint(2)->getScale(0), 3.0, 1e-12);
+
+    pick(CmdUndo);
+    EXPECT_EQ(app->panel->status(), "アンドゥしました。");
+    EXPECT_NEAR(joint(2)->getScale(0), 1.0, 1e-12);
+    EXPECT_NEAR(joint(2)->getAngle().h, turned.h, 1e-9);
+    turns(1); // a menu pick acts again once the gate has seen a turn without it
+    pick(CmdUndo);
+    EXPECT_NEAR(joint(2)->getAngle().h, before.h, 1e-9);
+    EXPECT_NEAR(joint(2)->getAngle().p, before.p, 1e-9);
+    EXPECT_FALSE(s.isModified());
+    pick(CmdRedo);
+    EXPECT_NEAR(joint(2)->getAngle().h, turned.h, 1e-9);
+}
+
+// Copy and Paste run in the turn they are asked for, also when a keyframe button acts in
+// that turn: the menu pick is not left pending, and Ctrl+C held for that turn only copies.
+TEST_F(PlaybackTest, CopyAndPasteRunBesideAKeyframeButton)
+{
+    lock();
+    select(1);
+    CharacterSlot& s = app->slots[0];
+    joint(1)->glMoveTo(1, 2, 3);
+    app->panel->frameCountInput->value("5");
+    app->panel->keyButtons[0]->value(1);
+    app->panel->pendingCommand = CmdCopy;
+    turns(1);
+    app->panel->keyButtons[0]->value(0);
+    EXPECT_EQ(s.getKeyframeCount(1), 1);
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    ASSERT_EQ(app->poseClipboard.positions.size(), 5u);
+    EXPECT_TRUE(zv_test::vecNear(app->poseClipboard.positions[1], 1, 2, 3, 1e-12));
+    turns(1);
+
+    joint(1)->glMoveTo(4, 5, 6);
+    app->panel->keyButtons[0]->value(1);
+    seams().flKeys.insert(FL_Control_L);
+    seams().charKeys.insert('c');
+    turns(1);
+    seams().flKeys.clear();
+    seams().charKeys.clear();
+    app->panel->keyButtons[0]->value(0);
+    turns(1);
+    EXPECT_EQ(s.getKeyframeCount(1), 2);
+    EXPECT_TRUE(zv_test::vecNear(app->poseClipboard.positions[1], 4, 5, 6, 1e-12));
+}
+
 TEST_F(PlaybackTest, CopyAndPastePosesAcrossCharacters)
 {
     lock();

@@ -147,6 +147,41 @@ TEST_F(PosingTest, CtrlDragSlidesTheJointInThePlaneFacingTheCamera)
     EXPECT_NEAR(onScreen.y, 300, 1.0);
 }
 
+// Object names are Shift-JIS bytes: the parent field shows them as text, as the object
+// list does, both when a parent is designated and when a joint is selected.
+TEST_F(PosingTest, ParentFieldShowsShiftJisNamesAsText)
+{
+    std::vector<app_test::BoxObject> boxes = app_test::figureBoxes();
+    boxes[1].name = "\x93\xaa"; // 頭
+    app_test::writeCharacterMQO("sjis.mqo", boxes);
+    app->slots[0].removeFromScene(&app->scene);
+    ASSERT_TRUE(app->slots[0].loadMQO("sjis.mqo"));
+    app->previousSlot = -1;
+    turns(1);
+    ASSERT_STREQ(app->panel->objectBrowser->text(3), "頭");
+
+    app->panel->parentSetButton->value(1);
+    ctrl(true);
+    seams().mouseX = 300;
+    seams().mouseY = 300;
+    seams().mouse[0] = true;
+    select(3);
+    app->hoveredObject = 2;
+    turns(1);
+    ASSERT_EQ(app->slots[0].getParentTable().at(3), 2);
+    EXPECT_STREQ(app->panel->parentOutput->value(), "頭");
+
+    seams().mouse[0] = false;
+    ctrl(false);
+    app->panel->parentOutput->value("");
+    app->panel->objectBrowser->deselect();
+    app->panel->objectBrowser->select(4);
+    app->lastSelectedObject = 1;
+    turns(1);
+    ASSERT_EQ(app->selectedObject, 3);
+    EXPECT_STREQ(app->panel->parentOutput->value(), "頭");
+}
+
 TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
 {
     const std::map<int, int>& table = app->slots[0].getParentTable();

@@ -205,6 +205,12 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     EXPECT_TRUE(inScene(app->scene, app->slots[2].getBodyModel(1)));
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
 
+    // Every slot's joint markers are drawn smooth, as a switch to the slot draws them.
+    for (int k : {0, 2, PantomoApp::kCameraSlot}) {
+        for (int i = 0; i < app->slots[k].getObjectCount(); ++i)
+            EXPECT_TRUE(app->slots[k].getJointModel(i)->getSmoothMode()) << k << " " << i;
+    }
+
     // The camera slot is current everywhere.
     EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
     EXPECT_EQ(app->panel->selectedSlot, PantomoApp::kCameraSlot);
@@ -224,6 +230,45 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
 }
 
+// After a scene open the characters of the other slots draw as they do after a switch to
+// them and back (their joint markers smooth-shaded, not faceted).
+TEST_F(SceneCommandTest, AfterAnOpenTheCharactersDrawAsAfterASlotSwitch)
+{
+    openScene(writeScene("a.zvs"));
+    // The view close to slot 1's joint markers, which stand at the model's origin, with the
+    // camera rig moved out of the way.
+    app->slots[PantomoApp::kCameraSlot].getJointModel(0)->glMoveTo(200.0, 0.0, 0.0);
+    for (int i = 0; i < app->slots[2].getObjectCount(); ++i)
+        app->slots[2].getJointModel(i)->glMoveTo(-200.0, 0.0, 0.0);
+    app->viewCamera.glMoveTo(-2.0, 2.5, -3.0);
+    app->viewCamera.glFocus(0.0, 0.0, 0.0);
+    app->turn();
+    zv_Image opened;
+    ASSERT_TRUE(app->view->snapImage(&opened, 1));
+    app->panel->selectedSlot = 0;
+    app->turn();
+    app->turn();
+    app->panel->selectedSlot = PantomoApp::kCameraSlot;
+    app->turn();
+    // Slot 1 keeps the colour of its selected joint from its turns as the current slot.
+    app->slots[0].setJointMarkers(&app->markerSphere);
+    app->turn();
+    zv_Image switched;
+    ASSERT_TRUE(app->view->snapImage(&switched, 1));
+    ASSERT_EQ(opened.getWidth(), switched.getWidth());
+    ASSERT_EQ(opened.getHeight(), switched.getHeight());
+    int differing = 0;
+    for (int y = 0; y < opened.getHeight(); ++y) {
+        for (int x = 0; x < opened.getWidth(); ++x) {
+            if (std::abs(opened.getR(x, y) - switched.getR(x, y)) > 2 ||
+                std::abs(opened.getG(x, y) - switched.getG(x, y)) > 2 ||
+                std::abs(opened.getB(x, y) - switched.getB(x, y)) > 2)
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
 {
     openScene(writeScene("a.zvs"));
@@ -231,6 +276,7 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     ASSERT_TRUE(zv_test::writeFile("data/other.zvm", "kept"));
     app->slotInfos[3].motionFile = "data/other.zvm";
     app->slotInfos[3].modelFile = "data/missing.mqo";
+    app->slotInfos[3].motionUnread = true;
     std::string walkBefore = fileText("data/walk.zvm");
     ASSERT_EQ(std::remove("data/walk.zvm"), 0);
     ASSERT_EQ(std::remove("data/cam.zvm"), 0);
@@ -472,6 +518,98 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
     EXPECT_EQ(app->slots[2].getObjectCount(), 0);
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
     EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+}
+
+// A scene row naming a folder (which opens on Linux and used to be sized as LONG_MAX bytes)
+// fails as a file that does not open: the slots before it stay loaded, the camera work is
+// read, the slot choice names only what the slots hold, and a scene save writes the rows
+// back without touching the motions the open never read.
+TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
+{
+    ASSERT_EQ(mkdir("data/dir.mqo", 0755), 0);
+    ASSERT_TRUE(zv_test::writeFile("data/later.zvm", "the later slot's motion"));
+    SceneNames names;
+    names[0] = "data/robo.mqo";
+    names[1] = "data/robo.zvc";
+    names[2] = "data/walk.zvm";
+    names[3] = "data/dir.mqo";
+    names[6] = "data/robo.mqo";
+    names[8] = "data/later.zvm";
+    names[kSceneCameraRow] = "data/cam.zvm";
+    ASSERT_TRUE(writeSceneFile("f.zvs", names, 1));
+    openScene("f.zvs");
+    EXPECT_EQ(seams.alerts,
+              (std::vector<std::string>{"ファイルが開けません。", "読み込みに失敗しました(data/dir.mqo)"}));
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
+    EXPECT_EQ(app->slots[1].getObjectCount(), 0);
+    EXPECT_EQ(app->slots[2].getObjectCount(), 0);
+    EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
+    EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:robo");
+    EXPECT_STREQ(app->panel->slotChoice->text(1), "#2:");
+    EXPECT_STREQ(app->panel->slotChoice->text(2), "#3:");
+    app->turn();
+
+    clearSeams();
+    pressOk();
+    command(CmdSceneSave, "g.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    SceneNames read;
+    ASSERT_EQ(readSceneFile("g.zvs", read), SceneReadResult::Read);
+    EXPECT_EQ(read, names);
+    EXPECT_EQ(fileText("data/later.zvm"), "the later slot's motion");
+    CharacterSlot check;
+    ASSERT_TRUE(check.loadMQO("data/robo.mqo"));
+    ASSERT_TRUE(check.readMotion("data/walk.zvm", false, false));
+    EXPECT_EQ(check.updateLastFrame(), 5) << "the loaded slot's motion is written as it stands";
+
+    // A model the reader refuses: the reason below the alert's first line.
+    std::string v11 = robot();
+    v11.replace(v11.find("Ver 1.0"), 7, "Ver 1.1");
+    ASSERT_TRUE(zv_test::writeFile("data/v11.mqo", v11));
+    names[3] = "data/v11.mqo";
+    ASSERT_TRUE(writeSceneFile("f.zvs", names, 1));
+    clearSeams();
+    openScene("f.zvs");
+    EXPECT_EQ(seams.alerts,
+              std::vector<std::string>{
+                  "読み込みに失敗しました(data/v11.mqo)\n"
+                  "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。\n"
+                  "ファイルの先頭: Metasequoia Document Format Text Ver 1.1"});
+}
+
+// A slot whose keyframes were all deleted is saved with no keys: reopening the scene does
+// not bring them back.
+TEST_F(SceneCommandTest, SaveWritesAMotionWhoseKeysWereAllDeleted)
+{
+    openScene(writeScene("a.zvs"));
+    CharacterSlot& one = app->slots[0];
+    ASSERT_EQ(one.updateLastFrame(), 5);
+    app->panel->selectedSlot = 0;
+    app->turn();
+    ASSERT_EQ(app->currentSlot, 0);
+    for (int i = 0; i < one.getObjectCount(); ++i) {
+        while (one.getKeyframeCount(i) > 0)
+            one.deleteKeyframe(i, 0, false);
+    }
+    one.markGroupEnd();
+    ASSERT_EQ(one.updateLastFrame(), 0);
+
+    clearSeams();
+    pressOk();
+    command(CmdSceneSave, "a.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(app->panel->status(), "全てのデータの保存処理を終了しました。");
+    CharacterSlot check;
+    ASSERT_TRUE(check.loadMQO("data/robo.mqo"));
+    ASSERT_TRUE(check.readMotion("data/walk.zvm", false, false));
+    EXPECT_EQ(check.updateLastFrame(), 0);
+
+    openScene("a.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    EXPECT_EQ(app->slots[0].updateLastFrame(), 0);
+    EXPECT_EQ(app->slotInfos[0].motionFile, "data/walk.zvm");
 }
 
 TEST_F(SceneCommandTest, SnapWritesTheViewAsBmp)

@@ -140,11 +140,12 @@ TEST(SetupFile, OtherModelSizesAndBlocks)
     // An empty table, fewer positions than objects, and surplus position lines.
     ASSERT_TRUE(f.write("few.zvc", "ZVC_HEADER_0.2\n1\n[ENUM PARENT TABLE BEGIN]\n[ENUM PARENT TABLE END]\n"
                                    "[ENUM JOINT POSITION BEGIN]\n0,0,0\n5,5,5\n[ENUM JOINT POSITION END]\n"));
+    // Objects the file leaves out keep the loader's parent and place: <base>, the origin.
     f.slot.getJointModel(2)->glMoveTo(7, 7, 7);
     ASSERT_TRUE(f.slot.readSetup(f.path("few.zvc")));
-    EXPECT_TRUE(f.slot.getParentTable().empty());
+    EXPECT_EQ(f.slot.getParentTable(), (std::map<int, int>{{1, 0}, {2, 0}, {3, 0}}));
     ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(1)->getPosition(), 5, 5, 5, 0);
-    ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(2)->getPosition(), 7, 7, 7, 0);
+    ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(2)->getPosition(), 0, 0, 0, 0);
 
     std::string many = "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n2,0\n2,1\n[ENUM PARENT TABLE END]\n"
                        "[ENUM JOINT POSITION BEGIN]\n";
@@ -153,7 +154,7 @@ TEST(SetupFile, OtherModelSizesAndBlocks)
     // Reading stops at the n-th position: the rest of the file is not looked at.
     ASSERT_TRUE(f.write("many.zvc", many + "garbage"));
     ASSERT_TRUE(f.slot.readSetup(f.path("many.zvc")));
-    EXPECT_EQ(f.slot.getParentTable(), (std::map<int, int>{{2, 1}}));
+    EXPECT_EQ(f.slot.getParentTable(), (std::map<int, int>{{1, 0}, {2, 1}, {3, 0}}));
     ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(3)->getPosition(), 3, 0, 0, 0);
 }
 

@@ -94,6 +94,44 @@ TEST(PlatformFile, ExistsOnlyForRegularFiles)
     remove(path.c_str());
 }
 
+TEST(PlatformFile, ReadersOpenAndSizeRegularFilesOnly)
+{
+    std::string path = tempPath("whole.txt");
+    ASSERT_TRUE(zv_test::writeFile(path, std::string("ab\0c", 4)));
+    std::unique_ptr<char[]> data;
+    size_t size = 99;
+    ASSERT_TRUE(zv_ReadWholeFile(path, data, size));
+    ASSERT_EQ(size, 4u);
+    EXPECT_EQ(std::string(data.get(), 5), std::string("ab\0c\0", 5)) << "ended by a zero byte";
+    FILE* fp = zv_OpenRegularFile(path);
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(zv_OpenFileSize(fp), 4);
+    fclose(fp);
+
+    std::string empty = tempPath("empty.txt");
+    ASSERT_TRUE(zv_test::writeFile(empty, ""));
+    ASSERT_TRUE(zv_ReadWholeFile(empty, data, size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(data[0], '\0');
+
+    // A folder opens with fopen and tells LONG_MAX as its end; a device never ends.
+    for (const std::string& refused : {testing::TempDir(), std::string("/dev/zero"), path + ".missing"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(zv_OpenRegularFile(refused), nullptr);
+        EXPECT_EQ(zv_OpenRegularFile(refused, "r"), nullptr);
+        size = 7;
+        EXPECT_FALSE(zv_ReadWholeFile(refused, data, size));
+        EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(size, 0u);
+    }
+    fp = fopen("/dev/zero", "rb");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(zv_OpenFileSize(fp), -1);
+    fclose(fp);
+    remove(path.c_str());
+    remove(empty.c_str());
+}
+
 TEST(PlatformFont, JapaneseFontIsAnExistingFile)
 {
     std::string font = zv_FindJapaneseFont();

@@ -1,8 +1,14 @@
 // Index face set file fronts and animation sharing.
 
+#include "zv_bvh_motion.h"
 #include "zv_d3dx_animation.h"
+#include "zv_data_file.h"
+#include "zv_database.h"
+#include "zv_image.h"
 #include "zv_index_face_set.h"
+#include "zv_mqo_parser.h"
 #include "zv_test_support.h"
+#include "zv_unistr.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +98,87 @@ INSTANTIATE_TEST_SUITE_P(
         Front{"WriteDXF", [](zv_IndexFaceSet& s) { return s.writeDXFFile(kMissing, true); }},
         Front{"WriteMQO", [](zv_IndexFaceSet& s) { return s.writeMQOFile(kMissing); }}),
     [](const testing::TestParamInfo<Front>& info) { return std::string(info.param.name); });
+
+// A folder opens with fopen on Linux and tells LONG_MAX as its size; a device has no size
+// and never ends. Every reader of outside data refuses both as a file it cannot read,
+// without sizing a buffer from them (a folder named as a Metasequoia file used to abort
+// the program in its allocation).
+TEST(ReadersOfFiles, RefuseAFolderAndADevice)
+{
+    using Reader = std::function<bool(const std::string&)>;
+    const std::vector<std::pair<const char*, Reader>> readers = {
+        {"MQO",
+         [](const std::string& p) {
+             zv_IndexFaceSet s;
+             return s.readMQOFile(p, "obj1", true, true, false);
+         }},
+        {"MQODocument",
+         [](const std::string& p) {
+             zv_MQODocument d;
+             return d.load(p);
+         }},
+        {"SMF",
+         [](const std::string& p) {
+             zv_IndexFaceSet s;
+             return s.readSMFFile(p);
+         }},
+        {"STL",
+         [](const std::string& p) {
+             zv_IndexFaceSet s;
+             return s.readSTLFile(p, true, 0.001);
+         }},
+        {"DXF",
+         [](const std::string& p) {
+             zv_IndexFaceSet s;
+             return s.readDXFFile(p, false);
+         }},
+        {"DirectX",
+         [](const std::string& p) {
+             zv_IndexFaceSet s;
+             return s.readD3DXFile(p, "", true);
+         }},
+        {"BVH",
+         [](const std::string& p) {
+             zv_BVHMotion m;
+             return m.readBVHFile(p);
+         }},
+        {"BMP",
+         [](const std::string& p) {
+             zv_Image i(0, 0);
+             return i.readBMP(p);
+         }},
+        {"PNG",
+         [](const std::string& p) {
+             zv_Image i(0, 0);
+             return i.readPNG(p);
+         }},
+        {"JPEG",
+         [](const std::string& p) {
+             zv_Image i(0, 0);
+             return i.readJPG(p);
+         }},
+        {"DataFile",
+         [](const std::string& p) {
+             zv_FileInput in;
+             zv_DataBase db;
+             in.setDataBase(&db);
+             return in.readDataFile(p);
+         }},
+        {"Text",
+         [](const std::string& p) {
+             zv_UniStr s;
+             return s.readFile(p, 0);
+         }},
+    };
+    for (const std::string& path : {testing::TempDir(), std::string("/dev/zero")}) {
+        for (const auto& [name, read] : readers) {
+            SCOPED_TRACE(std::string(name) + " " + path);
+            bool answer = true;
+            zv_test::captureReports([&] { answer = read(path); });
+            EXPECT_FALSE(answer);
+        }
+    }
+}
 
 // The DirectX front gives the set an animation of its own; a failed read leaves the mesh as
 // it was instead of posing it with an animation that holds no weights.
@@ -191,14 +278,15 @@ TEST(IndexFaceSetAnimation, PosingWithoutAnimationChangesNothing)
 std::string movingQuadPairFile()
 {
     const std::string path = testing::TempDir() + "zv_ifs_moving.x";
-    const std::string text = "xof 0303txt 0032\n"
-                             "Frame F {\n Mesh m {\n  5;\n  0;0;0;,\n  1;0;0;,\n  1;1;0;,\n  0;1;0;,\n  2;0;1;;\n"
-                             "  3;\n  3;0,1,2;,\n  3;0,2,3;,\n  3;1,4,2;;\n }\n}\n"
-                             "AnimationSet S {\n Animation {\n  { F }\n"
-                             "  AnimationKey {\n   0;\n   2;\n   0;4;1,0,0,0;;,\n   10;4;1,0,0,0;;;\n  }\n"
-                             "  AnimationKey {\n   1;\n   2;\n   0;3;1,1,1;;,\n   10;3;1,1,1;;;\n  }\n"
-                             "  AnimationKey {\n   2;\n   2;\n   0;3;0,0,0;;,\n   10;3;10,0,0;;;\n  }\n"
-                             " }\n}\n";
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame F {\n Mesh m {\n  5;\n  0;0;0;,\n  1;0;0;,\n  1;1;0;,\n  0;1;0;,\n  2;0;1;;\n"
+        "  3;\n  3;0,1,2;,\n  3;0,2,3;,\n  3;1,4,2;;\n }\n}\n"
+        "AnimationSet S {\n Animation {\n  { F }\n"
+        "  AnimationKey {\n   0;\n   2;\n   0;4;1,0,0,0;;,\n   10;4;1,0,0,0;;;\n  }\n"
+        "  AnimationKey {\n   1;\n   2;\n   0;3;1,1,1;;,\n   10;3;1,1,1;;;\n  }\n"
+        "  AnimationKey {\n   2;\n   2;\n   0;3;0,0,0;;,\n   10;3;10,0,0;;;\n  }\n"
+        " }\n}\n";
     EXPECT_TRUE(zv_test::writeFile(path, text));
     return path;
 }

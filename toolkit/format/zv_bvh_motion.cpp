@@ -8,6 +8,7 @@
 
 #include "zv_matrix.h"
 #include "zv_model.h"
+#include "zv_platform_file.h"
 #include "zv_quaternion.h"
 
 namespace {
@@ -233,7 +234,7 @@ zv_Angle zv_BVHMotion::getFrameAngle(int joint, int frame) const
 
 bool zv_BVHMotion::readBVHFile(std::string fileName)
 {
-    FILE* fp = std::fopen(fileName.c_str(), "r");
+    FILE* fp = zv_OpenRegularFile(fileName, "r");
     if (!fp)
         return false;
     std::vector<std::string> lines;

@@ -9,6 +9,7 @@
 #include "zv_d3dx_shape_parser.h"
 #include "zv_d3dx_words.h"
 #include "zv_parser_data.h"
+#include "zv_platform_file.h"
 #include "zv_tree.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool zv_D3DXParser::readD3DXFile(std::string fileName, std::string meshName, int
 
 bool zv_D3DXParser::checkHeader(const std::string& fileName) const
 {
-    FILE* fp = std::fopen(fileName.c_str(), "r");
+    FILE* fp = zv_OpenRegularFile(fileName, "r");
     if (!fp)
         return false;
     char first[512];
@@ -101,7 +102,7 @@ bool zv_D3DXParser::checkHeader(const std::string& fileName) const
 bool zv_D3DXParser::readBody(const std::string& fileName, const std::string& meshName, int materialSelector,
                              bool buildFlag)
 {
-    FILE* fp = std::fopen(fileName.c_str(), "r");
+    FILE* fp = zv_OpenRegularFile(fileName, "r");
     if (!fp)
         return false;
     shape->clear();

@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "zv_parser_data.h"
+#include "zv_platform_file.h"
 
-zv_ReaderFile::zv_ReaderFile(const std::string& fileName) : fp(std::fopen(fileName.c_str(), "rb")) {}
+zv_ReaderFile::zv_ReaderFile(const std::string& fileName) : fp(zv_OpenRegularFile(fileName, "rb")) {}
 
 zv_ReaderFile::zv_ReaderFile(const std::string& fileName, zv_ParserData* target, bool clearTarget)
     : fp(nullptr)
@@ -18,7 +19,7 @@ zv_ReaderFile::zv_ReaderFile(const std::string& fileName, zv_ParserData* target,
         return;
     if (clearTarget)
         target->clearData();
-    fp = std::fopen(fileName.c_str(), "rb");
+    fp = zv_OpenRegularFile(fileName, "rb");
 }
 
 zv_ReaderFile::~zv_ReaderFile()

@@ -9,6 +9,7 @@
 
 #include "zv_image.h"
 #include "zv_image_codec.h"
+#include "zv_platform_file.h"
 
 namespace {
 
@@ -54,10 +55,8 @@ class FileSource : public Source
 public:
     explicit FileSource(FILE* f) : file(f)
     {
-        if (fseek(file, 0, SEEK_END) == 0) {
-            long end = ftell(file);
-            total = end > 0 ? uint64_t(end) : 0;
-        }
+        const long long end = zv_OpenFileSize(file);
+        total = end > 0 ? uint64_t(end) : 0;
         fseek(file, 0, SEEK_SET);
     }
     bool read(void* out, size_t n) override { return fread(out, 1, n, file) == n; }
@@ -201,7 +200,7 @@ int zv_ReadBMPFile(zv_Image& image, const std::string& fileName)
     if (fileName.empty())
         return zv_ImageRead_OK;
     // An unopenable file counts as not a BMP, as the signature check finds.
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = zv_OpenRegularFile(fileName, "rb");
     if (!f)
         return zv_ImageRead_BadData;
     FileSource src(f);

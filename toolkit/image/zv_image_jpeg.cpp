@@ -24,6 +24,7 @@
 
 #include "zv_image.h"
 #include "zv_image_codec.h"
+#include "zv_platform_file.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ bool zv_JPEGFileSize(FILE* file, int* width, int* height)
 
 bool zv_Image::readJPG(const std::string& fileName)
 {
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = zv_OpenRegularFile(fileName, "rb");
     if (!f)
         return false;
     const bool ok = zv_DecodeJPEG(*this, f, nullptr, 0);

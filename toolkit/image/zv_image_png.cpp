@@ -20,6 +20,7 @@
 
 #include "zv_image.h"
 #include "zv_image_codec.h"
+#include "zv_platform_file.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ bool encodePNG(const zv_Image& image, FILE* file, bool alpha, PngWriteState* st)
 
 int zv_ReadPNGFile(zv_Image& image, const std::string& fileName)
 {
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = zv_OpenRegularFile(fileName, "rb");
     if (!f)
         return zv_ImageRead_CannotOpen;
     png_byte sig[4];

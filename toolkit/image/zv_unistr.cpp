@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "zv_error.h"
+#include "zv_platform_file.h"
 
 bool zv_UniChar::readFile(FILE* fp)
 {
@@ -160,7 +161,7 @@ bool zv_UniStr::readLine(FILE* fp, zv_StringCode code)
 
 bool zv_UniStr::readFile(const std::string& fileName, zv_StringCode code)
 {
-    FILE* fp = fopen(fileName.c_str(), "rb");
+    FILE* fp = zv_OpenRegularFile(fileName, "rb");
     if (!fp) {
         zv_PutError("zv_UniStr", "readFile", 1);
         return false;

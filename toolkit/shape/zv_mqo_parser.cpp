@@ -12,6 +12,7 @@
 #include "zv_ifs_texture.h"
 #include "zv_index_face_set.h"
 #include "zv_parser_data.h"
+#include "zv_platform_file.h"
 #include "zv_reader_support.h"
 #include "zv_tree.h"
 
@@ -276,39 +277,16 @@ template <class Fn> bool forEachLine(const char* p, const char* end, Fn fn)
     return true;
 }
 
-// Reads a whole file into memory; false when it cannot be opened or read.
-bool readWholeFile(const std::string& fileName, std::unique_ptr<char[]>& data, size_t& size)
+// The 1-based number of the line that starts at `at` in the text starting at `base`; a line
+// ends at LF, CR LF or a lone CR, as forEachLine reads them.
+int lineNumberAt(const char* base, const char* at)
 {
-    FILE* fp = std::fopen(fileName.c_str(), "rb");
-    if (!fp)
-        return false;
-    size = 0;
-    size_t capacity = 0;
-    if (std::fseek(fp, 0, SEEK_END) == 0) {
-        const long end = std::ftell(fp);
-        if (end > 0)
-            capacity = static_cast<size_t>(end);
-        std::rewind(fp);
+    long long lines = 1;
+    for (const char* p = base; p < at; ++p) {
+        if (*p == '\n' || (*p == '\r' && (p + 1 >= at || p[1] != '\n')))
+            ++lines;
     }
-    capacity += 1;
-    data.reset(new char[capacity]);
-    bool ok = true;
-    for (;;) {
-        if (size == capacity) {
-            std::unique_ptr<char[]> grown(new char[capacity * 2]);
-            std::memcpy(grown.get(), data.get(), size);
-            data.swap(grown);
-            capacity *= 2;
-        }
-        const size_t n = std::fread(data.get() + size, 1, capacity - size, fp);
-        size += n;
-        if (n == 0) {
-            ok = !std::ferror(fp);
-            break;
-        }
-    }
-    std::fclose(fp);
-    return ok;
+    return lines > INT_MAX ? INT_MAX : static_cast<int>(lines);
 }
 
 } // namespace
@@ -320,19 +298,32 @@ bool readWholeFile(const std::string& fileName, std::unique_ptr<char[]>& data, s
 class zv_MQOParser::Document
 {
 public:
-    Document(zv_MQOParser& parser, const std::string& objectName, int materialID)
-        : parser(parser), objectName(objectName), materialID(materialID), node(parser.chunkTree->getRoot())
+    // base: where the document's first line starts (line numbers of failures count from it).
+    Document(zv_MQOParser& parser, const std::string& objectName, int materialID, const char* base)
+        : parser(parser), objectName(objectName), materialID(materialID), base(base),
+          node(parser.chunkTree->getRoot())
     {
     }
 
-    // False for a line that does not parse, a bad count, or chunks still open at the end.
+    // False for a line that does not parse, a bad count, or chunks still open at the end;
+    // the parser's failure tells which.
     bool parse(const char* p, const char* end)
     {
         documentEnd = end;
         const bool complete = forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
-            return lineEnd == begin || line(begin, lineEnd);
+            if (lineEnd == begin || line(begin, lineEnd))
+                return true;
+            if (parser.failure == zv_MQOFailure::None)
+                parser.failure = zv_MQOFailure::BadLine;
+            parser.failureLine = lineNumberAt(base, begin);
+            return false;
         });
-        return complete && kinds.empty();
+        if (complete && !kinds.empty()) {
+            parser.failure = zv_MQOFailure::Structure;
+            parser.failureLine = 0;
+            return false;
+        }
+        return complete;
     }
 
     bool foundObject() const { return objectFound; }
@@ -370,8 +361,10 @@ private:
 
     bool openChunk(const char* begin, const char* brace)
     {
-        if (kinds.size() >= kMaxNesting)
+        if (kinds.size() >= kMaxNesting) {
+            parser.failure = zv_MQOFailure::Structure;
             return false;
+        }
         std::string name;
         std::string argument;
         chunkHead(begin, brace, name, argument);
@@ -427,8 +420,10 @@ private:
         const Kind kind = static_cast<Kind>(kinds.back());
         kinds.pop_back();
         node = node->getParent();
-        if (kind == Vertex && static_cast<long long>(parser.vertices.size()) != declaredVertices)
+        if (kind == Vertex && static_cast<long long>(parser.vertices.size()) != declaredVertices) {
+            parser.failure = zv_MQOFailure::VertexCount;
             return false;
+        }
         return true;
     }
 
@@ -462,8 +457,10 @@ private:
         if (!word.isInteger())
             return false;
         const int n = toInt(word);
-        if (n != 3 && n != 4)
+        if (n < 2 || n > 4) {
+            parser.failure = zv_MQOFailure::FaceCorners;
             return false;
+        }
 
         int corners[4] = {0, 0, 0, 0};
         double uv[8] = {0, 0, 0, 0, 0, 0, 0, 0};
@@ -503,6 +500,11 @@ private:
         }
         if (!haveV)
             return false;
+        // A line (2 corners) is counted, whatever its material: the read then fails.
+        if (n == 2) {
+            ++parser.lineFaces;
+            return true;
+        }
         if (materialID >= 0 && material != materialID)
             return true;
 
@@ -591,6 +593,7 @@ private:
     zv_MQOParser& parser;
     const std::string& objectName;
     const int materialID;
+    const char* base;
     const char* documentEnd = nullptr;
     // Kinds of the open chunks, innermost last.
     std::vector<unsigned char> kinds;
@@ -604,7 +607,7 @@ private:
 
 zv_MQOParser::zv_MQOParser()
     : meshTexture(nullptr), ifsTexture(nullptr), chunkTree(new zv_Tree("default")), uvSplit(true),
-      paletteMode(false)
+      paletteMode(false), failure(zv_MQOFailure::None), failureLine(0), lineFaces(0)
 {
     chunkTree->clear("_MQOParser_root");
 }
@@ -636,34 +639,45 @@ bool zv_MQOParser::hasCoords(int triangle) const
 
 bool zv_MQOParser::readMQOFile(std::string fileName, std::string objectName, int materialID, int buildFlag)
 {
+    resetRead();
     if (!target && !meshTexture)
-        return false;
+        return failWith(zv_MQOFailure::NoTarget);
     std::unique_ptr<char[]> data;
     size_t size = 0;
-    if (!readWholeFile(fileName, data, size))
-        return false;
+    if (!zv_ReadWholeFile(fileName, data, size))
+        return failWith(zv_MQOFailure::CannotOpen);
     const char* begin = data.get();
     const char* end = begin + size;
     if (!checkHeader(begin, end))
-        return false;
-    return readDocument(begin, end, objectName, materialID, buildFlag);
+        return failWith(zv_MQOFailure::Header);
+    return readDocument(data.get(), begin, end, objectName, materialID, buildFlag);
+}
+
+bool zv_MQOParser::failWith(zv_MQOFailure reason, int line)
+{
+    failure = reason;
+    failureLine = line;
+    return false;
 }
 
 bool zv_MQOParser::readMQOData(const char* text, std::string objectName, int materialID, int buildFlag)
 {
-    if (!text)
-        return false;
+    if (!text) {
+        resetRead();
+        return failWith(zv_MQOFailure::CannotOpen);
+    }
     return readMQOData(text, std::strlen(text), objectName, materialID, buildFlag);
 }
 
 bool zv_MQOParser::readMQOData(const char* text, size_t length, std::string objectName, int materialID,
                                int buildFlag)
 {
+    resetRead();
     if (!target && !meshTexture)
-        return false;
+        return failWith(zv_MQOFailure::NoTarget);
     if (!text)
-        return false;
-    return readDocument(text, text + length, objectName, materialID, buildFlag);
+        return failWith(zv_MQOFailure::CannotOpen);
+    return readDocument(text, text, text + length, objectName, materialID, buildFlag);
 }
 
 void zv_MQOParser::resetRead()
@@ -677,38 +691,45 @@ void zv_MQOParser::resetRead()
     materials.clear();
     materialIDs.clear();
     copies.clear();
+    failure = zv_MQOFailure::None;
+    failureLine = 0;
+    lineFaces = 0;
 }
 
-bool zv_MQOParser::readDocument(const char* begin, const char* end, const std::string& objectName,
+bool zv_MQOParser::readDocument(const char* base, const char* begin, const char* end, const std::string& objectName,
                                 int materialID, int buildFlag)
 {
     resetRead();
-    Document document(*this, objectName, materialID);
+    Document document(*this, objectName, materialID, base);
     if (!document.parse(begin, end))
         return false;
-    if (!document.foundObject())
-        return false;
-    return finishRead(buildFlag);
+    return finishRead(document.foundObject(), buildFlag);
 }
 
-bool zv_MQOParser::finishRead(int buildFlag)
+bool zv_MQOParser::finishRead(bool objectFound, int buildFlag)
 {
+    if (!objectFound)
+        return failWith(zv_MQOFailure::NoObject);
+    if (lineFaces > 0)
+        return failWith(zv_MQOFailure::LineFaces);
     if (!prepare())
         return false;
-    return fillTargets(buildFlag);
+    if (!fillTargets(buildFlag))
+        return failWith(zv_MQOFailure::Build);
+    return true;
 }
 
 bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::string& objectName,
                                    int materialID, int buildFlag)
 {
-    if (!target && !meshTexture)
-        return false;
     resetRead();
+    if (!target && !meshTexture)
+        return failWith(zv_MQOFailure::NoTarget);
     if (!document.usable)
-        return false;
+        return failWith(document.bytes ? document.problem : zv_MQOFailure::CannotOpen, document.problemLine);
     const auto object = document.objects.find(objectName);
     if (object == document.objects.end())
-        return false;
+        return failWith(zv_MQOFailure::NoObject);
 
     // Only the material chunks and the object's chunk carry lines the read looks at; the rest
     // of the document was checked for its structure when it was loaded. Chunks nest, so a
@@ -717,7 +738,7 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
     ranges.push_back(object->second);
     std::sort(ranges.begin(), ranges.end(),
               [](const zv_MQODocument::Range& a, const zv_MQODocument::Range& b) { return a.begin < b.begin; });
-    Document reader(*this, objectName, materialID);
+    Document reader(*this, objectName, materialID, document.data());
     size_t covered = 0;
     for (const zv_MQODocument::Range& range : ranges) {
         if (range.begin < covered)
@@ -726,15 +747,16 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
         if (!reader.parse(document.data() + range.begin, document.data() + range.end))
             return false;
     }
-    if (!reader.foundObject())
-        return false;
-    return finishRead(buildFlag);
+    return finishRead(reader.foundObject(), buildFlag);
 }
 
 // ---------------------------------------------------------------------------------------------
 // zv_MQODocument
 
-zv_MQODocument::zv_MQODocument() : length(0), usable(false) {}
+zv_MQODocument::zv_MQODocument()
+    : length(0), usable(false), problem(zv_MQOFailure::None), problemLine(0)
+{
+}
 
 zv_MQODocument::~zv_MQODocument() = default;
 
@@ -743,21 +765,23 @@ bool zv_MQODocument::load(const std::string& fileName)
     bytes.reset();
     length = 0;
     usable = false;
+    problem = zv_MQOFailure::None;
+    problemLine = 0;
     materialRanges.clear();
     objects.clear();
     std::unique_ptr<char[]> data;
     size_t size = 0;
-    if (!readWholeFile(fileName, data, size))
+    if (!zv_ReadWholeFile(fileName, data, size))
         return false;
-    // readWholeFile leaves room for at least one more byte.
-    data[size] = '\0';
     bytes.swap(data);
     length = size;
 
     const char* begin = bytes.get();
     const char* end = begin + length;
-    if (!checkHeader(begin, end))
+    if (!checkHeader(begin, end)) {
+        problem = zv_MQOFailure::Header;
         return true;
+    }
 
     // The chunk structure as the reader's line pass sees it: nesting depth, unclosed chunks,
     // and where the chunks that a read looks at begin and end.
@@ -773,8 +797,10 @@ bool zv_MQODocument::load(const std::string& fileName)
     const bool complete = forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
         const LineShape shape = lineShape(line, lineEnd);
         if (shape.open) {
-            if (open.size() >= kMaxNesting)
+            if (open.size() >= kMaxNesting) {
+                problemLine = lineNumberAt(base, line);
                 return false;
+            }
             std::string name;
             std::string argument;
             chunkHead(line, shape.open, name, argument);
@@ -806,6 +832,8 @@ bool zv_MQODocument::load(const std::string& fileName)
         return true;
     });
     usable = complete && open.empty();
+    if (!usable)
+        problem = zv_MQOFailure::Structure;
     return true;
 }
 
@@ -813,11 +841,11 @@ bool zv_MQODocument::load(const std::string& fileName)
 bool zv_MQOParser::prepare()
 {
     if (triangles.empty())
-        return false;
+        return failWith(zv_MQOFailure::NoFaces);
     const int vertexCount = static_cast<int>(vertices.size());
     for (int v : triangles) {
         if (v < 0 || v >= vertexCount)
-            return false;
+            return failWith(zv_MQOFailure::VertexNumber);
     }
     compact();
     if (uvSplit)

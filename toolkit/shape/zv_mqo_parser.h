@@ -23,6 +23,24 @@ struct zv_MQOChunk
     std::string argument;
 };
 
+// Why a read of the Metasequoia reader answered false.
+enum class zv_MQOFailure
+{
+    None,
+    NoTarget,     // neither a shape nor a mesh-texture target
+    CannotOpen,   // the file does not open, is not a regular file or cannot be read whole
+    Header,       // the first words are not "Metasequoia Document Format Text Ver 1.0"
+    Structure,    // a chunk still open at the end, or chunks nested deeper than 64
+    BadLine,      // a vertex, face or material line (or a count) that does not parse
+    FaceCorners,  // a face whose corner count is not 2, 3 or 4
+    LineFaces,    // faces of 2 corners (lines): the reader takes triangles and quads only
+    VertexCount,  // a vertex chunk holding another number of vertices than it declares
+    NoObject,     // no object of the requested name
+    NoFaces,      // the object has no face (of the requested material)
+    VertexNumber, // a face names a vertex the object does not have
+    Build         // the target refused the faces
+};
+
 // A Metasequoia text file read into memory once and indexed by its chunks, so that several
 // objects can be read from it (zv_MQOParser::readMQODocument) without reading and scanning
 // the whole file each time. Every read gives the shape and the result that readMQOFile on
@@ -35,9 +53,14 @@ public:
     zv_MQODocument(const zv_MQODocument&) = delete;
     zv_MQODocument& operator=(const zv_MQODocument&) = delete;
 
-    // False when the file cannot be opened or read. A file with a bad header or chunk
-    // structure loads, and every object read from it fails.
+    // False when the file cannot be opened or read (a folder, a device, a size memory cannot
+    // hold). A file with a bad header or chunk structure loads, and every object read from
+    // it fails.
     bool load(const std::string& fileName);
+    // What makes every object read fail: None, Header or Structure (after a load).
+    zv_MQOFailure getProblem() const { return problem; }
+    // The 1-based line the problem was found on; 0 when it is not tied to a line.
+    int getProblemLine() const { return problemLine; }
     // The file's bytes as read (size() of them, followed by a zero byte).
     const char* data() const { return bytes.get(); }
     size_t size() const { return length; }
@@ -54,6 +77,8 @@ private:
     size_t length;
     // Header and chunk structure good: objects can be read.
     bool usable;
+    zv_MQOFailure problem;
+    int problemLine;
     // Lines of the outermost "Material" chunks, and of the first "Object" chunk of each
     // name, from the opening line through the closing one.
     std::vector<Range> materialRanges;
@@ -105,6 +130,15 @@ public:
     bool readMQODocument(const zv_MQODocument& document, const std::string& objectName, int materialID,
                          int buildFlag);
 
+    // Why the last read answered false (None after a read that succeeded), and the 1-based
+    // line of the document where it was found (0 when the failure is not tied to a line).
+    // A read that fails with LineFaces has read every face line of the object:
+    // getLineFaceCount() of them had 2 corners, and getTriangles() holds the triangles of the
+    // others (0-based corners), empty when every face was a line.
+    zv_MQOFailure getFailure() const { return failure; }
+    int getFailureLine() const { return failureLine; }
+    int getLineFaceCount() const { return lineFaces; }
+
     // The chunks met by the last read, under the root "_MQOParser_root"; each node carries a
     // zv_MQOChunk.
     const zv_Tree* getChunkTree() const { return chunkTree; }
@@ -124,10 +158,13 @@ public:
 private:
     class Document;
 
-    bool readDocument(const char* begin, const char* end, const std::string& objectName, int materialID,
-                      int buildFlag);
+    // base: the start of the whole text, where line numbers count from.
+    bool readDocument(const char* base, const char* begin, const char* end, const std::string& objectName,
+                      int materialID, int buildFlag);
     void resetRead();
-    bool finishRead(int buildFlag);
+    bool finishRead(bool objectFound, int buildFlag);
+    // Records the failure and answers false.
+    bool failWith(zv_MQOFailure reason, int line = 0);
     bool prepare();
     void compact();
     void splitByCoords();
@@ -148,4 +185,7 @@ private:
     std::vector<std::vector<int>> copies;
     bool uvSplit;
     bool paletteMode;
+    zv_MQOFailure failure;
+    int failureLine;
+    int lineFaces;
 };

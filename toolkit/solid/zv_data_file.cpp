@@ -7,6 +7,7 @@
 #include "zv_error.h"
 #include "zv_material.h"
 #include "zv_palette.h"
+#include "zv_platform_file.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ zv_FileInput::~zv_FileInput() = default;
 
 int zv_FileInput::detectMode(const std::string& fileName)
 {
-    FILE* fp = fopen(fileName.c_str(), "rb");
+    FILE* fp = zv_OpenRegularFile(fileName, "rb");
     if (!fp)
         return -1;
     int magic = 0;
@@ -272,7 +273,7 @@ int zv_FileInput::detectMode(const std::string& fileName)
         return -1;
     if (magic == kMagic)
         return 1;
-    fp = fopen(fileName.c_str(), "r");
+    fp = zv_OpenRegularFile(fileName, "r");
     if (!fp)
         return -1;
     char text[15] = {0};
@@ -299,7 +300,7 @@ bool zv_FileInput::readFile(const std::string& fileName, bool paletteFile)
     const int mode = detectMode(fileName);
     if (mode < 0)
         return false;
-    FILE* fp = fopen(fileName.c_str(), mode == 0 ? "r" : "rb");
+    FILE* fp = zv_OpenRegularFile(fileName, mode == 0 ? "r" : "rb");
     if (!fp)
         return false;
     const bool ok =
