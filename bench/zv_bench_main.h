@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "zv_bench_temp.h"
+
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 // Runs the benchmarks the command line selects through a Reporter; 1 for an
 // unknown argument.
@@ -106,29 +106,4 @@ private:
         bool median = false;
     };
     std::map<std::string, Times> times;
-};
-
-// A folder of its own in the system's temporary folder, removed with everything in it when
-// the object goes.
-class zv_BenchTempDir
-{
-public:
-    explicit zv_BenchTempDir(const std::string& tag)
-        : dir(std::filesystem::temp_directory_path() / ("zv_bench_" + tag + "_" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(dir);
-    }
-    ~zv_BenchTempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    zv_BenchTempDir(const zv_BenchTempDir&) = delete;
-    zv_BenchTempDir& operator=(const zv_BenchTempDir&) = delete;
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    const std::filesystem::path& folder() const { return dir; }
-
-private:
-    std::filesystem::path dir;
 };
