@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "zv_display_list.h"
 #include "zv_ifs_texture.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-// Elements of an array hashed in full; longer arrays are hashed at this many places.
-const size_t kSampled = 1024;
+// Elements of an array hashed in full; longer arrays are hashed at this many places (the key
+// is taken every loop turn, so it must stay cheap for scenes of many large meshes).
+const size_t kSampled = 8;
 
 class Hash
 {
@@ -103,11 +105,16 @@ void hashSet(Hash& h, const zv_IndexFaceSet* set)
     h.value(set->getPosSize());
     h.value(set->getFaceSize());
     h.value(set->getFaceType());
+    // Edits in place mark the set modified until its normals follow.
+    h.value(set->isModified());
     h.array(set->getPosArray().data(), set->getPosArray().size());
-    h.array(set->getVertexNormalArray().data(), set->getVertexNormalArray().size());
-    h.array(set->getFaceNormalArray().data(), set->getFaceNormalArray().size());
     h.array(set->getIndexArray().data(), set->getIndexArray().size());
     h.array(set->getFaceMaterialIDArray().data(), set->getFaceMaterialIDArray().size());
+    // Normals follow the positions: their places and lengths are enough.
+    h.pointer(set->getVertexNormalArray().data());
+    h.mix(set->getVertexNormalArray().size());
+    h.pointer(set->getFaceNormalArray().data());
+    h.mix(set->getFaceNormalArray().size());
 }
 
 void hashPalette(Hash& h, const zv_Shape* shape)
@@ -119,11 +126,27 @@ void hashPalette(Hash& h, const zv_Shape* shape)
         h.material(shape->getMaterial(i));
 }
 
+void hashShapeContents(Hash& h, const zv_Shape* shape);
+
+// Shapes shown by several models (joint markers) are hashed once per key.
+thread_local std::unordered_map<const zv_Shape*, uint64_t> shapeKeys;
+
 void hashShape(Hash& h, const zv_Shape* shape)
 {
     h.pointer(shape);
     if (!shape)
         return;
+    auto found = shapeKeys.find(shape);
+    if (found == shapeKeys.end()) {
+        Hash own;
+        hashShapeContents(own, shape);
+        found = shapeKeys.emplace(shape, own.h).first;
+    }
+    h.mix(found->second);
+}
+
+void hashShapeContents(Hash& h, const zv_Shape* shape)
+{
     const int type = shape->getObjectType();
     h.value(type);
     hashPalette(h, shape);
@@ -181,7 +204,7 @@ void hashShape(Hash& h, const zv_Shape* shape)
         if (const auto* solid = dynamic_cast<const zv_Solid*>(shape)) {
             size_t count = 0;
             for (const zv_Vertex* v = solid->getNextVertex(nullptr); v; v = solid->getNextVertex(v), ++count)
-                if (count < 4 * kSampled)
+                if (count < 64 * kSampled)
                     h.value(*v->getPositionPtr());
             h.value(count);
             size_t edges = 0;
@@ -252,6 +275,7 @@ uint64_t zv_PictureKey(const zv_DisplayList* list)
     h.pointer(list);
     if (!list)
         return h.h;
+    shapeKeys.clear();
     for (const zv_DisplayList::ModelList* models :
          {list->getModelList(), list->getLightList(), list->getOverlayList()}) {
         h.mix(models->size());

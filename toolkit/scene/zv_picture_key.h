@@ -10,8 +10,8 @@ class zv_DisplayList;
 // projections and, for a zv_Scene, background, blending and fog. Per model: its world
 // placement, draw and material modes, smoothing, sizes, inherited material and colours, and
 // its shape: lights by their settings, line and polygon shapes by their vertices, index face
-// sets and textures by their sizes, their arrays' places and a sample of their contents, and
-// the images textures show by size, update flag, texture and a sample of their pixels. Shapes
-// and images change their arrays in place only through their own operations, which move a
-// sampled value, a size or an update flag; an edit that leaves all of those alone goes unseen.
+// sets and textures by their sizes, their arrays' places, a few sampled elements and the
+// set's modified flag, and the images textures show by size, update flag, texture and a few
+// sampled pixels. The key is taken every loop turn, so it reads little of large arrays: an
+// edit in place that moves no size, place, flag or sampled element goes unseen.
 uint64_t zv_PictureKey(const zv_DisplayList* list);
