@@ -101,6 +101,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < 30; ++i)
         app->turn();
 
+#ifdef ZV_IDLE_DRAW_COUNT
+    const int drawsBefore = app->view->getDrawCount();
+#endif
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
     long turns = 0;
@@ -113,6 +116,9 @@ int main(int argc, char** argv)
     const double cpu = cpuSeconds() - cpuStart;
     std::printf("%d characters at rest: %ld turns in %.1f s (%.1f a second), CPU %.2f s = %.1f%% of a core\n",
                 characters, turns, wall, turns / wall, cpu, 100.0 * cpu / wall);
+#ifdef ZV_IDLE_DRAW_COUNT
+    std::printf("frames drawn: %d\n", app->view->getDrawCount() - drawsBefore);
+#endif
     app.reset();
     return 0;
 }
