@@ -12,12 +12,12 @@
 //                 test, culling; the values read once from the engine's first frame), so its
 //                 time does not depend on which run came first; before timing it checks that
 //                 it covers the same pixels as the engine's frame (counter "mismatched")
-// The engine frame is printed beside the bare loop at the end (wall clock: Mesa draws with
-// threads of its own).
 //   HoverPick     zv_GraphicsEngine::pick with a 5-pixel square over one character
 //   D3DEngineFrame  the same scene through the Direct3D-style engine
 //   GridFrame/<engine>/<n>  a line solid of n lines (the floor grid has 102), drawn
 //                 by the OpenGL (0) or Direct3D-style (1) engine: one call a line there
+// The engine frame is printed beside the bare loop at the end, by the CPU time of the whole
+// process (Mesa's drawing threads included; on a shared machine wall-clock time is noise).
 
 #include "zv_d3d_engine.h"
 #include "zv_display_list.h"
@@ -330,7 +330,7 @@ void EngineFrame(benchmark::State& state)
     }
     state.counters["faces"] = w.faces;
 }
-BENCHMARK(EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BareLoop(benchmark::State& state)
 {
@@ -348,7 +348,7 @@ void BareLoop(benchmark::State& state)
     state.counters["covered"] = covered;
     state.counters["mismatched"] = mismatched;
 }
-BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void HoverPick(benchmark::State& state)
 {
@@ -445,6 +445,6 @@ BENCHMARK(GridFrame)->ArgsProduct({{0, 1}, {102, 408, 1632}})->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    zv_ComparePair("EngineFrame", "BareLoop", true);
+    zv_ComparePair("EngineFrame/process_time", "BareLoop/process_time");
     return zv_RunBenchmarks<zv_PairReporter>(argc, argv);
 }
