@@ -201,7 +201,8 @@ bool PantomoApp::turn()
     frameController.waitFrame();
     if (!mainWindow->visible())
         return Fl::wait() != 0 && !exitRequested;
-    if (frameController.getDrawFlag())
+    // A turn draws only when the picture would change; exposes draw on their own.
+    if (frameController.getDrawFlag() && view->pictureChanged())
         view->drawWindow(true);
     if (Fl::check() == 0 || exitRequested)
         return false;

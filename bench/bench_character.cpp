@@ -5,9 +5,11 @@
 //   ReadFilePerObject  the 30 objects read from the file one by one (the file parsed 30 times)
 //   FirstPassTextures  the loader's first pass over a material chunk whose every line names
 //                      a texture of its own (the argument is the number of materials)
-// The character's quads carry material and UV items, lines end in CR LF.
+// The character's quads carry material and UV items, lines end in CR LF. The files are written
+// to a folder of the system's temporary folder, removed at the end.
 
 #include "character_slot.h"
+#include "zv_bench_main.h"
 #include "zv_index_face_set.h"
 #include "zv_material.h"
 
@@ -22,6 +24,12 @@
 namespace {
 
 const int kObjects = 30;
+
+zv_BenchTempDir& tempDir()
+{
+    static zv_BenchTempDir dir("character");
+    return dir;
+}
 
 // A document of `objects` objects sharing `faces` quads between them.
 std::string makeDocument(int objects, int faces)
@@ -68,8 +76,7 @@ const std::string& documentFile(int objects, int faces)
     static std::map<std::pair<int, int>, std::string> files;
     std::string& name = files[{objects, faces}];
     if (name.empty()) {
-        name = "/tmp/zv_bench_character_" + std::to_string(getpid()) + "_" + std::to_string(objects) + "_" +
-               std::to_string(faces) + ".mqo";
+        name = tempDir().path("character_" + std::to_string(objects) + "_" + std::to_string(faces) + ".mqo");
         const std::string text = makeDocument(objects, faces);
         FILE* f = std::fopen(name.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
@@ -124,8 +131,7 @@ const std::string& textureDocumentFile(int materials)
     static std::map<int, std::string> files;
     std::string& name = files[materials];
     if (name.empty()) {
-        name =
-            "/tmp/zv_bench_textures_" + std::to_string(getpid()) + "_" + std::to_string(materials) + ".mqo";
+        name = tempDir().path("textures_" + std::to_string(materials) + ".mqo");
         std::string text = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial " +
                            std::to_string(materials) + " {\r\n";
         char line[256];
@@ -164,4 +170,13 @@ BENCHMARK(FirstPassTextures)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark:
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    tempDir();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ void gridStore(int n, zv_DataBase* db)
 
 std::string tempName(const char* tag)
 {
-    return "/tmp/zv_bench_" + std::to_string(getpid()) + tag;
+    return (std::filesystem::temp_directory_path() / ("zv_bench_" + std::to_string(getpid()) + tag)).string();
 }
 
 void BM_DataFileWriteRead(benchmark::State& state)

@@ -1,5 +1,8 @@
 // Shift-JIS to UTF-16 throughput of the toolkit's converter beside glibc's
-// iconv (CP932 to UTF-16LE), on the same few megabytes of Japanese text.
+// iconv (CP932 to UTF-16LE), on the same few megabytes of Japanese text: the
+// pipeline byte by byte (PipelineSJISToUTF16), the pipeline on blocks
+// (BlockSJISToUTF16), and zv_UniStr::convertStr (UniStrFromSJIS). With
+// --benchmark_repetitions the medians are compared.
 
 #include "zv_bench_main.h"
 #include "zv_code_converter.h"
@@ -10,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -76,6 +80,30 @@ void BM_PipelineSJISToUTF16(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_PipelineSJISToUTF16)->Unit(benchmark::kMillisecond);
+
+// The same pipeline through convertBlock, the text in chunks of 64 KB.
+void BM_BlockSJISToUTF16(benchmark::State& state)
+{
+    const std::string& text = japaneseText();
+    CodeConverter cc;
+    cc.setDecoder(new OqaKcvDecoder_SJIS);
+    cc.addModule(new Oqa_SJISNtoUCS);
+    cc.setEncoder(new OqaKcvEncoder_UCS(16, 1, true));
+    const int capacity = cc.getMaxOutputSize();
+    const size_t chunk = 64 << 10;
+    std::vector<unsigned char> out(chunk * size_t(capacity));
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (auto _ : state) {
+        for (size_t at = 0; at < text.size(); at += chunk) {
+            int count = 0;
+            cc.convertBlock(bytes + at, std::min(chunk, text.size() - at), out.data(), &count,
+                            int(out.size()));
+            benchmark::DoNotOptimize(count);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_BlockSJISToUTF16)->Unit(benchmark::kMillisecond);
 
 // Shift-JIS to EUC-JP and to ISO-2022-JP through Unicode, on the first
 // state.range(0) KB of the text.
@@ -172,8 +200,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration)
-                speed[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end() || r.error_occurred)
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                speed[name] = it->second.value;
+                medians[name] = true;
+            } else if (r.run_type == Run::RT_Iteration && !medians[name]) {
+                speed[name] = it->second.value;
+            }
         }
     }
     void Finalize() override
@@ -193,6 +228,7 @@ public:
 
 private:
     std::map<std::string, double> speed;
+    std::map<std::string, bool> medians;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// Metasequoia reading throughput beside a plain fread + strtod scan of the same bytes.
+// Metasequoia reading throughput beside plain fread + number scans of the same bytes.
 //
 // The document is generated: one textured object of about 12 MB (a grid of quads with
 // material and UV items, CR LF line ends) after a short scene and material part, as a
@@ -7,19 +7,23 @@
 //   ReadMQOFileNoSplit the same without UV splitting
 //   ReadMQOData        the reader from memory (no file reading)
 //   FreadStrtodScan    fread of the whole file, then strtod over every byte position
-// At the end the reader's throughput is printed as a share of the scan's.
+//   FreadFromCharsScan the same with std::from_chars, which the reader converts numbers with
+// At the end each run's throughput is printed as a share of both scans'.
 
 #include "zv_index_face_set.h"
 #include "zv_mqo_parser.h"
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,13 +88,15 @@ struct Fixture
 
     Fixture() : text(makeDocument())
     {
-        char name[] = "/tmp/zv_bench_mqo_XXXXXX";
-        const int fd = mkstemp(name);
+        std::string pattern = (std::filesystem::temp_directory_path() / "zv_bench_mqo_XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = mkstemp(name.data());
         if (fd < 0) {
             std::perror("mkstemp");
             std::exit(1);
         }
-        path = name;
+        path = name.data();
         FILE* fp = fdopen(fd, "wb");
         std::fwrite(text.data(), 1, text.size(), fp);
         std::fclose(fp);
@@ -172,6 +178,34 @@ void BM_FreadStrtodScan(benchmark::State& state)
 }
 BENCHMARK(BM_FreadStrtodScan)->Unit(benchmark::kMillisecond);
 
+// The same scan with std::from_chars: at every byte position the number that starts there.
+void BM_FreadFromCharsScan(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        FILE* fp = std::fopen(f.path.c_str(), "rb");
+        std::unique_ptr<char[]> buffer(new char[f.text.size() + 1]);
+        const size_t n = std::fread(buffer.get(), 1, f.text.size(), fp);
+        std::fclose(fp);
+        double sum = 0.0;
+        const char* p = buffer.get();
+        const char* end = p + n;
+        while (p < end) {
+            double v = 0.0;
+            const std::from_chars_result r = std::from_chars(p, end, v);
+            if (r.ptr == p) {
+                ++p;
+            } else {
+                sum += v;
+                p = r.ptr;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+BENCHMARK(BM_FreadFromCharsScan)->Unit(benchmark::kMillisecond);
+
 // The console report, then each reader's throughput as a share of the scan's.
 class ShareReporter : public benchmark::ConsoleReporter
 {
@@ -181,25 +215,37 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end() || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                rates[name] = it->second.value;
+                medians.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
+                rates[name] = it->second.value;
+            }
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto scan = rates.find("BM_FreadStrtodScan");
-        std::printf("\nDocument: %.1f MB\n", fixture().text.size() / 1e6);
+        const auto strtodScan = rates.find("BM_FreadStrtodScan");
+        const auto fromCharsScan = rates.find("BM_FreadFromCharsScan");
+        std::printf("\nDocument: %.1f MB (throughput: medians with --benchmark_repetitions)\n",
+                    fixture().text.size() / 1e6);
         for (const auto& entry : rates) {
             std::printf("%-24s %8.1f MB/s", entry.first.c_str(), entry.second / 1e6);
-            if (scan != rates.end() && scan->second > 0)
-                std::printf("   %.2f x the fread + strtod scan", entry.second / scan->second);
+            if (fromCharsScan != rates.end() && fromCharsScan->second > 0)
+                std::printf("   %.2f x the fread + from_chars scan", entry.second / fromCharsScan->second);
+            if (strtodScan != rates.end() && strtodScan->second > 0)
+                std::printf("   %.2f x the fread + strtod scan", entry.second / strtodScan->second);
             std::printf("\n");
         }
     }
 
 private:
     std::map<std::string, double> rates;
+    std::set<std::string> medians;
 };
 
 } // namespace

@@ -1,17 +1,20 @@
 // Hover picking with eight characters in the scene: each character has a
-// number of objects (a sphere body of 128 quadrangles and a joint marker per
-// object), spread over the floor. The current slot's character is picked at
+// number of objects (sphere bodies sharing 20,000 quadrangles per character and a
+// joint marker per object), spread over the floor. The current slot's character is picked at
 // mouse positions sweeping the view: whole character in one selection pass,
 // or one pass per object; and whole loop turns while the mouse moves.
 #include "app_seams.h"
 #include "pantomo_app.h"
+#include "zv_bench_main.h"
 #include "zv_platform_time.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,12 +25,23 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
+const int kFacesPerCharacter = 20000;
+
+// The rings and segments of each object's sphere, so that the character has about
+// kFacesPerCharacter quadrangles.
+void sphereDivisions(int objects, int* rings, int* segments)
+{
+    const int faces = kFacesPerCharacter / objects;
+    *rings = std::max(2, static_cast<int>(std::sqrt(faces / 2.0)));
+    *segments = std::max(3, faces / *rings);
+}
 
 void writeCharacter(const std::string& name, int objects)
 {
     std::ofstream out(name, std::ios::binary);
     out << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
-    const int rings = 8, segments = 16;
+    int rings = 0, segments = 0;
+    sphereDivisions(objects, &rings, &segments);
     for (int o = 0; o < objects; ++o) {
         // A column of spheres of radius 1.5, two per level.
         const double cx = (o % 2) * 3.0 - 1.5, cy = 2.0 + (o / 2) * 3.0, r = 1.5;
@@ -68,6 +82,7 @@ struct MouseSeams : public AppSeams
 
 struct World
 {
+    zv_BenchTempDir temp{"picking"}; // the working folder; removed last
     MouseSeams seams;
     uint32_t now = 1000;
     std::unique_ptr<PantomoApp> app;
@@ -78,11 +93,9 @@ struct World
         setAppSeams(&seams);
         // Turns do not wait for the frame slot.
         zv_SetClock([this] { return now; }, [this](unsigned ms) { now += ms; });
-        std::string dir = "/tmp/zv_bench_picking_" + std::to_string(getpid());
-        std::system(("mkdir -p " + dir).c_str());
-        std::system(
-            ("cp '" ZV_APP_DATA_DIR "/zvp_camera.dat' '" ZV_APP_DATA_DIR "/camera.png' " + dir).c_str());
-        if (chdir(dir.c_str()) != 0)
+        for (const char* file : {"zvp_camera.dat", "camera.png"})
+            std::filesystem::copy_file(std::string(ZV_APP_DATA_DIR) + "/" + file, temp.path(file));
+        if (chdir(temp.folder().c_str()) != 0)
             std::abort();
         app.reset(new PantomoApp);
         app->startUp();
@@ -123,6 +136,13 @@ World& world()
     return w;
 }
 
+void countFaces(benchmark::State& state)
+{
+    int rings = 0, segments = 0;
+    sphereDivisions(static_cast<int>(state.range(0)), &rings, &segments);
+    state.counters["faces/character"] = static_cast<double>(state.range(0) * rings * segments);
+}
+
 // Mouse positions sweeping the left part of the view, where character 0 stands.
 void moveMouse(PantomoApp& app, long step)
 {
@@ -141,6 +161,7 @@ void BM_HoverPickWholeCharacter(benchmark::State& state)
         hits += w.app->hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max(1L, step);
+    countFaces(state);
 }
 
 void BM_HoverPickPerObject(benchmark::State& state)
@@ -154,6 +175,7 @@ void BM_HoverPickPerObject(benchmark::State& state)
         hits += w.app->hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max(1L, step);
+    countFaces(state);
 }
 
 // The mouse over the joints of character 0 in turn: every pick hits.
@@ -182,6 +204,7 @@ template <bool whole> void BM_HoverPickOverJoints(benchmark::State& state)
         hits += w.app->hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max<double>(1.0, static_cast<double>(step));
+    countFaces(state);
 }
 
 // A whole loop turn (drawing included) with the mouse moving in every turn.

@@ -7,28 +7,37 @@
 // context of the application's view size (704 x 672). The runs:
 //   EngineFrame   zv_GraphicsEngine::drawScene over the 80 models, then glFinish
 //   BareLoop      per object: push, translate, client arrays, one glDrawElements, pop;
-//                 textured objects with their texture bound; then glFinish
+//                 textured objects with their texture bound; then glFinish. It sets every
+//                 state it draws with itself (viewport, projection, light, material, depth
+//                 test, culling; the values read once from the engine's first frame), so its
+//                 time does not depend on which run came first; before timing it checks that
+//                 it covers the same pixels as the engine's frame (counter "mismatched")
 //   HoverPick     zv_GraphicsEngine::pick with a 5-pixel square over one character
 //   D3DEngineFrame  the same scene through the Direct3D-style engine
 //   GridFrame/<engine>/<n>  a line solid of n lines (the floor grid has 102), drawn
 //                 by the OpenGL (0) or Direct3D-style (1) engine: one call a line there
+// The engine frame is printed beside the bare loop at the end, by the CPU time of the whole
+// process (Mesa's drawing threads included; on a shared machine wall-clock time is noise).
 
 #include "zv_d3d_engine.h"
 #include "zv_display_list.h"
-#include "zv_line_shapes.h"
 #include "zv_graphics_engine.h"
 #include "zv_ifs_texture.h"
 #include "zv_image.h"
 #include "zv_index_face_set.h"
 #include "zv_light.h"
+#include "zv_line_shapes.h"
 #include "zv_pick_data.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
+#include "zv_bench_main.h"
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +163,7 @@ struct World
         engine.drawScene(false);
         engine.drawScene(false);
         glFinish();
+        captureState();
         // Hover over the torso of the second character in the top row.
         zv_Vector s;
         engine.worldToScreen(zv_Vector(-15.0, 25.0 - 4.0, -150.0), &s);
@@ -167,12 +177,81 @@ struct World
         OSMesaDestroyContext(context);
     }
 
-    // The same triangles with the same state, without the engine.
+    // The state the bare loop draws with, read from the engine's frame.
+    struct BareState
+    {
+        GLint viewport[4];
+        GLfloat projection[16];
+        GLfloat clear[4];
+        GLfloat lightPosition[4], lightAmbient[4], lightDiffuse[4], lightSpecular[4];
+        GLfloat modelAmbient[4];
+    } bare{};
+
+    void captureState()
+    {
+        glGetIntegerv(GL_VIEWPORT, bare.viewport);
+        glGetFloatv(GL_PROJECTION_MATRIX, bare.projection);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, bare.clear);
+        // Light positions come back in eye coordinates, as set under an identity model view.
+        glGetLightfv(GL_LIGHT0, GL_POSITION, bare.lightPosition);
+        glGetLightfv(GL_LIGHT0, GL_AMBIENT, bare.lightAmbient);
+        glGetLightfv(GL_LIGHT0, GL_DIFFUSE, bare.lightDiffuse);
+        glGetLightfv(GL_LIGHT0, GL_SPECULAR, bare.lightSpecular);
+        glGetFloatv(GL_LIGHT_MODEL_AMBIENT, bare.modelAmbient);
+    }
+
+    // Leaves the context as a fresh one would be, so nothing of the engine's frame helps.
+    static void resetState()
+    {
+        glViewport(0, 0, kWidth / 2, kHeight / 2);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_LIGHT0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_TEXTURE_2D);
+        glClearColor(0, 0, 0, 0);
+    }
+
+    static void sendMaterial(const zv_Material& m)
+    {
+        auto send = [](GLenum what, const zv_Color* c) {
+            const GLfloat v[4] = {c->getR(), c->getG(), c->getB(), c->getA()};
+            glMaterialfv(GL_FRONT, what, v);
+        };
+        send(GL_AMBIENT, m.getAmbient());
+        send(GL_DIFFUSE, m.getDiffuse());
+        send(GL_SPECULAR, m.getSpecular());
+        send(GL_EMISSION, m.getEmission());
+        glMaterialf(GL_FRONT, GL_SHININESS, m.getShininess());
+    }
+
+    // The same triangles, drawn with state the loop sets itself.
     void bareFrame()
     {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glViewport(bare.viewport[0], bare.viewport[1], bare.viewport[2], bare.viewport[3]);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(bare.projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glLightfv(GL_LIGHT0, GL_POSITION, bare.lightPosition);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, bare.lightAmbient);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, bare.lightDiffuse);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, bare.lightSpecular);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, bare.modelAmbient);
+        glEnable(GL_LIGHT0);
         glEnable(GL_LIGHTING);
+        glEnable(GL_DEPTH_TEST);
+        glCullFace(GL_BACK);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_NORMALIZE);
         glShadeModel(GL_SMOOTH);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glClearColor(bare.clear[0], bare.clear[1], bare.clear[2], bare.clear[3]);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         for (const auto& m : models) {
@@ -190,6 +269,7 @@ struct World
                 glDisable(GL_TEXTURE_2D);
                 glDisableClientState(GL_TEXTURE_COORD_ARRAY);
             }
+            sendMaterial(*m->getInheritedMaterial());
             glPushMatrix();
             const zv_Vector p = m->getPosition();
             glTranslated(p.x, p.y, p.z);
@@ -200,6 +280,38 @@ struct World
             glPopMatrix();
         }
         glFinish();
+    }
+
+    // Which pixels differ from the clear colour.
+    std::vector<bool> coverage() const
+    {
+        std::vector<bool> covered(size_t(kWidth) * kHeight);
+        const unsigned char bg[3] = {static_cast<unsigned char>(bare.clear[0] * 255.0f + 0.5f),
+                                     static_cast<unsigned char>(bare.clear[1] * 255.0f + 0.5f),
+                                     static_cast<unsigned char>(bare.clear[2] * 255.0f + 0.5f)};
+        for (size_t i = 0; i < covered.size(); ++i) {
+            const unsigned char* px = &buffer[4 * i];
+            covered[i] =
+                std::abs(px[0] - bg[0]) > 1 || std::abs(px[1] - bg[1]) > 1 || std::abs(px[2] - bg[2]) > 1;
+        }
+        return covered;
+    }
+
+    // Pixels covered by the engine's frame, and those the bare loop covers differently.
+    void compareCoverage(int* covered, int* mismatched)
+    {
+        engine.drawScene(false);
+        glFinish();
+        const std::vector<bool> engineMask = coverage();
+        resetState();
+        bareFrame();
+        const std::vector<bool> bareMask = coverage();
+        *covered = 0;
+        *mismatched = 0;
+        for (size_t i = 0; i < engineMask.size(); ++i) {
+            *covered += engineMask[i];
+            *mismatched += engineMask[i] != bareMask[i];
+        }
     }
 };
 
@@ -218,16 +330,25 @@ void EngineFrame(benchmark::State& state)
     }
     state.counters["faces"] = w.faces;
 }
-BENCHMARK(EngineFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BareLoop(benchmark::State& state)
 {
     World& w = world();
+    int covered = 0, mismatched = 0;
+    w.compareCoverage(&covered, &mismatched);
+    // A few pixels on the silhouettes may round differently; more means different work.
+    if (covered == 0 || mismatched > covered / 200) {
+        state.SkipWithError("the bare loop does not cover the engine frame's pixels");
+        return;
+    }
     for (auto _ : state)
         w.bareFrame();
     state.counters["faces"] = w.faces;
+    state.counters["covered"] = covered;
+    state.counters["mismatched"] = mismatched;
 }
-BENCHMARK(BareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void HoverPick(benchmark::State& state)
 {
@@ -322,4 +443,8 @@ BENCHMARK(GridFrame)->ArgsProduct({{0, 1}, {102, 408, 1632}})->Unit(benchmark::k
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    zv_ComparePair("EngineFrame/process_time", "BareLoop/process_time");
+    return zv_RunBenchmarks<zv_PairReporter>(argc, argv);
+}

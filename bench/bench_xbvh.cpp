@@ -1,10 +1,13 @@
 // DirectX text (.x) and BVH reading beside assimp's importers, on the public samples and on
 // generated files of growing size.
 //
-//   ReadX/<file>        the index face set front (mesh, frames, weights, keys, rest pose)
-//   AssimpX/<file>      aiImportFile on the same file (no post-processing)
+//   ReadX/<file>        every mesh of the file, each through the index face set front (mesh,
+//                       frames, weights, keys, rest pose), as assimp reads them all
+//   AssimpX/<file>      Assimp::Importer::ReadFile on the same file (no post-processing)
 //   ReadBVH/<file>      zv_BVHMotion::readBVHFile
-//   AssimpBVH/<file>    aiImportFile on the same file
+//   AssimpBVH/<file>    ReadFile on the same file
+// Each sample read is printed beside assimp's at the end. Generated files go to the system's
+// temporary folder and are removed.
 //   ReadXGrid/<n>       a generated skinned grid mesh of n x n vertices
 //   ReadBVHFrames/<n>   a generated 24-joint motion of n frames
 //   ReadBVHDeep/<n>     a chain of n nested joints, one frame
@@ -13,12 +16,10 @@
 //   ReadXFan/<n>        a fan of n triangles that all share one vertex
 //   ReadXFrames/<n>     n frames, each with its own skin weights and animation track
 
-#include "zv_bvh_motion.h"
-#include "zv_index_face_set.h"
+#include "zv_bench_main.h"
+#include "zv_bench_models.h"
 
 #include <assimp/cimport.h>
-#include <assimp/scene.h>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -35,63 +36,32 @@ const char* const kXFiles[] = {"x/assimp/anim_test.x", "x/assimp/BCN_Epileptic.X
 const char* const kBVHFiles[] = {"bvh/assimp/01_01.bvh", "bvh/assimp/Boxing_Toes.bvh",
                                  "bvh/pymo/AV_8Walk_Meredith_HVHA_Rep1.bvh"};
 
-bool exists(const std::string& path)
+zv_BenchTempDir& tempDir()
 {
-    return access(path.c_str(), R_OK) == 0;
+    static zv_BenchTempDir dir("xbvh");
+    return dir;
 }
 
 std::string writeTemp(const std::string& name, const std::string& text)
 {
-    const std::string path = "/tmp/zv_bench_" + std::to_string(getpid()) + "_" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    const std::string path = tempDir().path(name);
+    zv_BenchWriteFile(path, text);
     return path;
 }
 
 void readX(benchmark::State& state, const std::string& path)
 {
-    if (!exists(path)) {
-        state.SkipWithError("sample file not found");
-        return;
-    }
-    for (auto _ : state) {
-        zv_IndexFaceSet set;
-        if (!set.readD3DXFile(path, "", true))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(set.getPosSize());
-    }
+    zv_BenchReadX(state, path);
 }
 
 void readBVH(benchmark::State& state, const std::string& path)
 {
-    if (!exists(path)) {
-        state.SkipWithError("sample file not found");
-        return;
-    }
-    for (auto _ : state) {
-        zv_BVHMotion motion;
-        if (!motion.readBVHFile(path))
-            state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(motion.getFrameLength());
-    }
+    zv_BenchReadBVH(state, path);
 }
 
 void readAssimp(benchmark::State& state, const std::string& path)
 {
-    if (!exists(path)) {
-        state.SkipWithError("sample file not found");
-        return;
-    }
-    for (auto _ : state) {
-        const aiScene* scene = aiImportFile(path.c_str(), 0);
-        if (!scene)
-            state.SkipWithError("assimp refused the file");
-        benchmark::DoNotOptimize(scene);
-        aiReleaseImport(scene);
-    }
+    zv_BenchAssimp(state, path, 0u);
 }
 
 std::string gridX(int n)
@@ -322,14 +292,14 @@ BENCHMARK(BM_ReadXFrames)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    aiLogStream silent{};
-    (void)silent;
+    tempDir();
     for (const char* f : kXFiles) {
         const std::string path = kDir + "/" + f;
         benchmark::RegisterBenchmark((std::string("ReadX/") + f).c_str(), readX, path)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("AssimpX/") + f).c_str(), readAssimp, path)
             ->Unit(benchmark::kMillisecond);
+        zv_ComparePair(std::string("ReadX/") + f, std::string("AssimpX/") + f);
     }
     for (const char* f : kBVHFiles) {
         const std::string path = kDir + "/" + f;
@@ -337,9 +307,7 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("AssimpBVH/") + f).c_str(), readAssimp, path)
             ->Unit(benchmark::kMillisecond);
+        zv_ComparePair(std::string("ReadBVH/") + f, std::string("AssimpBVH/") + f);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zv_RunBenchmarks<zv_PairReporter>(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 using app_test::pick;
@@ -596,4 +597,62 @@ TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
     EXPECT_STREQ(app->panel->objectBrowser->text(1), "<base>");
     EXPECT_STREQ(app->panel->objectBrowser->text(2), "胴体");
     EXPECT_STREQ(app->panel->objectBrowser->text(3), "頭");
+}
+
+// The view at rest: turns with nothing changed draw nothing, and each kind of change the
+// picture depends on draws once more.
+TEST_F(AppLoopTest, TheViewDrawsOnlyWhenThePictureChanges)
+{
+    // A character in the scene, and the timeline shown over the view.
+    app_test::writeCharacterMQO("rest.mqo", {{"body", zv_Vector(0, 15, 0), zv_Vector(8, 12, 4)},
+                                             {"head", zv_Vector(0, 25, 0), zv_Vector(5, 6, 5)}});
+    seams().fileAnswers.push_back({"rest.mqo"});
+    app->panel->pendingCommand = CmdModelOpen;
+    ASSERT_TRUE(app->turn());
+    ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+    app->timeline.show();
+    // Turns until the picture settles.
+    auto turns = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(app->turn());
+    };
+    turns(10);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void(PantomoApp&)> apply;
+    };
+    const Change changes[] = {
+        {"model", [](PantomoApp& a) { a.slots[0].getJointModel(1)->glMoveTo(3.0, 15.0, 0.0); }},
+        {"material", [](PantomoApp& a) { a.gridModel.setLineColor(0.9f, 0.2f, 0.2f); }},
+        {"light",
+         [](PantomoApp& a) {
+             zv_Material m = *a.lightModel.getInheritedMaterial();
+             m.setDiffuse(0.3, 0.3, 0.3);
+             a.lightModel.setMaterial(m);
+         }},
+        {"camera", [](PantomoApp& a) { a.viewCamera.glMoveTo(-60.0, 70.0, 80.0); }},
+        {"overlay", [](PantomoApp& a) { a.scene.addOverlayModel(&a.cameraOverlay); }},
+        {"timeline",
+         [](PantomoApp& a) {
+             a.timeline.setCurrentFrame(40);
+             a.timeline.update(false);
+         }},
+        {"window size", [](PantomoApp& a) { a.mainWindow->size(1000, 760); }},
+        {"expose", [](PantomoApp& a) { a.view->damage(FL_DAMAGE_EXPOSE); }},
+    };
+    for (const Change& change : changes) {
+        const int before = app->view->getDrawCount();
+        turns(5);
+        EXPECT_EQ(app->view->getDrawCount(), before)
+            << "turns at rest before the " << change.what << " change";
+        EXPECT_FALSE(app->view->pictureChanged()) << change.what;
+        change.apply(*app);
+        turns(2);
+        EXPECT_GT(app->view->getDrawCount(), before) << "the " << change.what << " change drew nothing";
+        const int after = app->view->getDrawCount();
+        turns(5);
+        EXPECT_EQ(app->view->getDrawCount(), after) << "turns at rest after the " << change.what << " change";
+    }
 }

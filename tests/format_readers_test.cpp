@@ -5,6 +5,7 @@
 #include "zv_hrc_parser.h"
 #include "zv_index_face_set.h"
 #include "zv_rds_parser.h"
+#include "zv_reader_support.h"
 #include "zv_smf_parser.h"
 #include "zv_sorted_point_set.h"
 #include "zv_srf_parser.h"
@@ -13,12 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -744,4 +748,144 @@ TEST(ModelReaders, NonFiniteCoordinatesAreRefused)
             EXPECT_EQ(target.events.find('B'), std::string::npos) << c.reader << " " << number;
         }
     }
+}
+
+// ---------------------------------------------------------------- the shared line reader
+
+namespace {
+
+// The lines a reader takes from text, read one character at a time: pieces of at most
+// maxLength characters (0: no limit), each ending after a line break or at the limit.
+std::vector<std::string> linesByCharacter(const std::string& text, size_t maxLength)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        line.push_back(c);
+        if (c == '\n' || (maxLength > 0 && line.size() == maxLength)) {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+// Lines come out as a reader of single characters gives them, whatever the line lengths,
+// limits, zero bytes and block boundaries (the file is read in blocks of a megabyte).
+TEST(ReaderFile, LinesAsReadCharacterByCharacter)
+{
+    const std::string longLine((1u << 20) + 300, 'x');
+    const std::string block(1u << 20, 'y');
+    const std::string texts[] = {
+        "",
+        "one line without a break",
+        "a\nb\r\nc\r\n\n\nlast",
+        std::string("zero\0byte\n\0\n", 12),
+        longLine + "\nshort\n" + longLine,
+        block.substr(1) + "\n" + block + "\nz",
+        std::string(509, 'a') + "\n" + std::string(510, 'b') + "\n" + std::string(511, 'c') + "\n",
+    };
+    for (const std::string& text : texts) {
+        const std::string path = zv_test::tempFile("lines.txt", text);
+        for (int maxLength : {0, 1, 254, 510, 4096}) {
+            if (maxLength == 1 && text.size() > 4096)
+                continue; // a line per character: small texts show it
+            const std::vector<std::string> expected = linesByCharacter(text, static_cast<size_t>(maxLength));
+            for (int pass = 0; pass < 2; ++pass) {
+                zv_ReaderFile file(path);
+                ASSERT_TRUE(file.isOpen());
+                std::vector<std::string> got;
+                std::string line;
+                std::string_view view;
+                // Both forms, taken in turns; a second pass after rewinding.
+                for (int i = 0;; ++i) {
+                    if (i % 2 == 0 ? !file.readLine(&line, maxLength) : !file.nextLine(&view, maxLength))
+                        break;
+                    got.push_back(i % 2 == 0 ? line : std::string(view));
+                }
+                ASSERT_EQ(got.size(), expected.size())
+                    << "limit " << maxLength << ", text of " << text.size();
+                for (size_t k = 0; k < got.size(); ++k)
+                    ASSERT_EQ(got[k], expected[k]) << "line " << k << ", limit " << maxLength;
+                file.rewind();
+                ASSERT_TRUE(text.empty() || file.readLine(&line, maxLength));
+                if (!text.empty())
+                    EXPECT_EQ(line, expected.front());
+            }
+        }
+    }
+}
+
+// Numbers read as strtod and strtol read the same characters, bit for bit.
+TEST(ReaderNumbers, AsStrtodAndStrtol)
+{
+    const char* const words[] = {
+        "0",
+        "-0",
+        "1",
+        "-2.5",
+        "+3.25",
+        ".5",
+        "-.5e-3",
+        "5.",
+        "1e5",
+        "1E+05",
+        "1e",
+        "1e+",
+        "0x1p3",
+        "0X10",
+        "10x5",
+        "inf",
+        "-Infinity",
+        "nan",
+        "NaN(1)",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "4.9e-324",
+        "2.2250738585072011e-308",
+        "1.5abc",
+        "--1",
+        "-",
+        ".",
+        "",
+        " 7",
+        "\t-7",
+        "9.9.9",
+        "0.1000000000000000055511151231257827",
+        "123456789012345678901234567890",
+        "2147483647",
+        "2147483648",
+        "-2147483649",
+        "99999999999999999999",
+        "00012.50",
+        "1,5",
+        "e5",
+        "-e5",
+        "0e0",
+        "3.4028234663852886e38",
+        "3.5e38",
+    };
+    for (const char* w : words) {
+        const std::string word(w);
+        const char* begin = word.data();
+        const char* end = begin + word.size();
+        const double d = std::strtod(word.c_str(), nullptr);
+        const double got = zv_ToDouble(begin, end);
+        if (std::isnan(d))
+            EXPECT_TRUE(std::isnan(got)) << w;
+        else
+            EXPECT_EQ(std::memcmp(&d, &got, sizeof d), 0) << w << ": " << got << " for " << d;
+        const long l = std::strtol(word.c_str(), nullptr, 10);
+        const int expected = static_cast<int>(l < INT_MIN ? INT_MIN : l > INT_MAX ? INT_MAX : l);
+        EXPECT_EQ(zv_ToInt(begin, end), expected) << w;
+    }
+    // A word is read only up to its end, even when a digit follows in memory.
+    const std::string text = "12345";
+    EXPECT_EQ(zv_ToDouble(text.data(), text.data() + 2), 12.0);
+    EXPECT_EQ(zv_ToInt(text.data(), text.data() + 3), 123);
 }

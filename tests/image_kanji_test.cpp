@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -351,6 +353,146 @@ TEST(KanjiConverter, EndMarkerAlwaysReachesEncoder)
     cc.setEncoder(new OqaKcvEncoder_UCS(7, 0, true));
     // UTF-7 closes its open run at the end record.
     EXPECT_EQ(runBytes(cc, {0xE3, 0x81, 0x82}), (Bytes{'+', 'M', 'E', 'I', '-'}));
+}
+
+// Block conversion gives the bytes of byte-by-byte conversion, for pipelines that take the
+// table path and for those that cannot, with blocks cut anywhere (also inside a character).
+TEST(KanjiConverter, BlockConversionMatchesByteByByte)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CodeConverter&)> build;
+    };
+    const Case cases[] = {
+        {"SJIS to UTF-16",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new Oqa_SJISNtoUCS);
+             cc.setEncoder(new OqaKcvEncoder_UCS(16, 1, true));
+         }},
+        {"SJIS to UTF-16 with its mark",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new Oqa_SJISNtoUCS);
+             cc.setEncoder(new OqaKcvEncoder_UCS(16, 0, false));
+         }},
+        {"SJIS to UTF-8",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new Oqa_SJISNtoUCS);
+             cc.setEncoder(new OqaKcvEncoder_UCS(8, 1, true));
+         }},
+        {"SJIS to UTF-7",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new Oqa_SJISNtoUCS);
+             cc.setEncoder(new OqaKcvEncoder_UCS(7, 0, true));
+         }},
+        {"SJIS round trip",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new Oqa_SJISNtoUCS);
+             cc.addModule(new Oqa_UCStoSJISN(1));
+             cc.setEncoder(new OqaKcvEncoder_SJIS);
+         }},
+        {"SJIS with full-width kana",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new Oqa_SJISNtoUCS);
+             cc.addModule(new Oqa_HANtoZEN(0));
+             cc.setEncoder(new OqaKcvEncoder_UCS(8, 1, true));
+         }},
+        {"SJIS through a module of unknown state",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_SJIS);
+             cc.addModule(new FourTimes);
+             cc.setEncoder(new OqaKcvEncoder_UCS(8, 0, true));
+         }},
+        {"EUC-JP to UTF-16",
+         [](CodeConverter& cc) {
+             cc.setDecoder(new OqaKcvDecoder_EUC);
+             cc.addModule(new Oqa_EUCtoJIS);
+             cc.addModule(new Oqa_JIStoUCS(1));
+             cc.setEncoder(new OqaKcvEncoder_UCS(16, 1, true));
+         }},
+    };
+    // Every double-byte code in order, then bytes of a fixed pseudo-random stream, so that
+    // characters of every kind, bad trail bytes and lone lead bytes all come.
+    Bytes input;
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+        for (int trail = 0; trail <= 0xFF; trail += 3) {
+            input.push_back(static_cast<unsigned char>(lead));
+            input.push_back(static_cast<unsigned char>(trail));
+            input.push_back('a');
+        }
+    uint32_t seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        input.push_back(static_cast<unsigned char>(seed >> 16));
+    }
+    const size_t cuts[] = {1, 2, 3, 7, 509, 4096, input.size()};
+    for (const Case& c : cases) {
+        CodeConverter expected;
+        c.build(expected);
+        Bytes want(input.size() * 16, 0);
+        int wantCount = 0;
+        for (unsigned char b : input)
+            expected.convert(b, want.data(), &wantCount, int(want.size()));
+        for (size_t cut : cuts) {
+            CodeConverter cc;
+            c.build(cc);
+            Bytes got(want.size(), 0);
+            int gotCount = 0;
+            for (size_t at = 0; at < input.size(); at += cut)
+                cc.convertBlock(input.data() + at, std::min(cut, input.size() - at), got.data(), &gotCount,
+                                int(got.size()));
+            ASSERT_EQ(gotCount, wantCount) << c.name << ", blocks of " << cut;
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + gotCount, want.begin()))
+                << c.name << ", blocks of " << cut;
+        }
+    }
+}
+
+// A block whose output does not fit keeps what fits, as byte-by-byte conversion does, and
+// writes nothing past the room given.
+TEST(KanjiConverter, BlockConversionStopsAtCapacity)
+{
+    const Bytes text = {0x82, 0xA0, 'A', 0x82, 0xA2, 'B', 0xB1, 0x88, 0x9F};
+    for (int room = 0; room <= 20; ++room) {
+        CodeConverter byByte;
+        CodeConverter block;
+        for (CodeConverter* cc : {&byByte, &block}) {
+            cc->setDecoder(new OqaKcvDecoder_SJIS);
+            cc->addModule(new Oqa_SJISNtoUCS);
+            cc->setEncoder(new OqaKcvEncoder_UCS(8, 1, true));
+        }
+        Bytes want(32, 0xEE), got(32, 0xEE);
+        int wantCount = 0, gotCount = 0;
+        for (unsigned char b : text)
+            byByte.convert(b, want.data(), &wantCount, room);
+        block.convertBlock(text.data(), text.size(), got.data(), &gotCount, room);
+        EXPECT_EQ(gotCount, wantCount) << "room " << room;
+        EXPECT_EQ(got, want) << "room " << room;
+    }
+}
+
+// Installing another part forgets the results of the old pipeline.
+TEST(KanjiConverter, BlockConversionFollowsNewParts)
+{
+    const Bytes text = {0x82, 0xA0, 'A'};
+    CodeConverter cc;
+    cc.setDecoder(new OqaKcvDecoder_SJIS);
+    cc.addModule(new Oqa_SJISNtoUCS);
+    cc.setEncoder(new OqaKcvEncoder_UCS(8, 1, true));
+    Bytes out(16, 0);
+    int n = 0;
+    cc.convertBlock(text.data(), text.size(), out.data(), &n, 16);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + n), (Bytes{0xE3, 0x81, 0x82, 'A'}));
+    delete cc.setEncoder(new OqaKcvEncoder_UCS(16, 1, true));
+    n = 0;
+    cc.convertBlock(text.data(), text.size(), out.data(), &n, 16);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + n), (Bytes{0x42, 0x30, 'A', 0}));
 }
 
 // ------------------------------------------------------------------ tables

@@ -129,6 +129,19 @@ TEST(FrameController, KeepingUpReportsSixtyFramesASecond)
     }
 }
 
+// A waiting turn wakes a few times, not once a millisecond: wake-ups cost CPU at rest.
+TEST(FrameController, WaitingTurnsWakeAFewTimesAFrame)
+{
+    for (uint32_t work : {0u, 5u, 15u}) {
+        FakeClock clock(1000);
+        zv_FrameController fc;
+        LoopResult r = runLoop(fc, clock, 3000, work);
+        EXPECT_EQ(r.skipped, 0) << "work " << work;
+        EXPECT_NEAR(r.drawn, 180, 3) << "work " << work;
+        EXPECT_LE(r.sleeps, 2 * r.drawn) << "work " << work;
+    }
+}
+
 TEST(FrameController, SlowLoopSkipsDrawingButCountsEveryTurn)
 {
     FakeClock clock(0xFFFFFFFFu - 700);

@@ -1,14 +1,17 @@
 #include "zv_dxf_parser.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "zv_parser_data.h"
 #include "zv_reader_support.h"
 
 namespace {
 
+const int kMaxLine = 510;
+
 // Whether line holds word as a whole word.
-bool holds(const std::string& line, const char* word)
+bool holds(std::string_view line, const char* word)
 {
     return zv_FindWord(line, word, 0, line.size()) != std::string::npos;
 }
@@ -26,23 +29,110 @@ const CornerCode kCodes[] = {
     {"12", 2, 0}, {"22", 2, 1}, {"32", 2, 2}, {"13", 3, 0}, {"23", 3, 1}, {"33", 3, 2},
 };
 
-// Lines pass the head test when a 3DFACE entity gives codes 10, 20 and 30 in turn.
-bool headTest(zv_ReaderFile& file, std::string& line)
+bool isBlank(char c)
 {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A line as the scan sees it. Most lines of a DXF file are one number between blanks: then
+// the words it holds are that number alone, and codes are compared by value. Any other line
+// is searched word by word, in small letters.
+class DXFLine
+{
+public:
+    void set(std::string_view raw)
+    {
+        text = raw;
+        lowered = false;
+        const char* p = raw.data();
+        const char* end = p + raw.size();
+        while (p < end && isBlank(*p))
+            ++p;
+        const char* digits = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        digitCount = static_cast<size_t>(p - digits);
+        while (p < end && isBlank(*p))
+            ++p;
+        plain = digitCount > 0 && p == end;
+        if (plain)
+            number = std::string_view(digits, digitCount);
+    }
+
+    bool holds(const char* word)
+    {
+        if (plain)
+            return number == word;
+        return ::holds(lower(), word);
+    }
+
+    // The corner coordinate the line's group code sets, or null.
+    const CornerCode* cornerCode()
+    {
+        if (plain) {
+            if (number.size() != 2)
+                return nullptr;
+            const int tens = number[0] - '0';
+            const int units = number[1] - '0';
+            if (tens < 1 || tens > 3 || units > 3)
+                return nullptr;
+            return &kCodes[units * 3 + tens - 1];
+        }
+        for (const CornerCode& c : kCodes)
+            if (::holds(lower(), c.code))
+                return &c;
+        return nullptr;
+    }
+
+private:
+    std::string_view lower()
+    {
+        if (!lowered) {
+            text = zv_LowerCopy(text, buffer);
+            lowered = true;
+        }
+        return text;
+    }
+
+    std::string_view text;
+    std::string_view number;
+    size_t digitCount = 0;
+    bool plain = false;
+    bool lowered = false;
+    char buffer[kMaxLine];
+};
+
+// The first word of a value line read as a double.
+double valueOf(std::string_view value)
+{
+    const char* p = value.data();
+    const char* end = p + value.size();
+    while (p < end && zv_IsWordSeparator(*p))
+        ++p;
+    const char* word = p;
+    while (p < end && !zv_IsWordSeparator(*p))
+        ++p;
+    return zv_ToDouble(word, p);
+}
+
+// Lines pass the head test when a 3DFACE entity gives codes 10, 20 and 30 in turn.
+bool headTest(zv_ReaderFile& file, DXFLine& line)
+{
+    std::string_view raw;
     bool sawFace = false;
-    while (file.readLine(&line, 510)) {
-        zv_ToLower(&line);
+    while (file.nextLine(&raw, kMaxLine)) {
+        line.set(raw);
         if (!sawFace) {
-            sawFace = holds(line, "3dface");
+            sawFace = line.holds("3dface");
             continue;
         }
-        if (!holds(line, "10"))
+        if (!line.holds("10"))
             continue;
         for (const char* code : {"20", "30"}) {
-            if (!file.readLine(&line, 510) || !file.readLine(&line, 510))
+            if (!file.nextLine(&raw, kMaxLine) || !file.nextLine(&raw, kMaxLine))
                 return false;
-            zv_ToLower(&line);
-            if (!holds(line, code))
+            line.set(raw);
+            if (!line.holds(code))
                 return false;
         }
         return true;
@@ -61,21 +151,25 @@ bool zv_DXFParser::readDXFFile(std::string fileName, bool flag)
     zv_ReaderFile file(fileName, target, false);
     if (!file.isOpen())
         return false;
-    std::string line;
+    DXFLine line;
     if (!headTest(file, line))
         return false;
     file.rewind();
 
     zv_FaceGather gather(flag);
+    // Room for what a file of 3DFACEs with their twelve coordinates usually holds.
+    gather.reserveFor(file.fileSize(), 12, 40);
     // Corners keep their values from one 3DFACE to the next.
     double corner[4][3] = {};
     bool fourth = false;
     bool inFace = false;
-    std::string value;
-    while (file.readLine(&line, 510)) {
-        zv_ToLower(&line);
-        if (inFace && holds(line, "0")) {
-            std::vector<int> face;
+    std::string_view raw;
+    std::string_view value;
+    std::vector<int> face;
+    while (file.nextLine(&raw, kMaxLine)) {
+        line.set(raw);
+        if (inFace && line.holds("0")) {
+            face.clear();
             zv_Vector p[4];
             for (int i = 0; i < 4; i++)
                 p[i].set(corner[i][0], corner[i][1], corner[i][2]);
@@ -85,28 +179,24 @@ bool zv_DXFParser::readDXFFile(std::string fileName, bool flag)
             gather.addFace(face);
             inFace = false;
             fourth = false;
-            if (!file.readLine(&line, 510))
+            if (!file.nextLine(&raw, kMaxLine))
                 break;
-            zv_ToLower(&line);
+            line.set(raw);
         }
         if (!inFace) {
-            if (holds(line, "3dface")) {
+            if (line.holds("3dface")) {
                 inFace = true;
                 fourth = false;
             }
             continue;
         }
-        if (!file.readLine(&value, 510))
+        const CornerCode* code = line.cornerCode();
+        if (!file.nextLine(&value, kMaxLine))
             break;
-        for (const CornerCode& c : kCodes) {
-            if (holds(line, c.code)) {
-                size_t e;
-                const size_t b = zv_NextWord(value, 0, value.size(), &e);
-                corner[c.corner][c.axis] = zv_ToDouble(value.data() + b, value.data() + e);
-                if (c.corner == 3)
-                    fourth = true;
-                break;
-            }
+        if (code) {
+            corner[code->corner][code->axis] = valueOf(value);
+            if (code->corner == 3)
+                fourth = true;
         }
     }
     return gather.build(target, nullptr, flag ? 1 : 0, true);

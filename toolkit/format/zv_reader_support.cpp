@@ -1,14 +1,28 @@
 #include "zv_reader_support.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "zv_parser_data.h"
 #include "zv_platform_file.h"
+
+namespace {
+
+// Bytes read at a time; lines longer than this grow the block.
+const size_t kBlockSize = size_t(1) << 20;
+
+// The block of the last reader of this thread, kept for the next: fresh memory costs a page
+// fault per page, which for small files costs more than reading them.
+thread_local std::vector<char> spareBlock;
+
+} // namespace
 
 zv_ReaderFile::zv_ReaderFile(const std::string& fileName) : fp(zv_OpenRegularFile(fileName, "rb")) {}
 
@@ -26,27 +40,88 @@ zv_ReaderFile::~zv_ReaderFile()
 {
     if (fp)
         std::fclose(fp);
+    if (block.size() == kBlockSize && spareBlock.empty())
+        spareBlock.swap(block);
+}
+
+bool zv_ReaderFile::refill()
+{
+    if (!fp || ended)
+        return false;
+    if (head > 0) {
+        std::memmove(block.data(), block.data() + head, tail - head);
+        tail -= head;
+        head = 0;
+    }
+    if (block.empty() && spareBlock.size() == kBlockSize)
+        block.swap(spareBlock);
+    if (block.empty())
+        block.resize(kBlockSize);
+    else if (tail == block.size())
+        block.resize(block.size() * 2);
+    const size_t n = std::fread(block.data() + tail, 1, block.size() - tail, fp);
+    tail += n;
+    if (n == 0)
+        ended = true;
+    return n > 0;
+}
+
+bool zv_ReaderFile::nextLine(std::string_view* line, int maxLength)
+{
+    const size_t limit = maxLength > 0 ? static_cast<size_t>(maxLength) : SIZE_MAX;
+    size_t searched = 0; // bytes known to hold no line break
+    for (;;) {
+        const size_t available = std::min(tail - head, limit);
+        const char* begin = block.data() + head;
+        if (available > searched) {
+            const void* lf = std::memchr(begin + searched, '\n', available - searched);
+            if (lf) {
+                const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin) + 1;
+                *line = std::string_view(begin, length);
+                head += length;
+                return true;
+            }
+        }
+        searched = available;
+        // A piece of limit characters, or the last line without a line break.
+        if (available == limit || !refill()) {
+            if (available == 0) {
+                *line = std::string_view();
+                return false;
+            }
+            *line = std::string_view(block.data() + head, available);
+            head += available;
+            return true;
+        }
+    }
 }
 
 bool zv_ReaderFile::readLine(std::string* line, int maxLength)
 {
-    line->clear();
-    if (!fp)
+    std::string_view view;
+    if (!nextLine(&view, maxLength)) {
+        line->clear();
         return false;
-    const size_t limit = maxLength > 0 ? static_cast<size_t>(maxLength) : SIZE_MAX;
-    int c;
-    while (line->size() < limit && (c = getc_unlocked(fp)) != EOF) {
-        line->push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
     }
-    return !line->empty();
+    line->assign(view.data(), view.size());
+    return true;
+}
+
+size_t zv_ReaderFile::fileSize() const
+{
+    struct stat info;
+    if (!fp || fstat(fileno(fp), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+        return 0;
+    return static_cast<size_t>(info.st_size);
 }
 
 void zv_ReaderFile::rewind()
 {
-    if (fp)
-        std::rewind(fp);
+    if (!fp)
+        return;
+    std::rewind(fp);
+    head = tail = 0;
+    ended = false;
 }
 
 size_t zv_NextWord(const std::string& text, size_t from, size_t end, size_t* wordEnd)
@@ -92,8 +167,34 @@ bool isNeighbour(char c)
 
 } // namespace
 
+namespace {
+
+// Whether from_chars reads [begin, end) as strtod would: a plain decimal number, optionally
+// negative (strtod alone skips blanks, takes a plus, hexadecimal, infinities and NaNs).
+bool plainDecimal(const char* begin, const char* end)
+{
+    const char* p = begin;
+    if (p < end && *p == '-')
+        ++p;
+    return p < end && ((*p >= '0' && *p <= '9') || *p == '.');
+}
+
+bool isHexMark(const char* p, const char* end)
+{
+    return p < end && (*p == 'x' || *p == 'X');
+}
+
+} // namespace
+
 double zv_ToDouble(const char* begin, const char* end)
 {
+    if (plainDecimal(begin, end)) {
+        double value = 0.0;
+        const std::from_chars_result r = std::from_chars(begin, end, value);
+        // Out of range values and a "0x" prefix go to strtod.
+        if (r.ec == std::errc() && !isHexMark(r.ptr, end))
+            return value;
+    }
     return withCString(begin, end, [](const char* s) { return std::strtod(s, nullptr); });
 }
 
@@ -109,35 +210,59 @@ float zv_ToFloat(const char* begin, const char* end)
 
 int zv_ToInt(const char* begin, const char* end)
 {
-    return withCString(begin, end, [](const char* s) {
-        const long v = std::strtol(s, nullptr, 10);
-        return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
-    });
+    auto clamp = [](long v) { return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); };
+    const char* p = begin;
+    if (p < end && *p == '-')
+        ++p;
+    if (p < end && *p >= '0' && *p <= '9') {
+        long value = 0;
+        const std::from_chars_result r = std::from_chars(begin, end, value);
+        if (r.ec == std::errc())
+            return clamp(value);
+    }
+    return withCString(begin, end, [&](const char* s) { return clamp(std::strtol(s, nullptr, 10)); });
 }
 
-zv_Vector zv_ReadVector(const std::string& text, size_t from)
+zv_Vector zv_ReadVector(std::string_view text, size_t from)
 {
     double v[3] = {0.0, 0.0, 0.0};
-    size_t pos = from;
+    const char* p = text.data() + std::min(from, text.size());
+    const char* end = text.data() + text.size();
     for (double& value : v) {
-        size_t e;
-        size_t b = zv_NextWord(text, pos, text.size(), &e);
-        if (b >= e)
+        while (p < end && zv_IsWordSeparator(*p))
+            ++p;
+        const char* word = p;
+        while (p < end && !zv_IsWordSeparator(*p))
+            ++p;
+        if (word == p)
             break;
-        value = zv_ToDouble(text.data() + b, text.data() + e);
-        pos = e;
+        value = zv_ToDouble(word, p);
     }
     return zv_Vector(v[0], v[1], v[2]);
 }
 
-size_t zv_FindWord(const std::string& text, const char* word, size_t from, size_t end)
+zv_Vector zv_ReadVector(const std::string& text, size_t from)
+{
+    return zv_ReadVector(std::string_view(text), from);
+}
+
+std::string_view zv_LowerCopy(std::string_view text, char* out)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::string_view(out, text.size());
+}
+
+size_t zv_FindWord(std::string_view text, const char* word, size_t from, size_t end)
 {
     const size_t n = std::strlen(word);
     end = std::min(end, text.size());
     if (n == 0)
         return std::string::npos;
     // Only [from, end) is searched, so bounded searches stay linear in their range.
-    const std::string_view range(text.data(), end);
+    const std::string_view range = text.substr(0, end);
     while (from < end) {
         size_t pos = range.find(word, from, n);
         if (pos == std::string::npos)
@@ -150,6 +275,11 @@ size_t zv_FindWord(const std::string& text, const char* word, size_t from, size_
         from = pos + 1;
     }
     return std::string::npos;
+}
+
+size_t zv_FindWord(const std::string& text, const char* word, size_t from, size_t end)
+{
+    return zv_FindWord(std::string_view(text), word, from, end);
 }
 
 void zv_ToLower(std::string* text)
@@ -185,6 +315,14 @@ int zv_FaceGather::addVertex(const zv_Vector& p)
     }
     positions.push_back(p);
     return vertexCount();
+}
+
+void zv_FaceGather::reserveFor(size_t fileSize, size_t vertexBytes, size_t faceBytes)
+{
+    // Capped, so that a huge file asks for no absurd amount up front.
+    const size_t cap = size_t(1) << 24;
+    positions.reserve(std::min(cap, fileSize / std::max<size_t>(vertexBytes, 1)));
+    faces.reserve(std::min(cap, fileSize / std::max<size_t>(faceBytes, 1)));
 }
 
 bool zv_FaceGather::addFace(const std::vector<int>& face)

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zv_sorted_point_set.h"
@@ -12,7 +13,8 @@
 
 class zv_ParserData;
 
-// A model file opened for reading, closed by the destructor.
+// A model file opened for reading, closed by the destructor. It reads the file in large
+// blocks and hands out its lines from them.
 class zv_ReaderFile
 {
 public:
@@ -29,11 +31,23 @@ public:
     // characters comes in pieces of maxLength, each read as a line of its own (0: no limit).
     // A last line without a line break is returned as it stands. False at the end of the file.
     bool readLine(std::string* line, int maxLength);
+    // The same line as a view into the reader's block, valid until the next read or rewind.
+    bool nextLine(std::string_view* line, int maxLength);
     // Back to the start of the file.
     void rewind();
+    // The size of a regular file in bytes (0 for anything else).
+    size_t fileSize() const;
 
 private:
+    // Moves the unread bytes to the front and reads more after them; false when nothing
+    // more could be read.
+    bool refill();
+
     FILE* fp;
+    std::vector<char> block;
+    size_t head = 0; // first unread byte
+    size_t tail = 0; // end of the bytes read
+    bool ended = false;
 };
 
 // Separators of words in a line: blank, tab, CR, LF and comma.
@@ -47,16 +61,21 @@ inline bool zv_IsWordSeparator(char c)
 size_t zv_NextWord(const std::string& text, size_t from, size_t end, size_t* wordEnd);
 // The first word of text from position from on ("" when none).
 std::string zv_WordAt(const std::string& text, size_t from);
-// atof and atoi of the characters [begin, end) (0 for text that is no number; integers
-// are clamped to the int range).
+// atof and atoi of the characters [begin, end), as strtod and strtol read them (0 for text
+// that is no number; integers are clamped to the int range).
 double zv_ToDouble(const char* begin, const char* end);
 float zv_ToFloat(const char* begin, const char* end);
 int zv_ToInt(const char* begin, const char* end);
 // The first three words of text from position from on, read as doubles (missing ones 0).
 zv_Vector zv_ReadVector(const std::string& text, size_t from);
+zv_Vector zv_ReadVector(std::string_view text, size_t from);
+// The characters of text with "A" to "Z" made small, written to out (at least text.size()
+// bytes); the view of them.
+std::string_view zv_LowerCopy(std::string_view text, char* out);
 // Position of the first occurrence of word in text within [from, end) whose neighbours are
 // the text's ends or one of blank, tab, CR, LF, comma, braces and brackets; npos when none.
 size_t zv_FindWord(const std::string& text, const char* word, size_t from, size_t end);
+size_t zv_FindWord(std::string_view text, const char* word, size_t from, size_t end);
 // "A" to "Z" become small letters in place.
 void zv_ToLower(std::string* text);
 
@@ -76,6 +95,10 @@ public:
     // Appends the face unless it has fewer than three corners; answers whether it was kept.
     bool addFace(const std::vector<int>& face);
     int vertexCount() const { return static_cast<int>(positions.size()); }
+    // Room for the vertices and faces of a file of fileSize bytes when each vertex takes
+    // vertexBytes and each face faceBytes of it (room never used costs no memory; the lists
+    // grow as usual beyond it).
+    void reserveFor(size_t fileSize, size_t vertexBytes, size_t faceBytes);
     // Clears the target when clearFirst is set, then builds it from the gathered lists. False
     // without building when no face was gathered or a vertex was refused.
     bool build(zv_ParserData* target, const std::vector<int>* materialIDs, int flag, bool clearFirst);

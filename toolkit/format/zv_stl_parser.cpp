@@ -1,5 +1,8 @@
 #include "zv_stl_parser.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "zv_parser_data.h"
 #include "zv_reader_support.h"
 
@@ -12,23 +15,28 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
     zv_ReaderFile file(fileName, target, true);
     if (!file.isOpen())
         return false;
-    std::string line;
-    if (!file.readLine(&line, 510))
+    // Lines come in pieces of at most 510 characters, searched in small letters.
+    const int kMaxLine = 510;
+    char lowered[kMaxLine];
+    std::string_view raw;
+    if (!file.nextLine(&raw, kMaxLine))
         return false;
-    zv_ToLower(&line);
-    if (line.find("solid") == std::string::npos)
+    if (zv_LowerCopy(raw, lowered).find("solid") == std::string_view::npos)
         return false;
 
     zv_FaceGather gather(mergeFlag);
+    // A vertex line takes at least 13 bytes ("vertex 0 0 0" and its break), a facet at least
+    // its "outer" and "endloop" lines.
+    gather.reserveFor(file.fileSize(), 13, 14);
     std::vector<int> face;
     bool inLoop = false;
-    while (file.readLine(&line, 510)) {
-        zv_ToLower(&line);
-        if (line.find("outer") != std::string::npos) {
+    while (file.nextLine(&raw, kMaxLine)) {
+        const std::string_view line = zv_LowerCopy(raw, lowered);
+        if (line.find("outer") != std::string_view::npos) {
             if (inLoop)
                 return false;
             inLoop = true;
-        } else if (line.find("endloop") != std::string::npos) {
+        } else if (line.find("endloop") != std::string_view::npos) {
             if (!inLoop)
                 return false;
             gather.addFace(face);
@@ -36,7 +44,7 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
             inLoop = false;
         } else if (inLoop) {
             const size_t v = line.find("vertex");
-            if (v != std::string::npos)
+            if (v != std::string_view::npos)
                 face.push_back(gather.addVertex(zv_ReadVector(line, std::min(v + 7, line.size()))));
         }
     }

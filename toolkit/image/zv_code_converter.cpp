@@ -1,5 +1,6 @@
 #include "zv_code_converter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -113,8 +114,15 @@ void CodeConverter::init()
     encoderMax = 0;
 }
 
+void CodeConverter::forgetPlainResults()
+{
+    delete[] plainTable;
+    plainTable = nullptr;
+}
+
 OqaKcvDecoder* CodeConverter::setDecoder(OqaKcvDecoder* d)
 {
+    forgetPlainResults();
     OqaKcvDecoder* old = decoder;
     decoder = d;
     return old;
@@ -122,6 +130,7 @@ OqaKcvDecoder* CodeConverter::setDecoder(OqaKcvDecoder* d)
 
 OqaKcvEncoder* CodeConverter::setEncoder(OqaKcvEncoder* e)
 {
+    forgetPlainResults();
     OqaKcvEncoder* old = encoder;
     encoder = e;
     encoderMax = e ? e->getMaxOutput() : 0;
@@ -132,6 +141,7 @@ int CodeConverter::addModule(OqaConvModule* module)
 {
     if (!module)
         return -1;
+    forgetPlainResults();
     ModuleNode* node = new (std::nothrow) ModuleNode{module, nullptr};
     if (!node)
         return -2;
@@ -218,8 +228,78 @@ int CodeConverter::convert(int byte, unsigned char* output, int* count, int capa
     return *count - start;
 }
 
+bool CodeConverter::chainIsStateless() const
+{
+    if (!encoder->isStateless())
+        return false;
+    for (ModuleNode* n = chain; n; n = n->next)
+        if (!n->module->isStateless())
+            return false;
+    return true;
+}
+
+const CodeConverter::PlainResult& CodeConverter::plainResult(uint16_t key, const unsigned char* bytes,
+                                                             int length)
+{
+    PlainResult& r = plainTable[key];
+    if (r.length < 0) {
+        // The parts' own answer for these bytes, run once (the decoder is idle before and after).
+        unsigned char out[64];
+        int n = 0;
+        for (int i = 0; i < length; ++i)
+            convert(bytes[i], out, &n, int(sizeof out));
+        if (n <= int(sizeof r.bytes)) {
+            std::memcpy(r.bytes, out, size_t(n));
+            r.length = int8_t(n);
+        }
+    }
+    return r;
+}
+
+int CodeConverter::convertBlock(const unsigned char* in, size_t n, unsigned char* output, int* count,
+                                int capacity)
+{
+    if (!decoder || !encoder)
+        return -1;
+    int local = 0;
+    if (!count)
+        count = &local;
+    const int start = *count;
+    const size_t kRun = 1024;
+    uint16_t keys[kRun];
+    uint8_t lengths[kRun];
+    size_t pos = 0;
+    while (pos < n) {
+        size_t units =
+            output && chainIsStateless() ? decoder->splitPlain(in + pos, n - pos, keys, lengths, kRun) : 0;
+        if (units > 0 && !plainTable) {
+            plainTable = new PlainResult[65536];
+            for (size_t k = 0; k < 65536; ++k)
+                plainTable[k].length = -1;
+        }
+        size_t u = 0;
+        for (; u < units; ++u) {
+            const PlainResult& r = plainResult(keys[u], in + pos, lengths[u]);
+            // A result too long for the table, or one that does not fit: byte by byte.
+            if (r.length < 0 || capacity - *count < r.length)
+                break;
+            std::memcpy(output + *count, r.bytes, size_t(r.length));
+            *count += r.length;
+            pos += lengths[u];
+        }
+        if (u < units || units == 0) {
+            // One character the slow way, then try the table again.
+            const size_t stop = std::min(n, pos + (u < units ? lengths[u] : 1));
+            for (; pos < stop; ++pos)
+                convert(in[pos], output, count, capacity);
+        }
+    }
+    return *count - start;
+}
+
 void CodeConverter::clear()
 {
+    forgetPlainResults();
     delete decoder;
     delete encoder;
     while (chain) {
@@ -255,6 +335,31 @@ CodeChar* OqaKcvDecoder_SJIS::decode(int byte)
         return new CodeChar(byte, OqaKind_Kana);
     lead = byte;
     return nullptr;
+}
+
+size_t OqaKcvDecoder_SJIS::splitPlain(const unsigned char* in, size_t n, uint16_t* keys, uint8_t* lengths,
+                                      size_t max)
+{
+    if (lead >= 0)
+        return 0;
+    size_t units = 0;
+    size_t i = 0;
+    while (units < max && i < n) {
+        const unsigned char b = in[i];
+        if (b <= 0x7F || b >= 0xFD || (b >= 0xA1 && b <= 0xDF)) {
+            keys[units] = b;
+            lengths[units++] = 1;
+            ++i;
+        } else if (i + 1 < n) {
+            // Lead bytes are 0x80..0xA0 and 0xE0..0xFC, so these keys never meet the single ones.
+            keys[units] = uint16_t(b << 8 | in[i + 1]);
+            lengths[units++] = 2;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return units;
 }
 
 // ------------------------------------------------------------------- EUC-JP

@@ -70,6 +70,16 @@ public:
     virtual int getMaxOutput() const { return 1; }
     // The records for this byte (null for none); the caller owns them.
     virtual CodeChar* decode(int byte) = 0;
+    // For the converter's block path: splits the bytes [in, in + n) into whole characters,
+    // each of which decode() would turn into exactly one record that depends on its bytes
+    // alone, and writes for each its key (0..0xFFFF, one per distinct byte sequence) and its
+    // length into keys and lengths (room for max of each). Stops before anything else (and
+    // at once while a character is pending). Answers the number of characters; 0 by default.
+    virtual size_t splitPlain(const unsigned char* in, size_t n, uint16_t* keys, uint8_t* lengths, size_t max)
+    {
+        (void)in, (void)n, (void)keys, (void)lengths, (void)max;
+        return 0;
+    }
 };
 
 // Writes records as bytes.
@@ -82,6 +92,8 @@ public:
     // Writes the record at buffer + *count, advances *count and returns the
     // number of bytes written. The buffer holds at least getMaxOutput() bytes from there.
     virtual int encode(const CodeChar* rec, unsigned char* buffer, int* count) = 0;
+    // Whether the bytes of every record depend on that record alone from now on.
+    virtual bool isStateless() const { return false; }
 };
 
 // Rewrites records from one character set to another.
@@ -93,6 +105,8 @@ public:
     virtual int getExpansion() const { return 1; }
     // Takes the record over and returns the records it becomes (possibly the same one).
     virtual CodeChar* convert(CodeChar* rec) = 0;
+    // Whether what a record becomes depends on that record alone.
+    virtual bool isStateless() const { return false; }
 };
 
 // A decoder, a chain of modules and an encoder. Owns its parts from their
@@ -118,6 +132,12 @@ public:
     // output + *count, never past output + capacity; a record whose bytes would
     // not fit is dropped. Returns the bytes written, or -1 without decoder or encoder.
     int convert(int byte, unsigned char* output, int* count, int capacity);
+    // Converts n bytes (never the end of input) with the same result as convert() byte by
+    // byte. Runs of characters whose output depends on their bytes alone (a decoder that
+    // splits them, modules and encoder without state) are written from a table of the
+    // results met so far, without a call into the parts per byte. Installing a part empties
+    // the table; a part's settings must not change behind the converter's back.
+    int convertBlock(const unsigned char* in, size_t n, unsigned char* output, int* count, int capacity);
     // Deletes decoder, modules and encoder.
     void clear();
 
@@ -131,10 +151,21 @@ private:
     void runChain(CodeChar* rec, ModuleNode* node, unsigned char* output, int* count, int capacity);
     void encodeOne(CodeChar* rec, unsigned char* output, int* count, int capacity);
 
+    // The output of one character of the block path: up to 15 bytes, length -1 while unknown.
+    struct PlainResult
+    {
+        int8_t length;
+        unsigned char bytes[15];
+    };
+    bool chainIsStateless() const;
+    void forgetPlainResults();
+    const PlainResult& plainResult(uint16_t key, const unsigned char* bytes, int length);
+
     OqaKcvDecoder* decoder;
     ModuleNode* chain;
     OqaKcvEncoder* encoder;
-    int encoderMax; // the encoder's bytes per record, kept from setEncoder
+    int encoderMax;                    // the encoder's bytes per record, kept from setEncoder
+    PlainResult* plainTable = nullptr; // 65536 entries once the block path ran
 };
 
 // Shift-JIS: single bytes, half-width katakana and double-byte codes (kind 0).
@@ -142,6 +173,8 @@ class OqaKcvDecoder_SJIS : public OqaKcvDecoder
 {
 public:
     CodeChar* decode(int byte) override;
+    size_t splitPlain(const unsigned char* in, size_t n, uint16_t* keys, uint8_t* lengths,
+                      size_t max) override;
 
 private:
     int lead = -1;

@@ -10,6 +10,7 @@ class Oqa_EUCtoJIS : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // JIS (X 0201, X 0208, X 0212, ISO 8859 upper halves) to Unicode. Mode 1 also
@@ -21,6 +22,7 @@ class Oqa_JIStoUCS : public OqaConvModule
 public:
     explicit Oqa_JIStoUCS(int m = 1) : mode(m) {}
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 
 private:
     int32_t mode;
@@ -32,6 +34,7 @@ class Oqa_SJISNtoUCS : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // Unicode to Windows Shift-JIS: JIS X 0208 first, then the NEC special
@@ -42,6 +45,7 @@ class Oqa_UCStoSJISN : public OqaConvModule
 public:
     explicit Oqa_UCStoSJISN(int m = 0) : mode(m) {}
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 
 private:
     int32_t mode;
@@ -53,6 +57,7 @@ class OqaKcvEncoder_SJIS : public OqaKcvEncoder
 public:
     int getMaxOutput() const override { return 2; }
     int encode(const CodeChar* rec, unsigned char* buffer, int* count) override;
+    bool isStateless() const override { return true; }
 };
 
 // Writes records as UCS-4 (mode 0), UTF-7 (7), UTF-8 (8) or UTF-16 (16).
@@ -67,6 +72,8 @@ public:
     }
     int getMaxOutput() const override { return 8; }
     int encode(const CodeChar* rec, unsigned char* buffer, int* count) override;
+    // UTF-8 always; UTF-16 and UCS-4 once the mark is written; UTF-7 never (its runs).
+    bool isStateless() const override { return mode == 8 || ((mode == 16 || mode == 0) && markDone); }
 
     void setMode(int m) { mode = m; }
     int getMode() const { return mode; }
@@ -97,6 +104,7 @@ class Oqa_SJISAtoUCS : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // Unicode to JIS: ASCII (kind 1), U+00A5 and U+203E as JIS X 0201 Roman
@@ -114,6 +122,7 @@ public:
     };
     explicit Oqa_UCStoJIS(int m = 0) : mode(m) {}
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 
 private:
     int32_t mode;
@@ -126,6 +135,7 @@ class Oqa_UCStoSJISA : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // JIS to EUC-JP: a code above 0xFF gets its high bits set.
@@ -133,6 +143,7 @@ class Oqa_JIStoEUC : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // Shift-JIS as decoded to standard Shift-JIS: the duplicate Windows codes
@@ -142,6 +153,7 @@ class Oqa_SJISNtoSJIS : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // The same for Apple Shift-JIS: 0xFF, 0x8645, 0x864B and 0x8650 become their
@@ -150,6 +162,7 @@ class Oqa_SJISAtoSJIS : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 
 // Rewrites the line ends CR, LF and CR LF as CR (flag 1), LF (flag 2) or
@@ -198,24 +211,28 @@ class Oqa_JIS0208Check : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 // JIS X 0212 records.
 class Oqa_NoJIS0212 : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 // Half-width katakana: kind 3 and U+FF61..U+FF9F.
 class Oqa_NoHankaku : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 // Unicode characters outside JIS X 0208 other than codes up to 0x7E and U+00A5.
 class Oqa_JIS0208Only : public OqaConvModule
 {
 public:
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 };
 // ISO 8859 records; with keepLatin1Greek, ISO 8859-1 and -7 pass.
 class Oqa_NoISO8859 : public OqaConvModule
@@ -223,6 +240,7 @@ class Oqa_NoISO8859 : public OqaConvModule
 public:
     explicit Oqa_NoISO8859(bool keepLatin1Greek = false) : keep(keepLatin1Greek) {}
     CodeChar* convert(CodeChar* rec) override;
+    bool isStateless() const override { return true; }
 
 private:
     bool keep;

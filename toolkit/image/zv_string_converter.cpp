@@ -1,5 +1,6 @@
 #include "zv_string_converter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "zv_code_converter.h"
@@ -87,7 +88,8 @@ CodeConverter* zv_StringConverter::getSlot(int k)
         return nullptr;
     if (!slots[k]) {
         slots[k] = buildPipeline(kRecipes[k]);
-        const int need = slots[k]->getMaxOutputSize();
+        // Room for what a chunk of input can become.
+        const int need = slots[k]->getMaxOutputSize() * kChunk;
         if (capacity < need) {
             delete[] buffer;
             buffer = new unsigned char[size_t(need)];
@@ -102,9 +104,10 @@ void zv_StringConverter::convert(int k, const std::string& in, std::string* out)
     CodeConverter* cc = getSlot(k);
     if (!cc || !out)
         return;
-    for (unsigned char byte : in) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in.data());
+    for (size_t at = 0; at < in.size(); at += kChunk) {
         int count = 0;
-        cc->convert(byte, buffer, &count, capacity);
+        cc->convertBlock(bytes + at, std::min(in.size() - at, size_t(kChunk)), buffer, &count, capacity);
         if (count > 0)
             out->append(reinterpret_cast<const char*>(buffer), size_t(count));
     }
@@ -115,9 +118,10 @@ void zv_StringConverter::convertCodes(int k, const std::string& in, zv_UniStr* t
     CodeConverter* cc = getSlot(k);
     if (!cc || !target)
         return;
-    for (unsigned char byte : in) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(in.data());
+    for (size_t at = 0; at < in.size(); at += kChunk) {
         int count = 0;
-        cc->convert(byte, buffer, &count, capacity);
+        cc->convertBlock(bytes + at, std::min(in.size() - at, size_t(kChunk)), buffer, &count, capacity);
         for (int i = 0; i + 1 < count; i += 2)
             target->push(buffer[i] | buffer[i + 1] << 8);
     }

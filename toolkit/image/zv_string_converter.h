@@ -46,6 +46,9 @@ public:
     void teardown();
 
 private:
+    // Input bytes converted per call of the pipeline.
+    static const int kChunk = 512;
+
     CodeConverter* slots[SlotCount];
     unsigned char* buffer;
     int capacity;

@@ -51,8 +51,11 @@ void zv_FrameController::waitFrame()
     }
     if (!late) {
         uint32_t target = uint32_t(double(interval) * double(frameCount));
-        while (elapsedSince(startTime) <= target)
-            zv_SleepMs(1);
+        // One sleep to the last millisecond before the slot, then 1 ms steps: the frame
+        // starts as close to its slot as with 1 ms steps alone, with a few wake-ups a frame
+        // instead of one a millisecond (they cost CPU while the program rests).
+        for (uint32_t elapsed; (elapsed = elapsedSince(startTime)) <= target;)
+            zv_SleepMs(target - elapsed >= 2 ? target - elapsed : 1);
         drawFlag = true;
     }
     if (elapsedSince(startTime) >= 1000) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zv_frame_controller.h"
+#include "zv_picture_key.h"
 #include "zv_platform_screen.h"
 #include "zv_platform_time.h"
 #include "zv_render_engine.h"
@@ -81,7 +82,7 @@ void zv_Window::renderFrame()
         engine->drawScene(false);
         postDraw();
         engine->present();
-        drawn = true;
+        frameDrawn();
         return;
     }
     if (!valid()) {
@@ -98,7 +99,29 @@ void zv_Window::renderFrame()
             engine->drawScene(false);
     }
     postDraw();
+    frameDrawn();
+}
+
+uint64_t zv_Window::pictureKey() const
+{
+    uint64_t key = zv_PictureKey(scene);
+    for (uint64_t v :
+         {uint64_t(uint32_t(w())), uint64_t(uint32_t(h())), uint64_t(stereo), uint64_t(stereoOverlay)})
+        key = (key ^ v) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+    return key;
+}
+
+void zv_Window::frameDrawn()
+{
+    // Taken after drawing: drawing uploads changed images, which clears their update flags.
+    drawnKey = pictureKey();
     drawn = true;
+    ++drawCount;
+}
+
+bool zv_Window::pictureChanged() const
+{
+    return !drawn || pictureKey() != drawnKey;
 }
 
 void zv_Window::draw()
@@ -147,10 +170,11 @@ bool zv_Window::makeCurrent()
     return true;
 }
 
-void zv_Window::setScene(zv_DisplayList* scene)
+void zv_Window::setScene(zv_DisplayList* list)
 {
+    scene = list;
     if (engine)
-        engine->setScene(scene);
+        engine->setScene(list);
 }
 
 void zv_Window::resizeWindow(int x, int y, int w, int h)

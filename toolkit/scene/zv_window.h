@@ -95,6 +95,12 @@ public:
     void resizeWindow(int x, int y, int w, int h);
     // True once the window has been drawn.
     bool getDrawStatus() const { return drawn; }
+    // Frames drawn so far (by request or by the system, as after an expose).
+    int getDrawCount() const { return drawCount; }
+    // Whether a frame drawn now would differ from the last one drawn: the scene's picture
+    // (zv_PictureKey), the window's size or the stereo settings changed since. True before
+    // the first frame.
+    bool pictureChanged() const;
     // Asks FLTK for a redraw under the frame-rate control; false only when the
     // window has no parent widget. drawFlag false does nothing and answers true.
     bool drawWindow(bool drawFlag);
@@ -163,12 +169,18 @@ public:
     bool snapImageGDI(zv_Image* image);
 
 private:
+    uint64_t pictureKey() const;
+    void frameDrawn();
+
     bool makeCurrent();
     void renderFrame();
 
     zv_RenderEngine* engine;
     zv_Image snapPicture;
     bool drawn = false;
+    int drawCount = 0;
+    zv_DisplayList* scene = nullptr; // as given to setScene
+    uint64_t drawnKey = 0;           // the picture of the last frame drawn
     int width, height;
     int posX, posY;
     char lastKey = 0;

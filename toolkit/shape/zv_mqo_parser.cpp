@@ -858,9 +858,13 @@ bool zv_MQOParser::prepare()
 void zv_MQOParser::compact()
 {
     std::vector<int> newIndex(vertices.size(), -1);
-    for (int v : triangles)
+    size_t used = 0;
+    for (int v : triangles) {
+        used += newIndex[static_cast<size_t>(v)] < 0;
         newIndex[static_cast<size_t>(v)] = 0;
+    }
     usedVertices.clear();
+    usedVertices.reserve(used);
     int next = 0;
     for (size_t i = 0; i < vertices.size(); ++i) {
         if (newIndex[i] < 0)
