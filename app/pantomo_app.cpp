@@ -203,6 +203,7 @@ bool PantomoApp::turn()
         return Fl::wait() != 0 && !exitRequested;
     if (frameController.getDrawFlag())
         view->drawWindow(true);
+    panel->forgetPresses();
     if (Fl::check() == 0 || exitRequested)
         return false;
     if (!view->getDrawStatus())
