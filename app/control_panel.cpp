@@ -214,7 +214,9 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     posZInput = makeCoordinateInput(160, "Z");
     moveButton = makeButton(212, 32, 36, 16, "移動", 11);
 
-    poseGroup = new Fl_Group(0, 64, 256, 256);
+    // FLTK clips a group's events and redraws to its box: the box holds every
+    // row, from the Head row at y 56 to the loop check ending at y 294.
+    poseGroup = new Fl_Group(0, 56, 256, 240);
     headSlider = makeAngleSlider(56, "Head角");
     headEnterButton = makeButton(212, 56, 36, 16, "入力", 11);
     pitchSlider = makeAngleSlider(76, "Pitch角");
@@ -485,6 +487,7 @@ int ControlPanel::parentSetEdge()
 
 int ControlPanel::lockEdge()
 {
+    const bool wasActive = poseGroup->active() != 0;
     if (lockButton->value()) {
         poseGroup->activate();
         parentSetButton->value(0);
@@ -493,6 +496,9 @@ int ControlPanel::lockEdge()
         poseGroup->deactivate();
         parentSetButton->activate();
     }
+    // The whole panel, so no row keeps the look of the other state.
+    if ((poseGroup->active() != 0) != wasActive)
+        panelGroup->redraw();
     return lockMemory.read(lockButton->value() != 0);
 }
 
