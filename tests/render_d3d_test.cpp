@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -344,10 +346,9 @@ TEST_F(D3DEngine, LightsFromTheSceneAtMostEight)
     device->GetLight(0, &spot);
     device->GetLight(1, &point);
     EXPECT_EQ(spot.Type, D3DLIGHT_SPOT);
-    // The cone is twice the cut-off; the exponent is the falloff.
-    EXPECT_FLOAT_EQ(spot.Theta, 0.6f);
+    // The outer cone is twice the cut-off; the exponent makes a falloff band.
     EXPECT_FLOAT_EQ(spot.Phi, 0.6f);
-    EXPECT_FLOAT_EQ(spot.Falloff, 5.0f);
+    EXPECT_LT(spot.Theta, spot.Phi);
     EXPECT_EQ(point.Type, D3DLIGHT_POINT);
     EXPECT_FLOAT_EQ(point.Position.x, 1.0f);
     EXPECT_FLOAT_EQ(point.Attenuation0, 1.0f);
@@ -359,6 +360,158 @@ TEST_F(D3DEngine, LightsFromTheSceneAtMostEight)
     EXPECT_FALSE(engine->setupLights());
     device->GetLightEnable(0, &on);
     EXPECT_FALSE(on);
+}
+
+namespace {
+
+// A spot light's intensity at angle a off its axis, as OpenGL defines it.
+double glSpot(double a, double cutOff, double exponent)
+{
+    return a <= cutOff ? std::pow(std::cos(a), exponent) : 0.0;
+}
+
+// The same as Direct3D defines it for a D3DLIGHT9.
+double d3dSpot(double a, const D3DLIGHT9& l)
+{
+    const double inner = l.Theta / 2.0, outer = l.Phi / 2.0;
+    if (a <= inner)
+        return 1.0;
+    if (a > outer)
+        return 0.0;
+    return std::pow((std::cos(a) - std::cos(outer)) / (std::cos(inner) - std::cos(outer)), l.Falloff);
+}
+
+// The light a spot sends into the hemisphere it faces (per unit of azimuth).
+template <class Intensity> double lightSent(Intensity intensity)
+{
+    const int steps = 20000;
+    double sum = 0.0;
+    for (int i = 0; i < steps; i++) {
+        const double a = (i + 0.5) * (M_PI / 2) / steps;
+        sum += intensity(a) * std::sin(a) * (M_PI / 2) / steps;
+    }
+    return sum;
+}
+
+} // namespace
+
+// Direct3D's spot has a full inner cone and a falloff band out to the outer
+// cone, where OpenGL has cos^exponent up to its cut-off: the outer cone is
+// OpenGL's, and the band sends as much light as OpenGL's falloff.
+TEST_F(D3DEngine, SpotLightsFallOffAsInOpenGL)
+{
+    IDirect3DDevice9* device = zv_D3DGraphicsEngine::getDevice();
+    zv_Light spot(zv_SPOT_LIGHT);
+    zv_Model model(&spot);
+    scene.addModel(&model);
+    for (double cutOff : {0.1, M_PI / 16, 0.5, M_PI / 4, 1.2, M_PI / 2}) {
+        double lastEdgeLight = 2.0;
+        for (double exponent : {0.0, 0.5, 1.0, 3.0, 10.0, 40.0, 128.0, 500.0}) {
+            SCOPED_TRACE(testing::Message() << "cut-off " << cutOff << ", exponent " << exponent);
+            spot.setSpotCutOff(cutOff);
+            spot.setSpotExponent(exponent);
+            ASSERT_TRUE(engine->setupLights());
+            D3DLIGHT9 l{};
+            device->GetLight(0, &l);
+            ASSERT_EQ(l.Type, D3DLIGHT_SPOT);
+            EXPECT_FLOAT_EQ(l.Phi, float(2 * cutOff));
+            EXPECT_LE(l.Phi, float(M_PI));
+            EXPECT_GE(l.Theta, 0.0f);
+            EXPECT_GE(l.Falloff, 1.0f);
+            if (exponent == 0.0) {
+                EXPECT_FLOAT_EQ(l.Theta, l.Phi) << "OpenGL's hard edge";
+                continue;
+            }
+            EXPECT_LT(l.Theta, l.Phi) << "a band to fall off in";
+            // OpenGL takes exponents up to 128.
+            const double e = std::min(exponent, 128.0);
+            const double gl = lightSent([&](double a) { return glSpot(a, cutOff, e); });
+            const double d3d = lightSent([&](double a) { return d3dSpot(a, l); });
+            EXPECT_NEAR(d3d, gl, 0.01 * gl);
+            // More exponent, less light towards the edge.
+            const double edgeLight = d3dSpot(0.8 * cutOff, l);
+            EXPECT_LE(edgeLight, lastEdgeLight + 1e-6);
+            lastEdgeLight = edgeLight;
+        }
+    }
+    // A cut-off of 180 degrees lights every direction: a point light.
+    spot.setSpotCutOff(M_PI);
+    spot.setSpotExponent(10.0);
+    ASSERT_TRUE(engine->setupLights());
+    D3DLIGHT9 l{};
+    device->GetLight(0, &l);
+    EXPECT_EQ(l.Type, D3DLIGHT_POINT);
+    scene.removeModel(&model);
+}
+
+// A plane under spot lights of several cones and exponents: the Direct3D
+// engine's picture is the OpenGL engine's, soft edges included.
+TEST(D3DScene, SpotLightsLookAsInTheOpenGLEngine)
+{
+    zv_test::GLContext ctx(W, H);
+    ZV_REQUIRE_GL(ctx);
+    zv_Scene scene;
+    zv_IndexFaceSet plane;
+    zv_test::makeGrid(plane, 80, 9.0);
+    zv_Model planeModel(&plane);
+    zv_Material white;
+    white.setAmbient(0.0f, 0.0f, 0.0f);
+    white.setDiffuse(1.0f, 1.0f, 1.0f);
+    white.setSpecular(0.0f, 0.0f, 0.0f);
+    planeModel.setMaterial(white);
+    planeModel.setSmoothMode(true);
+    planeModel.glMoveTo(0, 0, -10);
+    scene.addModel(&planeModel);
+    zv_Light spot(zv_SPOT_LIGHT);
+    zv_Model spotModel(&spot);
+    zv_Material light = greyLight();
+    light.setAmbient(0.0f, 0.0f, 0.0f);
+    light.setDiffuse(1.0f, 1.0f, 1.0f);
+    spotModel.setMaterial(light);
+    spotModel.glMoveTo(0, 0, -4);
+    spotModel.glVec(0, 0, -1);
+    scene.addModel(&spotModel);
+    scene.setBackgroundColor(0.0f, 0.0f, 0.0f);
+    const struct
+    {
+        double cutOff, exponent;
+    } cases[] = {{0.35, 0.0}, {0.35, 3.0}, {0.5, 12.0}, {0.55, 40.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cut-off " << c.cutOff << ", exponent " << c.exponent);
+        spot.setSpotCutOff(c.cutOff);
+        spot.setSpotExponent(c.exponent);
+        std::vector<unsigned char> glFrame, d3dFrame;
+        {
+            zv_GraphicsEngine gl;
+            gl.init(W, H);
+            gl.setDefaultRenderState();
+            gl.setScene(&scene);
+            gl.drawScene(false);
+            gl.drawScene(false);
+            glFrame = ctx.frame();
+        }
+        {
+            TestWindow window;
+            zv_D3DGraphicsEngine d3d;
+            d3d.init(W, H);
+            ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
+            d3d.setDefaultRenderState();
+            d3d.setScene(&scene);
+            d3d.drawScene(false);
+            d3dFrame = ctx.frame();
+        }
+        // The same light in all, and the same pixels but for the edge's steps,
+        // which follow each engine's split of the quads.
+        const int centre = glFrame[(size_t(H / 2) * W + W / 2) * 4];
+        EXPECT_GT(centre, 100);
+        double glSum = 0.0, d3dSum = 0.0;
+        for (size_t i = 0; i < glFrame.size(); i += 4) {
+            glSum += glFrame[i];
+            d3dSum += d3dFrame[i];
+        }
+        EXPECT_NEAR(d3dSum, glSum, 0.02 * glSum);
+        EXPECT_LT(mismatch(glFrame, d3dFrame, 10), 0.03);
+    }
 }
 
 TEST_F(D3DEngine, UnlitFacesUseFullAmbientAndTheBlackDefaultLight)
