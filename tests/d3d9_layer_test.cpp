@@ -5,6 +5,7 @@
 #include "zv_d3d9.h"
 #include "zv_gl_test_support.h"
 #include "zv_matrix.h"
+#include "zv_spot_test_support.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -225,19 +226,6 @@ TEST(D3DXMatrix, LocalStackOperationsComposeAsOpenGLMatrixCalls)
     stack->Release();
 }
 
-// Light a spot sends per unit of azimuth: the intensity integrated over the
-// hemisphere it faces, with the solid angle's weight sin(a).
-template <class Intensity> double lightSent(Intensity intensity)
-{
-    const int steps = 20000;
-    double sum = 0.0;
-    for (int i = 0; i < steps; i++) {
-        const double a = (i + 0.5) * (M_PI / 2) / steps;
-        sum += intensity(a) * std::sin(a) * (M_PI / 2) / steps;
-    }
-    return sum;
-}
-
 // OpenGL's spot exponent for Direct3D's falloff band: cos^e over the outer
 // cone sends the light the band sends, as Direct3D defines it.
 TEST(D3DMappings, SpotBandsToOpenGLExponents)
@@ -250,18 +238,13 @@ TEST(D3DMappings, SpotBandsToOpenGLExponents)
     for (const auto& b : bands) {
         SCOPED_TRACE(testing::Message()
                      << "theta " << b.theta << ", phi " << b.phi << ", falloff " << b.falloff);
-        const double inner = b.theta / 2.0, outer = b.phi / 2.0;
-        const double band = lightSent([&](double a) {
-            if (a <= inner)
-                return 1.0;
-            if (a > outer)
-                return 0.0;
-            return std::pow((std::cos(a) - std::cos(outer)) / (std::cos(inner) - std::cos(outer)), b.falloff);
-        });
+        const double band = zv_test::lightSent(
+            [&](double a) { return zv_test::d3dSpotIntensity(a, b.theta, b.phi, b.falloff); });
         const float e = zv_D3DSpotExponent(b.theta, b.phi, b.falloff);
         EXPECT_GT(e, 0.0f);
         EXPECT_LE(e, 128.0f);
-        const double gl = lightSent([&](double a) { return a <= outer ? std::pow(std::cos(a), e) : 0.0; });
+        const double gl =
+            zv_test::lightSent([&](double a) { return zv_test::glSpotIntensity(a, b.phi / 2, e); });
         EXPECT_NEAR(gl, band, 0.005 * band);
     }
     // A band over the whole hemisphere is cos^falloff itself.

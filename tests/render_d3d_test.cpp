@@ -20,6 +20,7 @@
 #include "zv_primitives.h"
 #include "zv_solid.h"
 #include "zv_solid_test_support.h"
+#include "zv_spot_test_support.h"
 #include "zv_texture.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,19 @@ protected:
     zv_Scene scene;
     std::unique_ptr<zv_D3DGraphicsEngine> engine;
 };
+
+// The scene drawn once by a Direct3D-style engine of its own, read back.
+std::vector<unsigned char> d3dFrameOf(zv_test::GLContext& ctx, zv_DisplayList* scene)
+{
+    TestWindow window;
+    zv_D3DGraphicsEngine d3d;
+    d3d.init(W, H);
+    EXPECT_EQ(d3d.initDevice(&window, false), D3D_OK);
+    d3d.setDefaultRenderState();
+    d3d.setScene(scene);
+    d3d.drawScene(false);
+    return ctx.frame();
+}
 
 // Fraction of pixels whose channels differ by more than tol.
 double mismatch(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tol)
@@ -362,39 +376,6 @@ TEST_F(D3DEngine, LightsFromTheSceneAtMostEight)
     EXPECT_FALSE(on);
 }
 
-namespace {
-
-// A spot light's intensity at angle a off its axis, as OpenGL defines it.
-double glSpot(double a, double cutOff, double exponent)
-{
-    return a <= cutOff ? std::pow(std::cos(a), exponent) : 0.0;
-}
-
-// The same as Direct3D defines it for a D3DLIGHT9.
-double d3dSpot(double a, const D3DLIGHT9& l)
-{
-    const double inner = l.Theta / 2.0, outer = l.Phi / 2.0;
-    if (a <= inner)
-        return 1.0;
-    if (a > outer)
-        return 0.0;
-    return std::pow((std::cos(a) - std::cos(outer)) / (std::cos(inner) - std::cos(outer)), l.Falloff);
-}
-
-// The light a spot sends into the hemisphere it faces (per unit of azimuth).
-template <class Intensity> double lightSent(Intensity intensity)
-{
-    const int steps = 20000;
-    double sum = 0.0;
-    for (int i = 0; i < steps; i++) {
-        const double a = (i + 0.5) * (M_PI / 2) / steps;
-        sum += intensity(a) * std::sin(a) * (M_PI / 2) / steps;
-    }
-    return sum;
-}
-
-} // namespace
-
 // Direct3D's spot has a full inner cone and a falloff band out to the outer
 // cone, where OpenGL has cos^exponent up to its cut-off: the outer cone is
 // OpenGL's, and the band sends as much light as OpenGL's falloff.
@@ -425,11 +406,13 @@ TEST_F(D3DEngine, SpotLightsFallOffAsInOpenGL)
             EXPECT_LT(l.Theta, l.Phi) << "a band to fall off in";
             // OpenGL takes exponents up to 128.
             const double e = std::min(exponent, 128.0);
-            const double gl = lightSent([&](double a) { return glSpot(a, cutOff, e); });
-            const double d3d = lightSent([&](double a) { return d3dSpot(a, l); });
+            const double gl =
+                zv_test::lightSent([&](double a) { return zv_test::glSpotIntensity(a, cutOff, e); });
+            const double d3d = zv_test::lightSent(
+                [&](double a) { return zv_test::d3dSpotIntensity(a, l.Theta, l.Phi, l.Falloff); });
             EXPECT_NEAR(d3d, gl, 0.01 * gl);
             // More exponent, less light towards the edge.
-            const double edgeLight = d3dSpot(0.8 * cutOff, l);
+            const double edgeLight = zv_test::d3dSpotIntensity(0.8 * cutOff, l.Theta, l.Phi, l.Falloff);
             EXPECT_LE(edgeLight, lastEdgeLight + 1e-6);
             lastEdgeLight = edgeLight;
         }
@@ -490,16 +473,7 @@ TEST(D3DScene, SpotLightsLookAsInTheOpenGLEngine)
             gl.drawScene(false);
             glFrame = ctx.frame();
         }
-        {
-            TestWindow window;
-            zv_D3DGraphicsEngine d3d;
-            d3d.init(W, H);
-            ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
-            d3d.setDefaultRenderState();
-            d3d.setScene(&scene);
-            d3d.drawScene(false);
-            d3dFrame = ctx.frame();
-        }
+        d3dFrame = d3dFrameOf(ctx, &scene);
         // The same light in all, and the same pixels but for the edge's steps,
         // which follow each engine's split of the quads.
         const int centre = glFrame[(size_t(H / 2) * W + W / 2) * 4];
@@ -974,16 +948,7 @@ TEST(D3DScene, SolidsLookAsInTheOpenGLEngine)
             gl.drawScene(false);
             glFrame = ctx.frame();
         }
-        {
-            TestWindow window;
-            zv_D3DGraphicsEngine d3d;
-            d3d.init(W, H);
-            ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
-            d3d.setDefaultRenderState();
-            d3d.setScene(&s.scene);
-            d3d.drawScene(false);
-            d3dFrame = ctx.frame();
-        }
+        d3dFrame = d3dFrameOf(ctx, &s.scene);
         size_t drawn = 0;
         for (size_t i = 0; i + 3 < d3dFrame.size(); i += 4)
             if (d3dFrame[i] > 20 || d3dFrame[i + 1] > 20)
