@@ -159,9 +159,9 @@ Fl_Value_Slider* makeAngleSlider(int y, const char* label)
     return s;
 }
 
-Fl_Button* makeButton(int x, int y, int w, int h, const char* label, int labelSize)
+LatchedButton* makeButton(int x, int y, int w, int h, const char* label, int labelSize)
 {
-    Fl_Button* b = new Fl_Button(x, y, w, h, label);
+    LatchedButton* b = new LatchedButton(x, y, w, h, label);
     b->type(0);
     b->labelsize(labelSize);
     return b;
@@ -214,7 +214,9 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     posZInput = makeCoordinateInput(160, "Z");
     moveButton = makeButton(212, 32, 36, 16, "移動", 11);
 
-    poseGroup = new Fl_Group(0, 64, 256, 256);
+    // FLTK clips a group's events and redraws to its box: the box holds every
+    // row, from the Head row at y 56 to the loop check ending at y 294.
+    poseGroup = new Fl_Group(0, 56, 256, 240);
     headSlider = makeAngleSlider(56, "Head角");
     headEnterButton = makeButton(212, 56, 36, 16, "入力", 11);
     pitchSlider = makeAngleSlider(76, "Pitch角");
@@ -301,7 +303,7 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     objectBrowser->labelsize(10);
     // Object names come from files: a leading '@' is text, not a format code.
     objectBrowser->format_char(0);
-    keyDeselectButton = new Fl_Button(128, 348, 120, 20, "キー選択解除");
+    keyDeselectButton = new LatchedButton(128, 348, 120, 20, "キー選択解除");
     keyDeselectButton->value(0);
     keyDeselectButton->labelsize(10);
     keyPoseCheck = new Fl_Check_Button(128, 368, 120, 20, "キー選択で姿勢再現");
@@ -454,7 +456,7 @@ zv_Vector ControlPanel::readPosition() const
 
 bool ControlPanel::moveRequested()
 {
-    if (moveButton->value() != 1)
+    if (!moveButton->readDown())
         return false;
     for (Fl_Input* in : {posXInput, posYInput, posZInput}) {
         std::string text = in->value();
@@ -475,7 +477,7 @@ bool ControlPanel::isCtrlDown() const
 
 int ControlPanel::keyDeselectEdge()
 {
-    return keyDeselectMemory.read(keyDeselectButton->value() != 0);
+    return keyDeselectMemory.read(keyDeselectButton->readDown());
 }
 
 int ControlPanel::parentSetEdge()
@@ -485,6 +487,7 @@ int ControlPanel::parentSetEdge()
 
 int ControlPanel::lockEdge()
 {
+    const bool wasActive = poseGroup->active() != 0;
     if (lockButton->value()) {
         poseGroup->activate();
         parentSetButton->value(0);
@@ -493,6 +496,9 @@ int ControlPanel::lockEdge()
         poseGroup->deactivate();
         parentSetButton->activate();
     }
+    // The whole panel, so no row keeps the look of the other state.
+    if ((poseGroup->active() != 0) != wasActive)
+        panelGroup->redraw();
     return lockMemory.read(lockButton->value() != 0);
 }
 
@@ -500,7 +506,18 @@ int ControlPanel::keyButtonEdge(int index)
 {
     if (index < 0 || index > 2)
         return 0;
-    return edgeState(keyButtonPrevious[index], keyButtons[index]->value() != 0);
+    return edgeState(keyButtonPrevious[index], keyButtons[index]->readDown());
+}
+
+void ControlPanel::forgetPresses()
+{
+    for (LatchedButton* b :
+         {moveButton, headEnterButton, pitchEnterButton, bankEnterButton, keyDeselectButton})
+        b->clearLatch();
+    for (LatchedButton* b : scaleEnterButtons)
+        b->clearLatch();
+    for (LatchedButton* b : keyButtons)
+        b->clearLatch();
 }
 
 int ControlPanel::peekLockEdge() const
@@ -619,13 +636,16 @@ void ControlPanel::resetSlotChoice(const char* cameraLabel)
     slotChoice->add(cameraLabel);
 }
 
-void ControlPanel::promptAngle(Fl_Button* button, Fl_Value_Slider* slider, const char* prompt,
+void ControlPanel::promptAngle(LatchedButton* button, Fl_Value_Slider* slider, const char* prompt,
                                EdgeMemory& pressed)
 {
     if (!pressed.started) {
         pressed.started = true;
         pressed.previous = button->value() != 0;
     }
+    // A click that came and went within one dispatch counts as a press.
+    if (button->readDown() && button->value() == 0)
+        pressed.previous = true;
     // A release the polling missed still ends the press.
     if (!appSeams().leftButtonEventState())
         button->value(0);
@@ -667,8 +687,11 @@ void ControlPanel::adaptUpperBound(Fl_Value_Slider* slider)
 
 void ControlPanel::promptScale(int axis)
 {
-    Fl_Button* button = scaleEnterButtons[axis];
+    LatchedButton* button = scaleEnterButtons[axis];
     Fl_Value_Slider* slider = scaleSliders[axis];
+    // A click that came and went within one dispatch counts as a press.
+    if (button->readDown() && button->value() == 0)
+        scalePressed[axis] = true;
     bool leftDown = appSeams().leftButtonEventState();
     if (!leftDown)
         button->value(0);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "latched_button.h"
 #include "zv_vector.h"
 
 class Fl_Browser;
@@ -155,6 +156,9 @@ public:
     int peekLockEdge() const;
     // 0 add, 1 change, 2 delete.
     int keyButtonEdge(int index);
+    // Forgets the presses of the polled buttons that no reading took; the loop
+    // calls it before each event dispatch, so a click counts only in its turn.
+    void forgetPresses();
 
     // Widget writes.
     int showSelectedSlot();
@@ -191,22 +195,22 @@ public:
     Fl_Input* posXInput = nullptr;
     Fl_Input* posYInput = nullptr;
     Fl_Input* posZInput = nullptr;
-    Fl_Button* moveButton = nullptr;
+    LatchedButton* moveButton = nullptr;
     Fl_Value_Slider* headSlider = nullptr;
     Fl_Value_Slider* pitchSlider = nullptr;
     Fl_Value_Slider* bankSlider = nullptr;
-    Fl_Button* headEnterButton = nullptr;
-    Fl_Button* pitchEnterButton = nullptr;
-    Fl_Button* bankEnterButton = nullptr;
+    LatchedButton* headEnterButton = nullptr;
+    LatchedButton* pitchEnterButton = nullptr;
+    LatchedButton* bankEnterButton = nullptr;
     Fl_Check_Button* localCheck = nullptr;
     std::array<Fl_Value_Slider*, 3> scaleSliders{};
-    std::array<Fl_Button*, 3> scaleEnterButtons{};
+    std::array<LatchedButton*, 3> scaleEnterButtons{};
     Fl_Check_Button* syncScaleCheck = nullptr;
     zv_Vector scale;
     Fl_Int_Input* frameCountInput = nullptr;
     Fl_Choice* interpolationChoice = nullptr;
     Fl_Value_Slider* frameSlider = nullptr;
-    std::array<Fl_Button*, 3> keyButtons{};
+    std::array<LatchedButton*, 3> keyButtons{};
     Fl_Check_Button* globalEditCheck = nullptr;
     Fl_Check_Button* loopCheck = nullptr;
     Fl_Button* playButton = nullptr;
@@ -219,20 +223,20 @@ public:
     Fl_Choice* slotChoice = nullptr;
     Fl_Multi_Browser* objectBrowser = nullptr;
     Fl_Multi_Browser* keyframeBrowser = nullptr;
-    Fl_Button* keyDeselectButton = nullptr;
+    LatchedButton* keyDeselectButton = nullptr;
     Fl_Check_Button* keyPoseCheck = nullptr;
     Fl_Output* statusLine = nullptr;
 
     // The scene dialog's widgets, made when the dialog is built.
     Fl_Window* sceneDialogWindow = nullptr;
     std::vector<Fl_Input*> sceneFileInputs;
-    std::vector<Fl_Button*> sceneFileButtons;
-    Fl_Button* sceneOkButton = nullptr;
-    Fl_Button* sceneCancelButton = nullptr;
+    std::vector<LatchedButton*> sceneFileButtons;
+    LatchedButton* sceneOkButton = nullptr;
+    LatchedButton* sceneCancelButton = nullptr;
 
 private:
     // The "入力" prompt of one slider; pressed is the remembered button state.
-    void promptAngle(Fl_Button* button, Fl_Value_Slider* slider, const char* prompt, EdgeMemory& pressed);
+    void promptAngle(LatchedButton* button, Fl_Value_Slider* slider, const char* prompt, EdgeMemory& pressed);
     void promptScale(int axis);
     void adaptUpperBound(Fl_Value_Slider* slider);
 

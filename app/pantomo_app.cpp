@@ -6,6 +6,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
@@ -42,6 +43,24 @@ Fl_Window* makeMainWindow()
     return new Fl_Window(960, 720, windowTitle);
 }
 
+// The program whose menu takes key presses before any widget does.
+PantomoApp* shortcutApp = nullptr;
+
+// FLTK hands a key to the focused widget first, and a text field keeps
+// Ctrl+I, Ctrl+J, Ctrl+M, Ctrl+Z and Ctrl+V as editing keys: the main
+// window's keys are offered to the menu's shortcuts before that, so every
+// shortcut works whatever widget has the focus. Dialogs and open menus keep
+// their keys.
+int dispatchWithShortcutsFirst(int event, Fl_Window* window)
+{
+    PantomoApp* app = shortcutApp;
+    if (app && event == FL_KEYBOARD && window && window->top_window() == app->mainWindow.get() &&
+        !Fl::modal() && !Fl::grab() && app->panel->menuBar->visible_r() &&
+        app->panel->menuBar->test_shortcut())
+        return 1;
+    return Fl::handle_(event, window);
+}
+
 // A menu label as shown to the user: without its mnemonic marks.
 std::string plainLabel(const std::string& label)
 {
@@ -68,6 +87,10 @@ PantomoApp::PantomoApp()
 
 PantomoApp::~PantomoApp()
 {
+    if (shortcutApp == this) {
+        shortcutApp = nullptr;
+        Fl::event_dispatch(nullptr);
+    }
     zv_EndTimerPeriod();
     // Nothing of the scene is drawn once the shutdown has begun.
     if (view)
@@ -87,6 +110,8 @@ void PantomoApp::startUp()
     mainWindow->end();
     mainWindow->size_range(960, 720, 0, 0);
     mainWindow->callback(onMainWindowClose, this);
+    shortcutApp = this;
+    Fl::event_dispatch(dispatchWithShortcutsFirst);
     mainWindow->show();
     view->show();
     markerSphere.makeSphere(4, 1.0);
@@ -204,6 +229,7 @@ bool PantomoApp::turn()
     // A turn draws only when the picture would change; exposes draw on their own.
     if (frameController.getDrawFlag() && view->pictureChanged())
         view->drawWindow(true);
+    panel->forgetPresses();
     if (Fl::check() == 0 || exitRequested)
         return false;
     if (!view->getDrawStatus())

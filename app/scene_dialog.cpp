@@ -64,10 +64,10 @@ SceneDialog::SceneDialog(ControlPanel& panel) : waitEvent([] { return Fl::wait()
             label = kKinds[i % 3];
         input->copy_label(label.c_str());
         panel.sceneFileInputs[static_cast<size_t>(i)] = input;
-        panel.sceneFileButtons[static_cast<size_t>(i)] = new Fl_Button(560, y, 60, 20, "Select");
+        panel.sceneFileButtons[static_cast<size_t>(i)] = new LatchedButton(560, y, 60, 20, "Select");
     }
-    panel.sceneOkButton = new Fl_Button(250, 600, 80, 20, "OK");
-    panel.sceneCancelButton = new Fl_Button(350, 600, 80, 20, "Cancel");
+    panel.sceneOkButton = new LatchedButton(250, 600, 80, 20, "OK");
+    panel.sceneCancelButton = new LatchedButton(350, 600, 80, 20, "Cancel");
     window->end();
     window->hide();
     Fl_Group::current(current);
@@ -109,8 +109,19 @@ void SceneDialog::setRow(int row, const std::string& text, bool updateLabel)
 void SceneDialog::close()
 {
     panel.sceneDialogWindow->hide();
-    panel.sceneOkButton->value(0);
-    panel.sceneCancelButton->value(0);
+    forgetPresses();
+}
+
+void SceneDialog::forgetPresses()
+{
+    for (LatchedButton* b : panel.sceneFileButtons) {
+        b->value(0);
+        b->clearLatch();
+    }
+    for (LatchedButton* b : {panel.sceneOkButton, panel.sceneCancelButton}) {
+        b->value(0);
+        b->clearLatch();
+    }
 }
 
 bool SceneDialog::run(SlotInfos& slotInfos, bool load, const std::string& path)
@@ -132,15 +143,16 @@ bool SceneDialog::run(SlotInfos& slotInfos, bool load, const std::string& path)
             setRow(i, slotName(slotInfos, i), false);
     }
 
+    forgetPresses();
     window->show();
     for (;;) {
         if (waitEvent() == 0)
             return false;
-        if (!window->visible() || panel.sceneCancelButton->value()) {
+        if (!window->visible() || panel.sceneCancelButton->readDown()) {
             close();
             return false;
         }
-        if (panel.sceneOkButton->value()) {
+        if (panel.sceneOkButton->readDown()) {
             panel.sceneOkButton->value(0);
             if (load ? acceptLoad() : acceptSave(slotInfos)) {
                 for (int i = 0; i < kSceneNameCount; ++i)
@@ -150,8 +162,8 @@ bool SceneDialog::run(SlotInfos& slotInfos, bool load, const std::string& path)
             }
         }
         for (int i = 0; i < kSceneNameCount; ++i) {
-            Fl_Button* select = panel.sceneFileButtons[static_cast<size_t>(i)];
-            if (select->value()) {
+            LatchedButton* select = panel.sceneFileButtons[static_cast<size_t>(i)];
+            if (select->readDown()) {
                 select->value(0);
                 chooseFile(i, load);
             }

@@ -50,6 +50,8 @@ private:
     bool acceptSave(const SlotInfos& slotInfos);
     void chooseFile(int row, bool load);
     void close();
+    // Releases the buttons and forgets presses they remember.
+    void forgetPresses();
 
     ControlPanel& panel;
 };

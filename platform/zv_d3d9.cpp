@@ -37,6 +37,14 @@
 // Core since OpenGL 3.2 and exported by Mesa's libraries, but declared only
 // by the extension headers.
 extern "C" void glProvokingVertex(GLenum mode);
+#ifndef GL_FOG_COORD_SRC
+#define GL_FOG_COORD_SRC 0x8450
+#define GL_FOG_COORD 0x8451
+#define GL_FRAGMENT_DEPTH 0x8452
+#define GL_FOG_COORD_ARRAY 0x8457
+#endif
+// Core since OpenGL 1.4; declared only by the extension headers.
+extern "C" void glFogCoordPointer(GLenum type, GLsizei stride, const void* pointer);
 #ifndef GL_COMBINE
 #define GL_COMBINE 0x8570
 #define GL_COMBINE_RGB 0x8571
@@ -296,13 +304,23 @@ void applyLights(IDirect3DDevice9* d)
             glLightfv(id, GL_SPOT_DIRECTION, &l.Direction.x);
             const float cutoff = std::min(90.0f, std::max(0.0f, l.Phi * 0.5f * 57.29578f));
             glLightf(id, GL_SPOT_CUTOFF, cutoff);
-            glLightf(id, GL_SPOT_EXPONENT,
-                     l.Theta < l.Phi ? std::min(128.0f, std::max(0.0f, l.Falloff)) : 0.0f);
+            glLightf(id, GL_SPOT_EXPONENT, d->spotExponents[i]);
         } else {
             glLightf(id, GL_SPOT_CUTOFF, 180.0f);
             glLightf(id, GL_SPOT_EXPONENT, 0.0f);
         }
     }
+}
+
+// Whether pixel fog follows the depth 0..1: table fog under an affine
+// projection (fourth column 0, 0, 0, 1), where Direct3D has no eye-relative
+// depth to use.
+bool depthFog(const IDirect3DDevice9* d)
+{
+    const DWORD* rs = d->renderStates;
+    const D3DMATRIX& p = d->projection;
+    return rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE && p.m[0][3] == 0.0f &&
+           p.m[1][3] == 0.0f && p.m[2][3] == 0.0f && p.m[3][3] == 1.0f;
 }
 
 // The whole device state into the current OpenGL context.
@@ -389,6 +407,9 @@ void applyState(IDirect3DDevice9* d, DWORD fvf)
         rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
     if (rs[D3DRS_FOGENABLE] && table >= D3DFOG_EXP && table <= D3DFOG_LINEAR) {
         glEnable(GL_FOG);
+        // Pixel fog of an affine projection follows the depth 0..1, handed
+        // over per vertex by DrawPrimitiveUP; any other fog the eye distance.
+        glFogi(GL_FOG_COORD_SRC, depthFog(d) ? GL_FOG_COORD : GL_FRAGMENT_DEPTH);
         glFogi(GL_FOG_MODE, table == D3DFOG_EXP ? GL_EXP : table == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
         glFogf(GL_FOG_START, floatOf(rs[D3DRS_FOGSTART]));
         glFogf(GL_FOG_END, floatOf(rs[D3DRS_FOGEND]));
@@ -766,6 +787,8 @@ HRESULT IDirect3DDevice9::SetLight(DWORD index, const D3DLIGHT9* light)
     if (!light || index >= 8)
         return D3DERR_INVALIDCALL;
     lights[index] = *light;
+    spotExponents[index] =
+        light->Type == D3DLIGHT_SPOT ? zv_D3DSpotExponent(light->Theta, light->Phi, light->Falloff) : 0.0f;
     // Kept, but a light of no known type lights nothing.
     return light->Type >= D3DLIGHT_POINT && light->Type <= D3DLIGHT_DIRECTIONAL ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -969,6 +992,23 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
         glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), base + offset);
     } else
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // Depth fog: each vertex's depth after projection and viewport.
+    const bool depthFogged = depthFog(this);
+    if (depthFogged) {
+        D3DXMATRIX m;
+        const D3DXMATRIX w(world), v(view), p(projection);
+        D3DXMatrixMultiply(&m, &w, &v);
+        D3DXMatrixMultiply(&m, &m, &p);
+        fogDepths.resize(count);
+        for (UINT i = 0; i < count; i++) {
+            float at[3];
+            std::memcpy(at, base + size_t(i) * stride, sizeof at);
+            const float z = at[0] * m.m[0][2] + at[1] * m.m[1][2] + at[2] * m.m[2][2] + m.m[3][2];
+            fogDepths[i] = viewport.MinZ + z * (viewport.MaxZ - viewport.MinZ);
+        }
+        glEnableClientState(GL_FOG_COORD_ARRAY);
+        glFogCoordPointer(GL_FLOAT, 0, fogDepths.data());
+    }
     // Flat shading takes a triangle's first vertex (a fan's first after the
     // hub); OpenGL's own convention is given back for other drawing in the context.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -978,10 +1018,35 @@ HRESULT IDirect3DDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveC
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_FOG_COORD_ARRAY);
+    if (depthFogged)
+        glFogi(GL_FOG_COORD_SRC, GL_FRAGMENT_DEPTH);
     return D3D_OK;
 }
 
 // ---- mappings ----
+
+float zv_D3DSpotExponent(float theta, float phi, float falloff)
+{
+    // Light within the cone per unit of azimuth: the integral of the
+    // intensity over cos(angle), from the outer cone's cosine up to 1.
+    const double outer = std::cos(std::min(double(phi), 3.14159265358979323846) * 0.5);
+    const double inner = std::cos(std::max(0.0, double(theta)) * 0.5);
+    if (!(theta < phi) || !(falloff > 0.0f))
+        return 0.0f;
+    const double band = (1.0 - inner) + (inner - outer) / (double(falloff) + 1.0);
+    auto glLight = [outer](double e) { return (1.0 - std::pow(outer, e + 1.0)) / (e + 1.0); };
+    if (band >= glLight(0.0))
+        return 0.0f;
+    if (band <= glLight(128.0))
+        return 128.0f;
+    double low = 0.0, high = 128.0;
+    for (int i = 0; i < 48; i++) {
+        const double mid = 0.5 * (low + high);
+        (glLight(mid) > band ? low : high) = mid;
+    }
+    return float(0.5 * (low + high));
+}
 
 unsigned int zv_D3DCompareToGL(DWORD func)
 {

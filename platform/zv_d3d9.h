@@ -8,11 +8,14 @@
 // texture stage 0 and sampler 0 state, DrawPrimitiveUP of the XYZ, NORMAL,
 // PSIZE, DIFFUSE (BGRA D3DCOLOR) and TEX1 vertex formats, Clear, Present,
 // matrix stacks and the matrix helpers, and saving a surface as a 24-bit BMP
-// file in memory.
+// file in memory. Pixel fog follows the eye-relative depth under a
+// perspective projection and the depth 0..1 under an affine one (a fourth
+// projection column of 0, 0, 0, 1), as Direct3D chooses.
 // Lacks: stages above 0, vertex and index buffers, shaders, stencil, fullscreen
 // modes, point sprites and wide lines (lines are one pixel), Range of lights,
-// and the exact spot falloff curve (the outer cone is kept; the falloff is used
-// as OpenGL's spot exponent when the inner cone is narrower). Device loss never
+// and the exact spot falloff curve: the outer cone is kept, and the band
+// between the cones becomes the OpenGL spot exponent whose falloff over the
+// outer cone gives as much light (zv_D3DSpotExponent). Device loss never
 // happens by itself: the test switches below make it happen.
 #pragma once
 
@@ -516,12 +519,14 @@ public:
     D3DVIEWPORT9 viewport{};
     D3DLIGHT9 lights[8] = {};
     bool lightOn[8] = {};
+    float spotExponents[8] = {}; // OpenGL's stand-in for each spot light's falloff band
     D3DMATERIAL9 material{};
     IDirect3DTexture9* texture0 = nullptr; // counted
     DWORD stageStates[8] = {};
     DWORD samplerStates[8] = {};
     DWORD fvf = 0;
     std::vector<float> scratch;
+    std::vector<float> fogDepths; // per vertex, for depth fog
 };
 
 class IDirect3D9 : public zv_D3DUnknown
@@ -591,6 +596,11 @@ D3DXMATRIX* D3DXMatrixLookAtRH(D3DXMATRIX* out, const D3DXVECTOR3* eye, const D3
 unsigned int zv_D3DCompareToGL(DWORD func);
 unsigned int zv_D3DBlendToGL(DWORD blend);
 unsigned int zv_D3DPrimitiveToGL(D3DPRIMITIVETYPE type);
+// The OpenGL spot exponent (0 to 128) for a spot light of inner cone theta,
+// outer cone phi (whole angles in radians) and falloff: over the outer cone
+// cos^e carries as much light as Direct3D's band does. 0 when the band is
+// empty (theta >= phi): full light within the cone, none outside.
+float zv_D3DSpotExponent(float theta, float phi, float falloff);
 // Vertices drawn for primitiveCount primitives.
 UINT zv_D3DVertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 // Sampler: address mode to wrap mode; filters to the minifying filter.

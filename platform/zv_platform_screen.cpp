@@ -4,6 +4,8 @@
 #include <FL/x.H>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+
 namespace {
 
 bool copyFailed = false;
@@ -43,8 +45,11 @@ unsigned char channel(unsigned long pixel, int shift, int bits)
 
 } // namespace
 
-bool zv_CopyWindowPixels(Fl_Window* window, int* width, int* height, std::vector<unsigned char>* rgba)
+bool zv_CopyWindowPixels(Fl_Window* window, int* width, int* height, std::vector<unsigned char>* rgba,
+                         bool* whole)
 {
+    if (whole)
+        *whole = false;
     if (!rgba || !width || !height)
         return false;
     rgba->clear();
@@ -59,7 +64,24 @@ bool zv_CopyWindowPixels(Fl_Window* window, int* width, int* height, std::vector
     XSync(fl_display, False);
     copyFailed = false;
     XErrorHandler previous = XSetErrorHandler(recordError);
-    XImage* image = XGetImage(fl_display, xid, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    // The server copies only what lies on the screen: the window's rectangle
+    // clipped to the root window.
+    XImage* image = nullptr;
+    XWindowAttributes root;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (XGetWindowAttributes(fl_display, RootWindow(fl_display, fl_screen), &root) &&
+        XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &rootX, &rootY,
+                              &child)) {
+        left = std::max(0, -rootX);
+        top = std::max(0, -rootY);
+        right = std::min(w, root.width - rootX);
+        bottom = std::min(h, root.height - rootY);
+        if (left < right && top < bottom)
+            image = XGetImage(fl_display, xid, left, top, unsigned(right - left), unsigned(bottom - top),
+                              AllPlanes, ZPixmap);
+    }
     XSync(fl_display, False);
     XSetErrorHandler(previous);
     if (!image)
@@ -73,11 +95,13 @@ bool zv_CopyWindowPixels(Fl_Window* window, int* width, int* height, std::vector
     maskBits(image->red_mask, &rs, &rb);
     maskBits(image->green_mask, &gs, &gb);
     maskBits(image->blue_mask, &bs, &bb);
-    rgba->resize(size_t(w) * size_t(h) * 4);
-    unsigned char* out = rgba->data();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            unsigned long pixel = XGetPixel(image, x, y);
+    rgba->assign(size_t(w) * size_t(h) * 4, 0);
+    for (size_t i = 3; i < rgba->size(); i += 4)
+        (*rgba)[i] = 255;
+    for (int y = top; y < bottom; ++y) {
+        unsigned char* out = rgba->data() + (size_t(y) * size_t(w) + size_t(left)) * 4;
+        for (int x = left; x < right; ++x) {
+            unsigned long pixel = XGetPixel(image, x - left, y - top);
             *out++ = channel(pixel, rs, rb);
             *out++ = channel(pixel, gs, gb);
             *out++ = channel(pixel, bs, bb);
@@ -87,5 +111,7 @@ bool zv_CopyWindowPixels(Fl_Window* window, int* width, int* height, std::vector
     XDestroyImage(image);
     *width = w;
     *height = h;
+    if (whole)
+        *whole = left == 0 && top == 0 && right == w && bottom == h;
     return true;
 }

@@ -13,7 +13,9 @@
 #include "zv_window.h"
 
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -177,5 +179,34 @@ TEST_F(D3DEditionTest, TheViewLooksLikeTheOpenGLPictureAndSnapshotsAreScreenCopi
         EXPECT_EQ(picture.getWidth(), 704);
         EXPECT_EQ(picture.getHeight(), 672);
         EXPECT_GT(greyShare(picture, 8), 0.3);
+    }
+}
+
+// Snapshots are screen copies here: one of a view half off the screen holds
+// the whole view, as one of a view on it does.
+TEST_F(D3DEditionTest, SnapshotsHoldTheViewAlsoPartlyOffTheScreen)
+{
+    command(CmdModelOpen, "data/panels.mqo");
+    ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+    app->scene.removeModel(&app->gridModel); // the floor grid reaches the corners
+    for (int x : {0, Fl::w() - 256 - 704 / 2}) {
+        SCOPED_TRACE(testing::Message() << "main window at x " << x);
+        app->mainWindow->position(x, 0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app->turn());
+        XSync(fl_display, False);
+        zv_Image shown;
+        ASSERT_TRUE(app->view->snapImage(&shown, SnapBackBuffer));
+        guard.seams.alerts.clear();
+        command(CmdSnap, "half.bmp");
+        EXPECT_EQ(app->panel->status(), "スナップショットを保存しました。");
+        EXPECT_TRUE(guard.seams.alerts.empty());
+        zv_Image shot;
+        ASSERT_TRUE(shot.readBMP("half.bmp"));
+        ASSERT_EQ(shot.getWidth(), 704);
+        ASSERT_EQ(shot.getHeight(), 672);
+        EXPECT_LT(differingPixels(shot, shown), 704 * 672 / 200);
+        EXPECT_NEAR(shot.getR(698, 666), 128, 3);
+        std::remove("half.bmp");
     }
 }

@@ -11,6 +11,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Output.H>
@@ -527,7 +528,7 @@ namespace {
 
 // A key press as FLTK delivers it to the main window: the 3D view has the
 // focus, and a key it does not use goes to the menu bar as a shortcut.
-void pressKey(PantomoApp& app, int key, int state, const char* text)
+void pressKey(PantomoApp& app, int key, int state, const char* text, Fl_Widget* focus = nullptr)
 {
     static std::string buffer;
     buffer = text;
@@ -536,7 +537,10 @@ void pressKey(PantomoApp& app, int key, int state, const char* text)
     Fl::e_state = state;
     Fl::e_text = &buffer[0];
     Fl::e_length = static_cast<int>(buffer.size());
-    app.view->take_focus();
+    if (focus)
+        Fl::focus(focus);
+    else
+        app.view->take_focus();
     Fl::handle(FL_KEYBOARD, app.mainWindow.get());
 }
 
@@ -566,6 +570,34 @@ TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromTheView)
     EXPECT_EQ(app->panel->selectedSlot, 8);
     EXPECT_NE(app->panel->showWire, 0);
     EXPECT_NE(app->panel->useCameraWork, 0);
+}
+
+// A text field keeps some control keys as edits; the menu takes them first.
+TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromATextField)
+{
+    const struct
+    {
+        int key;
+        const char* text;
+        int command;
+    } cases[] = {{'i', "\t", CmdSlotInit},
+                 {'j', "\n", CmdCapture},
+                 {'m', "\r", CmdMotionAdd},
+                 {'z', "\x1a", CmdUndo},
+                 {'v', "\x16", CmdPaste}};
+    Fl_Input* field = app->panel->posXInput;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("command " + std::to_string(c.command));
+        app->panel->pendingCommand = 0;
+        pressKey(*app, c.key, FL_CTRL, c.text, field);
+        EXPECT_EQ(app->panel->pendingCommand, c.command);
+        EXPECT_STREQ(field->value(), "0.0");
+    }
+    // Other keys are the field's.
+    app->panel->pendingCommand = 0;
+    pressKey(*app, '5', 0, "5", field);
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    EXPECT_NE(std::string(field->value()).find('5'), std::string::npos);
 }
 
 TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)

@@ -20,6 +20,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -160,6 +161,79 @@ TEST_F(PanelTest, ButtonEdgesReportPressHoldAndRelease)
     EXPECT_EQ(panel->parentSetEdge(), 0);
     panel->parentSetButton->value(1);
     EXPECT_EQ(panel->parentSetEdge(), 2);
+}
+
+namespace {
+
+// A click as FLTK delivers it when press and release come in one dispatch:
+// both reach the button before the loop reads anything.
+void tap(Fl_Button* b)
+{
+    Fl::e_x = b->x() + b->w() / 2;
+    Fl::e_y = b->y() + b->h() / 2;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    b->handle(FL_PUSH);
+    Fl::e_state = 0;
+    b->handle(FL_RELEASE);
+}
+
+} // namespace
+
+TEST_F(PanelTest, AClickWithinOneDispatchActsOnceOnEveryPolledButton)
+{
+    // What each polled button does when read, as a count of its actions.
+    ControlPanel& p = *panel;
+    int pressed = 0;
+    struct Case
+    {
+        const char* name;
+        Fl_Button* button;
+        std::function<void()> read;
+    };
+    auto edge = [&](std::function<int()> read) {
+        return [&pressed, read] {
+            if (read() == 2)
+                ++pressed;
+        };
+    };
+    auto prompt = [&](std::function<void()> read) {
+        return [this, &pressed, read] {
+            const size_t before = seams().prompts.size();
+            read();
+            pressed += int(seams().prompts.size() - before);
+        };
+    };
+    const Case cases[] = {
+        {"add", p.keyButtons[0], edge([&p] { return p.keyButtonEdge(0); })},
+        {"change", p.keyButtons[1], edge([&p] { return p.keyButtonEdge(1); })},
+        {"delete", p.keyButtons[2], edge([&p] { return p.keyButtonEdge(2); })},
+        {"deselect", p.keyDeselectButton, edge([&p] { return p.keyDeselectEdge(); })},
+        {"move", p.moveButton, [&] { pressed += p.moveRequested() ? 1 : 0; }},
+        {"heading", p.headEnterButton, prompt([&p] { p.readHeading(); })},
+        {"pitch", p.pitchEnterButton, prompt([&p] { p.readPitch(); })},
+        {"bank", p.bankEnterButton, prompt([&p] { p.readBank(); })},
+        {"scale x", p.scaleEnterButtons[0], prompt([&p] { p.readScale(); })},
+        {"scale y", p.scaleEnterButtons[1], prompt([&p] { p.readScale(); })},
+        {"scale z", p.scaleEnterButtons[2], prompt([&p] { p.readScale(); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.read(); // the first reading of a button sets its memory
+        pressed = 0;
+        tap(c.button);
+        ASSERT_EQ(c.button->value(), 0) << "FLTK let go of the button before the reading";
+        for (int turn = 0; turn < 3; ++turn)
+            c.read();
+        EXPECT_EQ(pressed, 1) << "one click, one action";
+
+        // A click no reading took in its turn is not kept for a later one.
+        pressed = 0;
+        tap(c.button);
+        p.forgetPresses();
+        c.read();
+        EXPECT_EQ(pressed, 0);
+    }
 }
 
 TEST_F(PanelTest, LockSwitchesThePoseWidgetsAndTheParentButton)

@@ -14,8 +14,11 @@
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 
@@ -736,6 +739,43 @@ protected:
 TEST_F(SettingsFrontTest, FrontBufferMode)
 {
     EXPECT_EQ(app->snapMode, SnapFrontBuffer);
+}
+
+// Every snapshot mode holds what the view shows, also with half the view off
+// the screen (the X server copies only what lies on it).
+TEST_F(SceneCommandTest, EverySnapshotModeHoldsTheViewAlsoPartlyOffTheScreen)
+{
+    app->scene.removeModel(&app->gridModel); // the floor grid reaches the corners
+    const int halfOff = Fl::w() - 256 - 704 / 2;
+    for (int mode : {SnapFrontBuffer, SnapBackBuffer, SnapScreenCopy}) {
+        for (int x : {0, halfOff}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", main window at x " << x);
+            app->snapMode = mode;
+            app->mainWindow->position(x, 0);
+            app->turn();
+            app->turn();
+            XSync(fl_display, False);
+            zv_Image shown;
+            ASSERT_TRUE(app->view->snapImage(&shown, SnapBackBuffer));
+            clearSeams();
+            command(CmdSnap, "mode.bmp");
+            EXPECT_EQ(app->panel->status(), "スナップショットを保存しました。");
+            EXPECT_TRUE(seams.alerts.empty());
+            zv_Image shot;
+            ASSERT_TRUE(shot.readBMP("mode.bmp"));
+            ASSERT_EQ(shot.getWidth(), 704);
+            ASSERT_EQ(shot.getHeight(), 672);
+            int differing = 0;
+            for (int y = 0; y < 672; ++y)
+                for (int i = 0; i < 704; ++i)
+                    differing += std::abs(shot.getR(i, y) - shown.getR(i, y)) > 8 ||
+                                 std::abs(shot.getB(i, y) - shown.getB(i, y)) > 8;
+            EXPECT_LT(differing, 704 * 672 / 200);
+            for (int corner : {5, 698}) // with half the view off the screen, the right one is off it
+                EXPECT_NEAR(shot.getR(corner, 666), 128, 3);
+            std::remove("mode.bmp");
+        }
+    }
 }
 
 TEST_F(SceneCommandTest, WithoutSettingsTheBackBufferIsRead)

@@ -5,6 +5,7 @@
 #include "zv_d3d9.h"
 #include "zv_gl_test_support.h"
 #include "zv_matrix.h"
+#include "zv_spot_test_support.h"
 
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -223,6 +224,36 @@ TEST(D3DXMatrix, LocalStackOperationsComposeAsOpenGLMatrixCalls)
     expectMatrixNear(*stack->GetTop(), gl);
     EXPECT_NE(stack->Pop(), D3D_OK); // the last matrix stays
     stack->Release();
+}
+
+// OpenGL's spot exponent for Direct3D's falloff band: cos^e over the outer
+// cone sends the light the band sends, as Direct3D defines it.
+TEST(D3DMappings, SpotBandsToOpenGLExponents)
+{
+    const struct
+    {
+        float theta, phi, falloff;
+    } bands[] = {{0.2f, 0.6f, 1.0f}, {0.0f, 0.6f, 1.0f},  {0.5f, 0.6f, 1.0f}, {0.0f, 1.2f, 3.0f},
+                 {0.8f, 2.0f, 1.0f}, {0.0f, 2.5f, 20.0f}, {1.0f, 3.1f, 0.5f}};
+    for (const auto& b : bands) {
+        SCOPED_TRACE(testing::Message()
+                     << "theta " << b.theta << ", phi " << b.phi << ", falloff " << b.falloff);
+        const double band = zv_test::lightSent(
+            [&](double a) { return zv_test::d3dSpotIntensity(a, b.theta, b.phi, b.falloff); });
+        const float e = zv_D3DSpotExponent(b.theta, b.phi, b.falloff);
+        EXPECT_GT(e, 0.0f);
+        EXPECT_LE(e, 128.0f);
+        const double gl =
+            zv_test::lightSent([&](double a) { return zv_test::glSpotIntensity(a, b.phi / 2, e); });
+        EXPECT_NEAR(gl, band, 0.005 * band);
+    }
+    // A band over the whole hemisphere is cos^falloff itself.
+    EXPECT_NEAR(zv_D3DSpotExponent(0.0f, float(M_PI), 7.0f), 7.0f, 1e-3);
+    // No band: full light up to the edge.
+    EXPECT_EQ(zv_D3DSpotExponent(0.6f, 0.6f, 5.0f), 0.0f);
+    EXPECT_EQ(zv_D3DSpotExponent(0.7f, 0.6f, 5.0f), 0.0f);
+    // A narrow beam in a wide cone needs more than OpenGL allows.
+    EXPECT_EQ(zv_D3DSpotExponent(0.0f, 3.0f, 1000.0f), 128.0f);
 }
 
 TEST(D3DMappings, RenderStateValuesToOpenGL)
@@ -474,6 +505,57 @@ TEST_F(Device, ClipDepthRunsFromZeroToOne)
     drawSquare(0.5f, 0xFFFFFF00u);
     EXPECT_EQ(ctx.pixel(W / 2, H / 4).r, 255);
     EXPECT_EQ(ctx.pixel(W / 2, 3 * H / 4).r, 0);
+}
+
+// Pixel fog under an affine projection follows the depth 0..1, whatever the
+// eye distance; under a perspective projection the eye-relative depth.
+TEST_F(Device, PixelFogFollowsTheDepthOfAnAffineProjection)
+{
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_FOGENABLE, 1);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFFu);
+    auto bits = [](float f) {
+        DWORD d;
+        std::memcpy(&d, &f, sizeof d);
+        return d;
+    };
+    const float zn = 1.0f, zf = 11.0f;
+    const struct
+    {
+        bool ortho;
+        DWORD mode;
+        float start, end, density; // depth units under ortho, eye units otherwise
+        float eyeDistance;
+        double fog; // the share of the object's colour
+    } cases[] = {
+        {true, D3DFOG_LINEAR, 0.25f, 0.75f, 0, 6.0f, 0.5},      // depth 0.5
+        {true, D3DFOG_LINEAR, 0.25f, 0.75f, 0, 8.0f, 0.1},      // depth 0.7
+        {true, D3DFOG_LINEAR, 0.25f, 0.75f, 0, 2.0f, 1.0},      // depth 0.1
+        {true, D3DFOG_EXP, 0, 0, 2.0f, 6.0f, std::exp(-1.0)},   // depth 0.5
+        {true, D3DFOG_EXP2, 0, 0, 2.0f, 4.0f, std::exp(-0.36)}, // depth 0.3
+        {false, D3DFOG_LINEAR, 4.0f, 8.0f, 0, 6.0f, 0.5},
+        {false, D3DFOG_EXP, 0, 0, 0.2f, 5.0f, std::exp(-1.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.ortho ? "ortho" : "perspective") << ", mode " << c.mode
+                                        << ", distance " << c.eyeDistance);
+        D3DXMATRIX proj;
+        if (c.ortho)
+            D3DXMatrixOrthoOffCenterRH(&proj, -1, 1, -1, 1, zn, zf);
+        else
+            D3DXMatrixPerspectiveFovRH(&proj, 1.0f, float(W) / H, zn, zf);
+        device->SetTransform(D3DTS_PROJECTION, &proj);
+        device->SetRenderState(D3DRS_FOGTABLEMODE, c.mode);
+        device->SetRenderState(D3DRS_FOGSTART, bits(c.start));
+        device->SetRenderState(D3DRS_FOGEND, bits(c.end));
+        device->SetRenderState(D3DRS_FOGDENSITY, bits(c.density));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        drawSquare(-c.eyeDistance, 0xFF000000u, -5, -5, 5, 5);
+        // Black under white fog: the pixel is the fog's share.
+        const Pixel p = ctx.pixel(W / 2, H / 2);
+        EXPECT_NEAR(p.r, 255.0 * (1.0 - c.fog), 3);
+    }
 }
 
 TEST_F(Device, LightsAreGivenInWorldSpace)

@@ -7,6 +7,7 @@
 #include "zv_text_image.h"
 
 #include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include <gtest/gtest.h>
 
@@ -498,6 +499,66 @@ TEST_F(TextImageTest, EmboldenedSmallText)
         for (int x = 0; x < bold.getWidth(); ++x)
             inkBold += bold.getR(x, y);
     EXPECT_GT(inkBold, inkPlain);
+}
+
+// Every character the font draws shows at the timeline labels' settings (96
+// dpi, 8 to 12 points, emboldening 32): the font's own hinting flattens thin
+// strokes there ("_", U+203E and U+FFE3), which must not lose the character.
+TEST_F(TextImageTest, EveryCharacterOfTheFontShowsAtLabelSizes)
+{
+    // The codes whose unhinted outline has ink.
+    std::vector<int> inked;
+    FT_Set_Char_Size(face, 48 * 64, 48 * 64, 96, 96);
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+        if (c < 32 || c > 0xFFFF || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+            continue;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        if (face->glyph->outline.n_points > 0 && box.xMax > box.xMin && box.yMax > box.yMin)
+            inked.push_back(int(c));
+    }
+    ASSERT_GT(inked.size(), 10000u);
+    ASSERT_NE(std::find(inked.begin(), inked.end(), '_'), inked.end());
+
+    FT_Face shared = zv_faceCache.getFace(font);
+    ASSERT_NE(shared, nullptr);
+    zv_TextImage::setCacheMode(true);
+    for (int size = 8; size <= 12; ++size) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        zv_TextImage::clearCache();
+        zv_TextImage t;
+        ASSERT_TRUE(ready(t));
+        t.setResolution(96);
+        t.setFontSize(size);
+        t.setEmbolden(32);
+        t.setCharGap(1);
+        zv_UniStr text;
+        for (size_t i = 0; i < inked.size(); ++i) {
+            text.push(inked[i]);
+            if (i % 128 == 127)
+                text.push(10);
+        }
+        bool ok = false;
+        EXPECT_EQ(zv_test::captureReports([&] { ok = t.loadUniStr(&text); }), "");
+        EXPECT_TRUE(ok);
+        std::vector<int> lost;
+        for (int code : inked) {
+            const zv_GlyphKey key{shared, int(FT_Get_Char_Index(shared, FT_ULong(code))), code, size, 96, 32};
+            const zv_GlyphEntry* e = zv_glyphCache.find(key);
+            if (!e || std::none_of(e->coverage.begin(), e->coverage.end(), [](unsigned char v) { return v; }))
+                lost.push_back(code);
+        }
+        std::string shown;
+        for (size_t i = 0; i < lost.size() && i < 10; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, " U+%04X", lost[i]);
+            shown += code;
+        }
+        EXPECT_TRUE(lost.empty()) << lost.size() << " characters lost, among them" << shown;
+    }
+    zv_TextImage::clearCache();
+    zv_TextImage::setCacheMode(false);
 }
 
 // A font without outlines (a BDF bitmap font): every glyph is reported by the

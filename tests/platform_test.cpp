@@ -202,6 +202,37 @@ TEST(PlatformScreen, CopiesTheWindowsPixels)
     EXPECT_EQ(px(47, 63), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(px(48, 0), (std::vector<int>{0, 0, 255, 255}));
     EXPECT_EQ(px(95, 63), (std::vector<int>{0, 0, 255, 255}));
+    bool whole = false;
+    ASSERT_TRUE(zv_CopyWindowPixels(&window, &w, &h, &rgba, &whole));
+    EXPECT_TRUE(whole);
+
+    // Partly off the screen: the part on it, black for the rest.
+    const struct
+    {
+        int x, y;
+        std::vector<int> topLeft, bottomRight;
+    } places[] = {
+        {Fl::w() - 48, 30, {255, 0, 0, 255}, {0, 0, 0, 255}}, // the blue half off the right
+        {-48, 30, {0, 0, 0, 255}, {0, 0, 255, 255}},          // the red half off the left
+        {40, Fl::h() - 32, {255, 0, 0, 255}, {0, 0, 0, 255}}, // the bottom half off
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+        window.position(p.x, p.y);
+        for (int i = 0; i < 10; ++i)
+            Fl::wait(0.01);
+        whole = true;
+        ASSERT_TRUE(zv_CopyWindowPixels(&window, &w, &h, &rgba, &whole));
+        EXPECT_FALSE(whole);
+        ASSERT_EQ(rgba.size(), size_t(96 * 64 * 4));
+        EXPECT_EQ(px(0, 0), p.topLeft);
+        EXPECT_EQ(px(95, 63), p.bottomRight);
+    }
+    window.position(-200, 30);
+    for (int i = 0; i < 10; ++i)
+        Fl::wait(0.01);
+    EXPECT_FALSE(zv_CopyWindowPixels(&window, &w, &h, &rgba, &whole)) << "nothing on the screen";
+    EXPECT_FALSE(whole);
 
     EXPECT_FALSE(zv_CopyWindowPixels(nullptr, &w, &h, &rgba));
     window.hide();

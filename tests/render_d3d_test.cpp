@@ -20,10 +20,13 @@
 #include "zv_primitives.h"
 #include "zv_solid.h"
 #include "zv_solid_test_support.h"
+#include "zv_spot_test_support.h"
 #include "zv_texture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -180,6 +183,19 @@ protected:
     zv_Scene scene;
     std::unique_ptr<zv_D3DGraphicsEngine> engine;
 };
+
+// The scene drawn once by a Direct3D-style engine of its own, read back.
+std::vector<unsigned char> d3dFrameOf(zv_test::GLContext& ctx, zv_DisplayList* scene)
+{
+    TestWindow window;
+    zv_D3DGraphicsEngine d3d;
+    d3d.init(W, H);
+    EXPECT_EQ(d3d.initDevice(&window, false), D3D_OK);
+    d3d.setDefaultRenderState();
+    d3d.setScene(scene);
+    d3d.drawScene(false);
+    return ctx.frame();
+}
 
 // Fraction of pixels whose channels differ by more than tol.
 double mismatch(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tol)
@@ -344,10 +360,9 @@ TEST_F(D3DEngine, LightsFromTheSceneAtMostEight)
     device->GetLight(0, &spot);
     device->GetLight(1, &point);
     EXPECT_EQ(spot.Type, D3DLIGHT_SPOT);
-    // The cone is twice the cut-off; the exponent is the falloff.
-    EXPECT_FLOAT_EQ(spot.Theta, 0.6f);
+    // The outer cone is twice the cut-off; the exponent makes a falloff band.
     EXPECT_FLOAT_EQ(spot.Phi, 0.6f);
-    EXPECT_FLOAT_EQ(spot.Falloff, 5.0f);
+    EXPECT_LT(spot.Theta, spot.Phi);
     EXPECT_EQ(point.Type, D3DLIGHT_POINT);
     EXPECT_FLOAT_EQ(point.Position.x, 1.0f);
     EXPECT_FLOAT_EQ(point.Attenuation0, 1.0f);
@@ -359,6 +374,118 @@ TEST_F(D3DEngine, LightsFromTheSceneAtMostEight)
     EXPECT_FALSE(engine->setupLights());
     device->GetLightEnable(0, &on);
     EXPECT_FALSE(on);
+}
+
+// Direct3D's spot has a full inner cone and a falloff band out to the outer
+// cone, where OpenGL has cos^exponent up to its cut-off: the outer cone is
+// OpenGL's, and the band sends as much light as OpenGL's falloff.
+TEST_F(D3DEngine, SpotLightsFallOffAsInOpenGL)
+{
+    IDirect3DDevice9* device = zv_D3DGraphicsEngine::getDevice();
+    zv_Light spot(zv_SPOT_LIGHT);
+    zv_Model model(&spot);
+    scene.addModel(&model);
+    for (double cutOff : {0.1, M_PI / 16, 0.5, M_PI / 4, 1.2, M_PI / 2}) {
+        double lastEdgeLight = 2.0;
+        for (double exponent : {0.0, 0.5, 1.0, 3.0, 10.0, 40.0, 128.0, 500.0}) {
+            SCOPED_TRACE(testing::Message() << "cut-off " << cutOff << ", exponent " << exponent);
+            spot.setSpotCutOff(cutOff);
+            spot.setSpotExponent(exponent);
+            ASSERT_TRUE(engine->setupLights());
+            D3DLIGHT9 l{};
+            device->GetLight(0, &l);
+            ASSERT_EQ(l.Type, D3DLIGHT_SPOT);
+            EXPECT_FLOAT_EQ(l.Phi, float(2 * cutOff));
+            EXPECT_LE(l.Phi, float(M_PI));
+            EXPECT_GE(l.Theta, 0.0f);
+            EXPECT_GE(l.Falloff, 1.0f);
+            if (exponent == 0.0) {
+                EXPECT_FLOAT_EQ(l.Theta, l.Phi) << "OpenGL's hard edge";
+                continue;
+            }
+            EXPECT_LT(l.Theta, l.Phi) << "a band to fall off in";
+            // OpenGL takes exponents up to 128.
+            const double e = std::min(exponent, 128.0);
+            const double gl =
+                zv_test::lightSent([&](double a) { return zv_test::glSpotIntensity(a, cutOff, e); });
+            const double d3d = zv_test::lightSent(
+                [&](double a) { return zv_test::d3dSpotIntensity(a, l.Theta, l.Phi, l.Falloff); });
+            EXPECT_NEAR(d3d, gl, 0.01 * gl);
+            // More exponent, less light towards the edge.
+            const double edgeLight = zv_test::d3dSpotIntensity(0.8 * cutOff, l.Theta, l.Phi, l.Falloff);
+            EXPECT_LE(edgeLight, lastEdgeLight + 1e-6);
+            lastEdgeLight = edgeLight;
+        }
+    }
+    // A cut-off of 180 degrees lights every direction: a point light.
+    spot.setSpotCutOff(M_PI);
+    spot.setSpotExponent(10.0);
+    ASSERT_TRUE(engine->setupLights());
+    D3DLIGHT9 l{};
+    device->GetLight(0, &l);
+    EXPECT_EQ(l.Type, D3DLIGHT_POINT);
+    scene.removeModel(&model);
+}
+
+// A plane under spot lights of several cones and exponents: the Direct3D
+// engine's picture is the OpenGL engine's, soft edges included.
+TEST(D3DScene, SpotLightsLookAsInTheOpenGLEngine)
+{
+    zv_test::GLContext ctx(W, H);
+    ZV_REQUIRE_GL(ctx);
+    zv_Scene scene;
+    zv_IndexFaceSet plane;
+    zv_test::makeGrid(plane, 80, 9.0);
+    zv_Model planeModel(&plane);
+    zv_Material white;
+    white.setAmbient(0.0f, 0.0f, 0.0f);
+    white.setDiffuse(1.0f, 1.0f, 1.0f);
+    white.setSpecular(0.0f, 0.0f, 0.0f);
+    planeModel.setMaterial(white);
+    planeModel.setSmoothMode(true);
+    planeModel.glMoveTo(0, 0, -10);
+    scene.addModel(&planeModel);
+    zv_Light spot(zv_SPOT_LIGHT);
+    zv_Model spotModel(&spot);
+    zv_Material light = greyLight();
+    light.setAmbient(0.0f, 0.0f, 0.0f);
+    light.setDiffuse(1.0f, 1.0f, 1.0f);
+    spotModel.setMaterial(light);
+    spotModel.glMoveTo(0, 0, -4);
+    spotModel.glVec(0, 0, -1);
+    scene.addModel(&spotModel);
+    scene.setBackgroundColor(0.0f, 0.0f, 0.0f);
+    const struct
+    {
+        double cutOff, exponent;
+    } cases[] = {{0.35, 0.0}, {0.35, 3.0}, {0.5, 12.0}, {0.55, 40.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cut-off " << c.cutOff << ", exponent " << c.exponent);
+        spot.setSpotCutOff(c.cutOff);
+        spot.setSpotExponent(c.exponent);
+        std::vector<unsigned char> glFrame, d3dFrame;
+        {
+            zv_GraphicsEngine gl;
+            gl.init(W, H);
+            gl.setDefaultRenderState();
+            gl.setScene(&scene);
+            gl.drawScene(false);
+            gl.drawScene(false);
+            glFrame = ctx.frame();
+        }
+        d3dFrame = d3dFrameOf(ctx, &scene);
+        // The same light in all, and the same pixels but for the edge's steps,
+        // which follow each engine's split of the quads.
+        const int centre = glFrame[(size_t(H / 2) * W + W / 2) * 4];
+        EXPECT_GT(centre, 100);
+        double glSum = 0.0, d3dSum = 0.0;
+        for (size_t i = 0; i < glFrame.size(); i += 4) {
+            glSum += glFrame[i];
+            d3dSum += d3dFrame[i];
+        }
+        EXPECT_NEAR(d3dSum, glSum, 0.02 * glSum);
+        EXPECT_LT(mismatch(glFrame, d3dFrame, 10), 0.03);
+    }
 }
 
 TEST_F(D3DEngine, UnlitFacesUseFullAmbientAndTheBlackDefaultLight)
@@ -821,16 +948,7 @@ TEST(D3DScene, SolidsLookAsInTheOpenGLEngine)
             gl.drawScene(false);
             glFrame = ctx.frame();
         }
-        {
-            TestWindow window;
-            zv_D3DGraphicsEngine d3d;
-            d3d.init(W, H);
-            ASSERT_EQ(d3d.initDevice(&window, false), D3D_OK);
-            d3d.setDefaultRenderState();
-            d3d.setScene(&s.scene);
-            d3d.drawScene(false);
-            d3dFrame = ctx.frame();
-        }
+        d3dFrame = d3dFrameOf(ctx, &s.scene);
         size_t drawn = 0;
         for (size_t i = 0; i + 3 < d3dFrame.size(); i += 4)
             if (d3dFrame[i] > 20 || d3dFrame[i + 1] > 20)

@@ -503,11 +503,7 @@ TEST_F(OverlayScreenTest, SnapshotModesOfAKnownScene)
     s.setRect(300, 200, 50, 40);
     s.fillColor(1, 1, 0, 1);
     scene.addOverlayModel(&s);
-    std::vector<int> modes{zv_SnapBack, zv_SnapScreen};
-    const char* driver = getenv("GALLIUM_DRIVER");
-    if (driver && std::string(driver) == "softpipe")
-        modes.push_back(zv_SnapFront); // the only driver here whose front buffer reads back
-    for (int mode : modes) {
+    for (int mode : {zv_SnapBack, zv_SnapScreen, zv_SnapFront}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         std::string path = tempPath("known_scene.bmp");
         ASSERT_TRUE(view->snapImage(path, zv_SnapBMP, mode));

@@ -521,19 +521,41 @@ TEST_F(WindowTest, ScreenCopySnapshot)
     EXPECT_FALSE(view->snapImageGDI(&img)) << "nothing on the screen yet";
     showView();
     EXPECT_FALSE(view->snapImageGDI(nullptr));
+    const int frames = engine->frames;
     ASSERT_TRUE(view->snapImage(&img, zv_SnapScreen));
     expectPainted(img, viewW, viewH);
+    EXPECT_EQ(engine->frames, frames + 1) << "one frame for the screen, none read back";
 }
 
+// The X server refuses to copy what lies off the screen: a view partly off
+// it is drawn and read back whole, by the screen copy's callers too.
+TEST_F(WindowTest, ScreenCopyOfAViewPartlyOffTheScreen)
+{
+    showView();
+    for (int x : {Fl::w() - topX - viewX - viewW / 3, -viewX - viewW / 2}) {
+        SCOPED_TRACE(testing::Message() << "main window at x " << x);
+        top->position(x, topY);
+        pump(3);
+        XSync(fl_display, False);
+        zv_Image img;
+        ASSERT_TRUE(view->snapImage(&img, zv_SnapScreen));
+        expectPainted(img, viewW, viewH);
+        zv_Image direct;
+        ASSERT_TRUE(view->snapImageGDI(&direct));
+        expectPainted(direct, viewW, viewH);
+    }
+}
+
+// Reading the front buffer after a swap gives black on Mesa's default
+// driver: the front-buffer mode reads a fresh frame on every driver.
 TEST_F(WindowTest, FrontBufferSnapshot)
 {
-    const char* driver = getenv("GALLIUM_DRIVER");
-    if (!driver || std::string(driver) != "softpipe")
-        GTEST_SKIP() << "the front buffer reads back only under GALLIUM_DRIVER=softpipe";
     showView();
     zv_Image img;
+    const int frames = engine->frames;
     ASSERT_TRUE(view->snapImage(&img, zv_SnapFront));
     expectPainted(img, viewW, viewH);
+    EXPECT_EQ(engine->frames, frames + 1);
 }
 
 TEST_F(WindowTest, FileSnapshotsByType)

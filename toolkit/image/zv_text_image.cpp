@@ -24,6 +24,49 @@ int channelByte(float c)
 {
     return clampByte(int(c * 256.0f));
 }
+
+// An outline with points whose box has no width or no height draws nothing.
+bool isFlat(const FT_Outline& outline)
+{
+    if (outline.n_points == 0)
+        return false;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    return box.xMax <= box.xMin || box.yMax <= box.yMin;
+}
+
+// Loads the glyph's outline into the face's slot, emboldened as the key says:
+// 0, or the report code of the step that failed (1 load, 2 no outline,
+// 3 emboldening). A font's own TrueType hinting may flatten a thin stroke at
+// small sizes (IPA Gothic's "_" at 12 pixels per em), and a flat outline
+// neither draws nor emboldens: such a glyph is loaded again auto-hinted,
+// which keeps the stroke (as FreeType did where it ran no TrueType hinting),
+// and at last unhinted.
+int loadOutline(const zv_GlyphKey& key)
+{
+    const FT_Int32 loads[3] = {FT_LOAD_NO_BITMAP, FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT,
+                               FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING};
+    int code = 0;
+    for (FT_Int32 flags : loads) {
+        if (FT_Load_Glyph(key.face, FT_UInt(key.glyphIndex), flags) != 0) {
+            code = 1;
+            continue;
+        }
+        FT_GlyphSlot slot = key.face->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+            return 2;
+        // The last try keeps a flat outline as it is: it draws nothing.
+        code = 0;
+        if (isFlat(slot->outline))
+            continue;
+        if (key.embolden != 1 && FT_Outline_Embolden(&slot->outline, key.embolden) != 0) {
+            code = 3;
+            continue;
+        }
+        return 0;
+    }
+    return code;
+}
 } // namespace
 
 // One character during a render.
@@ -95,19 +138,11 @@ int zv_TextImage::LayoutGlyphs(std::vector<GlyphRecord>& glyphs)
         const zv_GlyphKey& key = g.key;
         const zv_GlyphEntry* entry = zv_glyphCache.find(key);
         if (!entry) {
-            if (FT_Load_Glyph(key.face, FT_UInt(key.glyphIndex), FT_LOAD_NO_BITMAP) != 0) {
-                zv_PutError("zv_TextImage", "LayoutGlyphs", 1);
+            if (const int failed = loadOutline(key)) {
+                zv_PutError("zv_TextImage", "LayoutGlyphs", failed);
                 continue;
             }
             FT_GlyphSlot slot = key.face->glyph;
-            if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
-                zv_PutError("zv_TextImage", "LayoutGlyphs", 2);
-                continue;
-            }
-            if (key.embolden != 1 && FT_Outline_Embolden(&slot->outline, key.embolden) != 0) {
-                zv_PutError("zv_TextImage", "LayoutGlyphs", 3);
-                continue;
-            }
             FT_Glyph glyph = nullptr;
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0 || FT_Get_Glyph(slot, &glyph) != 0) {
                 zv_PutError("zv_TextImage", "LayoutGlyphs", 4);

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,39 @@ int engineCounter = 1;
 int rebuildCounter = 0;
 
 const D3DXVECTOR3 axisX(1, 0, 0), axisY(0, 1, 0), axisZ(0, 0, 1);
+const double kPi = 3.14159265358979323846;
+
+// Direct3D's spot cone for OpenGL's cut-off c (half the cone) and exponent e.
+// OpenGL lights the cone with cos^e of the angle and stops at its edge;
+// Direct3D lights the inner cone (Theta) fully and fades over the band out
+// to the outer cone (Phi, at most pi) as ((cos a - cos Phi/2) /
+// (cos Theta/2 - cos Phi/2))^Falloff. The outer cone is OpenGL's cone, and
+// the band carries as much light as OpenGL's falloff does (light integrated
+// over the solid angle, which is the integral over cos a): with Falloff 1 the
+// inner cone narrows as e grows, until it is empty; from there on the band
+// spans the whole cone and Falloff grows (e itself for a cone of 90 degrees).
+// Exponent 0 gives OpenGL's hard edge: Theta = Phi.
+void spotCone(double cutOff, double exponent, D3DLIGHT9* light)
+{
+    const double c = std::min(std::max(cutOff, 0.0), kPi / 2);
+    // OpenGL takes exponents up to 128.
+    const double e = std::min(std::max(exponent, 0.0), 128.0);
+    const double outer = std::cos(c);
+    light->Phi = float(2.0 * c);
+    light->Theta = light->Phi;
+    light->Falloff = 1.0f;
+    if (e <= 0.0 || outer >= 1.0)
+        return;
+    const double glLight = (1.0 - std::pow(outer, e + 1.0)) / (e + 1.0);
+    if (glLight >= (1.0 - outer) / 2.0) {
+        // 1 - (cos Theta/2 + outer) / 2 is the band's light.
+        light->Theta = float(2.0 * std::acos(std::min(1.0, 2.0 * (1.0 - glLight) - outer)));
+    } else {
+        // (1 - outer) / (Falloff + 1) is the band's light.
+        light->Theta = 0.0f;
+        light->Falloff = float((1.0 - outer) / glLight - 1.0);
+    }
+}
 
 DWORD floatBits(float f)
 {
@@ -571,12 +605,12 @@ bool zv_D3DGraphicsEngine::setupLights()
             light.Attenuation1 = float(l->getAttenuation(0));
             light.Attenuation2 = float(l->getAttenuation(1));
             light.Range = 6000.0f;
-            if (type == zv_SPOT_LIGHT) {
-                // Twice the cut-off is the whole cone; the exponent is the falloff.
+            if (type == zv_SPOT_LIGHT && l->getSpotCutOff() >= kPi) {
+                // A cut-off of 180 degrees lights every direction in OpenGL.
+                light.Type = D3DLIGHT_POINT;
+            } else if (type == zv_SPOT_LIGHT) {
                 light.Direction = D3DVECTOR{float(d.x), float(d.y), float(d.z)};
-                light.Theta = float(2.0 * l->getSpotCutOff());
-                light.Phi = float(2.0 * l->getSpotCutOff());
-                light.Falloff = float(l->getSpotExponent());
+                spotCone(l->getSpotCutOff(), l->getSpotExponent(), &light);
             }
         }
         device->SetLight(slot, &light);

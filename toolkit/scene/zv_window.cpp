@@ -453,19 +453,21 @@ bool zv_Window::snapImage(zv_Image* image, int mode)
         }
         return snapImageGDI(image);
     }
-    if (!engine || !makeCurrent())
+    // The front buffer promises nothing after a swap (Mesa's llvmpipe reads
+    // it black), and the back buffer holds nothing reliable then either: both
+    // modes draw the frame and read it before the swap, which is the picture
+    // the swap shows.
+    return snapDrawnFrame(image);
+}
+
+bool zv_Window::snapDrawnFrame(zv_Image* image)
+{
+    if (!image || !engine || !makeCurrent())
         return false;
-    if (mode == zv_SnapFront) {
-        flush();
-        glFinish();
-        return engine->snapImage(image, mode);
-    }
-    // The back buffer holds nothing reliable after a swap: draw the frame
-    // and read it before any swap.
     renderFrame();
     valid(1);
     glFinish();
-    return engine->snapImage(image, mode);
+    return engine->snapImage(image, zv_SnapBack);
 }
 
 bool zv_Window::snapImage(const std::string& fileName, int type, int mode)
@@ -488,7 +490,13 @@ bool zv_Window::snapImageGDI(zv_Image* image)
         return false;
     std::vector<unsigned char> rgba;
     int w = 0, h = 0;
-    if (!zv_CopyWindowPixels(this, &w, &h, &rgba))
+    bool whole = false;
+    const bool copied = zv_CopyWindowPixels(this, &w, &h, &rgba, &whole);
+    // The screen has no pixels for the part of a view that lies off it: the
+    // frame is drawn and read instead (the part on the screen where it cannot).
+    if (!whole && snapDrawnFrame(image))
+        return true;
+    if (!copied)
         return false;
     image->create(w, h, true);
     const unsigned char* p = rgba.data();

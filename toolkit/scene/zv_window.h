@@ -158,14 +158,15 @@ public:
     void setStereoOverlayMode(bool on);
     bool getStereoOverlayMode() const { return stereoOverlay; }
 
-    // The view into the image (recreated at the view's size): mode 0 the
-    // front buffer after a fresh frame, 2 a copy of the window's pixels on
-    // the screen, any other mode a fresh frame read from the back buffer
+    // The view into the image (recreated at the view's size): mode 2 a copy
+    // of the window's pixels on the screen, any other mode (the front buffer
+    // 0 and the back buffer 1 alike) a fresh frame read from the back buffer
     // before it is swapped. False for a null image or a window not shown.
     bool snapImage(zv_Image* image, int mode);
     // The same into a file: type 1 PNG, 2 JPEG at quality 80, other BMP.
     bool snapImage(const std::string& fileName, int type, int mode);
-    // Copy of the window's pixels on the screen; false when it cannot be made.
+    // Copy of the window's pixels on the screen; of a window partly off the
+    // screen a fresh frame read back instead. False when neither can be made.
     bool snapImageGDI(zv_Image* image);
 
 private:
@@ -174,6 +175,8 @@ private:
 
     bool makeCurrent();
     void renderFrame();
+    // A fresh frame read from the back buffer before it is swapped.
+    bool snapDrawnFrame(zv_Image* image);
 
     zv_RenderEngine* engine;
     zv_Image snapPicture;
