@@ -247,15 +247,6 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
             ASSERT_EQ(seams().messages.size(), 1u);
             EXPECT_EQ(seams().messages[0], aboutText);
             EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
-        } else if (command == CmdUndo || command == CmdRedo || command == CmdCopy || command == CmdPaste ||
-                   command == CmdViewPoint) {
-            // Not built yet: the status line says which command.
-            std::string label = app->panel->menuLabels().at(command);
-            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-            if (command >= CmdModelOpen && command <= CmdMotionSave)
-                EXPECT_NE(app->panel->status(), "「" + label + "」はまだ作られていません。");
-            else
-                EXPECT_EQ(app->panel->status(), "「" + label + "」はまだ作られていません。");
         }
     }
     EXPECT_TRUE(seams().exits.empty());

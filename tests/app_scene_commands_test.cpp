@@ -95,8 +95,9 @@ protected:
 
     void SetUp() override
     {
-        if (!settings.empty())
+        if (!settings.empty()) {
             ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", settings));
+        }
         ASSERT_EQ(mkdir("data", 0755), 0);
         ASSERT_TRUE(zv_test::writeFile("data/robo.mqo", robot()));
         // The setup and a 5-frame motion of the model, and a camera work.

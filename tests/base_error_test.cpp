@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -179,17 +181,20 @@ TEST_F(ErrorChannel, LogFileMode)
     zv_PutMessage("lost too");
     EXPECT_TRUE(zv_errorQueue.isEmpty());
 
-    char path[] = "/tmp/zv_error_logXXXXXX";
-    int fd = mkstemp(path);
+    std::string pattern = testing::TempDir() + "zv_error_logXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old\n", 4), 4);
     close(fd);
-    ASSERT_TRUE(write(open(path, O_WRONLY), "old\n", 4) == 4);
+    const std::string path = name.data();
     ASSERT_TRUE(zv_SetErrorFile(path));
     zv_PutError("zv_Angle", "Print", 1, "Angle = (1, 2, 3)");
     zv_PutMessage("second");
     EXPECT_EQ(readFile(path), "old\nzv_Angle::Print -- ErrorCode 1\nAngle = (1, 2, 3)\nsecond\n");
     zv_SetErrorMode(0);
-    unlink(path);
+    unlink(path.c_str());
 }
 
 TEST_F(ErrorChannel, ErrorWindowLines)
