@@ -2,6 +2,7 @@
 // messages, the status line, the slot choice and the window title.
 #include "app_test_support.h"
 #include "app_texts.h"
+#include "zv_display_support.h"
 #include "zv_model.h"
 
 #include <FL/Fl_Choice.H>
@@ -40,6 +41,7 @@ class FileCommandTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         app.reset(new PantomoApp);
         app->startUp();
         app_test::turnUntilDrawn(*app);

@@ -5,6 +5,7 @@
 #include "app_character_support.h"
 #include "app_test_support.h"
 #include "app_texts.h"
+#include "zv_display_support.h"
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Browser.H>
@@ -40,6 +41,7 @@ class AppLoopTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         app.reset(new PantomoApp);
         app->startUp();
         app_test::turnUntilDrawn(*app);
@@ -493,6 +495,7 @@ class AppCameraFilesTest : public testing::TestWithParam<std::pair<bool, bool>>
 
 TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
 {
+    ZV_REQUIRE_DISPLAY();
     app_test::SeamsGuard guard;
     app_test::FakeClock clock;
     app_test::WorkDir dir(GetParam().first, GetParam().second);

@@ -5,6 +5,7 @@
 #include "app_texts.h"
 #include "picture_output.h"
 #include "scene_file.h"
+#include "zv_display_support.h"
 #include "zv_model.h"
 #include "zv_platform_file.h"
 
@@ -95,6 +96,7 @@ protected:
 
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         if (!settings.empty()) {
             ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", settings));
         }

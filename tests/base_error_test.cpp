@@ -1,5 +1,6 @@
 // Error channel: queueing by mode, report texts, cuts, log file and error window.
 
+#include "zv_display_support.h"
 #include "zv_error.h"
 #include "zv_object.h"
 #include "zv_test_support.h"
@@ -199,9 +200,7 @@ TEST_F(ErrorChannel, LogFileMode)
 
 TEST_F(ErrorChannel, ErrorWindowLines)
 {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display for the error window";
+    ZV_REQUIRE_DISPLAY(); // the error window
     zv_SetErrorMode(7);
     zv_PutMessage("a\n\nb\n");
     ASSERT_NE(zv_ErrorWindow::browser, nullptr);
