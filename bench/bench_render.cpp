@@ -15,12 +15,12 @@
 
 #include "zv_d3d_engine.h"
 #include "zv_display_list.h"
-#include "zv_line_shapes.h"
 #include "zv_graphics_engine.h"
 #include "zv_ifs_texture.h"
 #include "zv_image.h"
 #include "zv_index_face_set.h"
 #include "zv_light.h"
+#include "zv_line_shapes.h"
 #include "zv_pick_data.h"
 
 #include <GL/gl.h>

@@ -191,14 +191,15 @@ TEST(IndexFaceSetAnimation, PosingWithoutAnimationChangesNothing)
 std::string movingQuadPairFile()
 {
     const std::string path = testing::TempDir() + "zv_ifs_moving.x";
-    const std::string text = "xof 0303txt 0032\n"
-                             "Frame F {\n Mesh m {\n  5;\n  0;0;0;,\n  1;0;0;,\n  1;1;0;,\n  0;1;0;,\n  2;0;1;;\n"
-                             "  3;\n  3;0,1,2;,\n  3;0,2,3;,\n  3;1,4,2;;\n }\n}\n"
-                             "AnimationSet S {\n Animation {\n  { F }\n"
-                             "  AnimationKey {\n   0;\n   2;\n   0;4;1,0,0,0;;,\n   10;4;1,0,0,0;;;\n  }\n"
-                             "  AnimationKey {\n   1;\n   2;\n   0;3;1,1,1;;,\n   10;3;1,1,1;;;\n  }\n"
-                             "  AnimationKey {\n   2;\n   2;\n   0;3;0,0,0;;,\n   10;3;10,0,0;;;\n  }\n"
-                             " }\n}\n";
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame F {\n Mesh m {\n  5;\n  0;0;0;,\n  1;0;0;,\n  1;1;0;,\n  0;1;0;,\n  2;0;1;;\n"
+        "  3;\n  3;0,1,2;,\n  3;0,2,3;,\n  3;1,4,2;;\n }\n}\n"
+        "AnimationSet S {\n Animation {\n  { F }\n"
+        "  AnimationKey {\n   0;\n   2;\n   0;4;1,0,0,0;;,\n   10;4;1,0,0,0;;;\n  }\n"
+        "  AnimationKey {\n   1;\n   2;\n   0;3;1,1,1;;,\n   10;3;1,1,1;;;\n  }\n"
+        "  AnimationKey {\n   2;\n   2;\n   0;3;0,0,0;;,\n   10;3;10,0,0;;;\n  }\n"
+        " }\n}\n";
     EXPECT_TRUE(zv_test::writeFile(path, text));
     return path;
 }

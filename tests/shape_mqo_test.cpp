@@ -1096,7 +1096,8 @@ std::string setText(const zv_IndexFaceSet& set)
 TEST(MQODocument, ObjectReadsMatchFileReads)
 {
     const std::string good = materials({"\"m\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)"});
-    const std::string bad = "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
+    const std::string bad =
+        "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
     struct Case
     {
         const char* what;
@@ -1108,17 +1109,22 @@ TEST(MQODocument, ObjectReadsMatchFileReads)
          kHeader + good + "Scene {\r\n" + object("a", kSquare, {"3 V(0 1 2)"}) + "}\r\n" +
              object("a", kSquare, {"3 V(1 2 3)"}) + bad},
         {"a material chunk inside an object",
-         kHeader + "Object \"a\" {\r\n" + good + "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
-                                                  "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
+         kHeader + "Object \"a\" {\r\n" + good +
+             "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+             "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
         {"a chunk left open", kHeader + object("a", kSquare, {kGoodFace}) + "Object \"b\" {\r\n"},
-        {"nesting too deep", kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
-        {"a broken material line", kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
-        {"a wrong header", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
+        {"nesting too deep",
+         kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
+        {"a broken material line",
+         kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
+        {"a wrong header",
+         "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
         {"Shift-JIS names", kHeader + object("\x83\x7b\x83\x66\x83\x42", kSquare, {kGoodFace}) +
                                 object("\x95\x5c \x7b", kSquare, {kGoodFace})},
         {"too few vertices", kHeader + object("a", kSquare, {kGoodFace}, 9)},
     };
-    const std::vector<std::string> names = {"a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
+    const std::vector<std::string> names = {
+        "a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFile file(c.text);
@@ -1233,7 +1239,8 @@ TEST(MQOFixtures, EveryFixtureThroughEveryTarget)
                 EXPECT_EQ(textureFromText.readMQOData(text.c_str(), o.name, -1, split), fromText);
                 expectSet(*texture.getIFS(), fromFile, materials);
                 expectSet(*textureFromText.getIFS(), fromText, materials);
-                EXPECT_EQ(texture.getTextureCoordArray()->size(), static_cast<size_t>(fromFile ? vertices : 0));
+                EXPECT_EQ(texture.getTextureCoordArray()->size(),
+                          static_cast<size_t>(fromFile ? vertices : 0));
                 EXPECT_EQ(textureFromText.getTextureCoordArray()->size(),
                           static_cast<size_t>(fromText ? vertices : 0));
                 if (fromFile) {

@@ -1,7 +1,8 @@
 #pragma once
 // Shared body of the model-reader fuzz targets: the readers take file names, so each input
 // goes to a file of this process first. Input layout: the file's bytes, then one flag byte
-// (bit 0 merge flag, bit 1 palette flag), so sample files seed it almost unchanged. The target is a real index face set.
+// (bit 0 merge flag, bit 1 palette flag), so sample files seed it almost unchanged. The target is a real
+// index face set.
 
 #include <cstddef>
 #include <cstdint>

@@ -327,9 +327,10 @@ public:
     bool parse(const char* p, const char* end)
     {
         documentEnd = end;
-        const bool complete = forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
-            return lineEnd == begin || line(begin, lineEnd);
-        });
+        const bool complete =
+            forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
+                return lineEnd == begin || line(begin, lineEnd);
+            });
         return complete && kinds.empty();
     }
 
@@ -710,8 +711,9 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
     // range either lies inside another or apart from it: read the outermost ones in order.
     std::vector<zv_MQODocument::Range> ranges(document.materialRanges);
     ranges.push_back(object->second);
-    std::sort(ranges.begin(), ranges.end(),
-              [](const zv_MQODocument::Range& a, const zv_MQODocument::Range& b) { return a.begin < b.begin; });
+    std::sort(
+        ranges.begin(), ranges.end(),
+        [](const zv_MQODocument::Range& a, const zv_MQODocument::Range& b) { return a.begin < b.begin; });
     Document reader(*this, objectName, materialID);
     size_t covered = 0;
     for (const zv_MQODocument::Range& range : ranges) {
@@ -765,41 +767,42 @@ bool zv_MQODocument::load(const std::string& fileName)
     std::vector<Open> open;
     int materialDepth = 0;
     const char* base = bytes.get();
-    const bool complete = forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
-        const LineShape shape = lineShape(line, lineEnd);
-        if (shape.open) {
-            if (open.size() >= kMaxNesting)
-                return false;
-            std::string name;
-            std::string argument;
-            chunkHead(line, shape.open, name, argument);
-            int kind = 0;
-            if (name == "Material") {
-                kind = 1;
-            } else if (name == "Object") {
-                kind = 2;
+    const bool complete =
+        forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
+            const LineShape shape = lineShape(line, lineEnd);
+            if (shape.open) {
+                if (open.size() >= kMaxNesting)
+                    return false;
+                std::string name;
+                std::string argument;
+                chunkHead(line, shape.open, name, argument);
+                int kind = 0;
+                if (name == "Material") {
+                    kind = 1;
+                } else if (name == "Object") {
+                    kind = 2;
+                }
+                const size_t at = static_cast<size_t>(line - base);
+                // The first chunk of a name counts, also when another of that name lies inside it.
+                if (kind == 2)
+                    objects.emplace(argument, Range{at, 0});
+                open.push_back(Open{at, kind, std::move(argument)});
+                if (kind == 1)
+                    ++materialDepth;
+            } else if (shape.close && !open.empty()) {
+                const Range range{open.back().begin, static_cast<size_t>(next - base)};
+                if (open.back().kind == 1) {
+                    if (--materialDepth == 0)
+                        materialRanges.push_back(range);
+                } else if (open.back().kind == 2) {
+                    Range& object = objects[open.back().argument];
+                    if (object.begin == range.begin)
+                        object.end = range.end;
+                }
+                open.pop_back();
             }
-            const size_t at = static_cast<size_t>(line - base);
-            // The first chunk of a name counts, also when another of that name lies inside it.
-            if (kind == 2)
-                objects.emplace(argument, Range{at, 0});
-            open.push_back(Open{at, kind, std::move(argument)});
-            if (kind == 1)
-                ++materialDepth;
-        } else if (shape.close && !open.empty()) {
-            const Range range{open.back().begin, static_cast<size_t>(next - base)};
-            if (open.back().kind == 1) {
-                if (--materialDepth == 0)
-                    materialRanges.push_back(range);
-            } else if (open.back().kind == 2) {
-                Range& object = objects[open.back().argument];
-                if (object.begin == range.begin)
-                    object.end = range.end;
-            }
-            open.pop_back();
-        }
-        return true;
-    });
+            return true;
+        });
     usable = complete && open.empty();
     return true;
 }
