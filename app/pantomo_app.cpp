@@ -61,17 +61,6 @@ int dispatchWithShortcutsFirst(int event, Fl_Window* window)
     return Fl::handle_(event, window);
 }
 
-// A menu label as shown to the user: without its mnemonic marks.
-std::string plainLabel(const std::string& label)
-{
-    std::string out;
-    for (char c : label) {
-        if (c != '&')
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 PantomoApp::PantomoApp()
@@ -385,15 +374,6 @@ void PantomoApp::setTitle(const std::string& name, bool modified)
 void PantomoApp::setBaseTitle()
 {
     mainWindow->copy_label(windowTitle);
-}
-
-void PantomoApp::notBuilt(int command)
-{
-    panel->consumeCommand();
-    auto found = panel->menuLabels().find(command);
-    std::string label =
-        found == panel->menuLabels().end() ? std::to_string(command) : plainLabel(found->second);
-    panel->setStatus("「" + label + "」はまだ作られていません。");
 }
 
 void PantomoApp::runFirstCommandChain()

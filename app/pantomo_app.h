@@ -213,6 +213,4 @@ private:
     zv_Model* selectedJoint();
     // The step of 0.1 along the view camera's own x axis.
     zv_Vector viewCameraSideStep();
-    // The handler of a command whose work is not built yet: it says so.
-    void notBuilt(int command);
 };

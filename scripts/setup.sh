@@ -8,6 +8,8 @@ packages=(
   libfltk1.3-dev libglu1-mesa-dev libgl-dev libosmesa6-dev
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libfontconfig-dev
   fonts-ipafont-gothic
+  # libgmock-dev holds the GTest::gmock targets of Debian's GTest CMake package (GTestConfig.cmake
+  # loads them when present); the tests link GTest::gtest only.
   libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   xvfb xauth xdotool
   assimp-utils admesh

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zv_display_support.h"
 #include "zv_vector.h"
 
 namespace app_test {
@@ -57,6 +58,7 @@ class StartedAppTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         app.reset(new PantomoApp);
         app->startUp();
         turnUntilDrawn(*app);

@@ -6,6 +6,7 @@
 #include "app_texts.h"
 #include "picture_output.h"
 #include "zv_d3d_engine.h"
+#include "zv_display_support.h"
 #include "zv_graphics_engine.h"
 #include "zv_image.h"
 #include "zv_overlay_model.h"
@@ -42,8 +43,7 @@ class D3DEditionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ZV_REQUIRE_DISPLAY();
         zv_D3DSetMessageHandler(&quiet);
         // The Direct3D edition reads no settings file.
         ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", "SnapMode=GL_FRONT\n"));

@@ -2,6 +2,7 @@
 // messages, the status line, the slot choice and the window title.
 #include "app_test_support.h"
 #include "app_texts.h"
+#include "zv_display_support.h"
 #include "zv_model.h"
 
 #include <FL/Fl_Choice.H>
@@ -41,6 +42,7 @@ class FileCommandTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         app.reset(new PantomoApp);
         app->startUp();
         app_test::turnUntilDrawn(*app);
@@ -282,8 +284,9 @@ TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        if (std::string(c.file) != "data/folder.mqo")
+        if (std::string(c.file) != "data/folder.mqo") {
             ASSERT_TRUE(zv_test::writeFile(c.file, c.bytes));
+        }
         clearSeams();
         command(CmdModelOpen, c.file);
         EXPECT_EQ(seams().alerts, c.alerts);

@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         StartedAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         gizmo().addToScene(&app->scene);
         gizmo().placeAt(zv_Vector(0, 0, 0));
         ASSERT_TRUE(app->turn());

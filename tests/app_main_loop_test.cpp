@@ -5,6 +5,7 @@
 #include "app_character_support.h"
 #include "app_test_support.h"
 #include "app_texts.h"
+#include "zv_display_support.h"
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Browser.H>
@@ -42,6 +43,7 @@ class AppLoopTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         app.reset(new PantomoApp);
         app->startUp();
         app_test::turnUntilDrawn(*app);
@@ -249,15 +251,6 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
             ASSERT_EQ(seams().messages.size(), 1u);
             EXPECT_EQ(seams().messages[0], aboutText);
             EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
-        } else if (command == CmdUndo || command == CmdRedo || command == CmdCopy || command == CmdPaste ||
-                   command == CmdViewPoint) {
-            // Not built yet: the status line says which command.
-            std::string label = app->panel->menuLabels().at(command);
-            label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-            if (command >= CmdModelOpen && command <= CmdMotionSave)
-                EXPECT_NE(app->panel->status(), "「" + label + "」はまだ作られていません。");
-            else
-                EXPECT_EQ(app->panel->status(), "「" + label + "」はまだ作られていません。");
         }
     }
     EXPECT_TRUE(seams().exits.empty());
@@ -504,6 +497,7 @@ class AppCameraFilesTest : public testing::TestWithParam<std::pair<bool, bool>>
 
 TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
 {
+    ZV_REQUIRE_DISPLAY();
     app_test::SeamsGuard guard;
     app_test::FakeClock clock;
     app_test::WorkDir dir(GetParam().first, GetParam().second);

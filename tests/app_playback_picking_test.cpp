@@ -5,6 +5,7 @@
 #include "app_character_support.h"
 #include "app_test_support.h"
 #include "app_texts.h"
+#include "zv_display_support.h"
 
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Button.H>
@@ -28,6 +29,7 @@ class PlaybackTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ZV_REQUIRE_DISPLAY();
         app.reset(new PantomoApp);
         app->startUp();
         app_test::turnUntilDrawn(*app);
@@ -105,6 +107,8 @@ protected:
     void SetUp() override
     {
         PlaybackTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         lock();
         app->panel->frameCountInput->value("10");
         app->panel->interpolationChoice->value(0);

@@ -29,6 +29,8 @@ protected:
     void SetUp() override
     {
         StartedAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
         ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
         app->previousSlot = -1; // the next turn shows slot 0 anew

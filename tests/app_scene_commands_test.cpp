@@ -5,6 +5,7 @@
 #include "app_texts.h"
 #include "picture_output.h"
 #include "scene_file.h"
+#include "zv_display_support.h"
 #include "zv_model.h"
 #include "zv_platform_file.h"
 
@@ -98,8 +99,10 @@ protected:
 
     void SetUp() override
     {
-        if (!settings.empty())
+        ZV_REQUIRE_DISPLAY();
+        if (!settings.empty()) {
             ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", settings));
+        }
         ASSERT_EQ(mkdir("data", 0755), 0);
         ASSERT_TRUE(zv_test::writeFile("data/robo.mqo", robot()));
         // The setup and a 5-frame motion of the model, and a camera work.

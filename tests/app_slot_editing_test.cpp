@@ -4,6 +4,7 @@
 #include "app_character_support.h"
 #include "app_test_support.h"
 #include "character_slot.h"
+#include "zv_display_support.h"
 #include "zv_model.h"
 
 #include <FL/Fl_Multi_Browser.H>
@@ -328,8 +329,7 @@ TEST_F(SlotEditingTest, JumpToKeyframePosesWithoutMovingTheFrame)
 
 TEST_F(SlotEditingTest, KeyframeListIsFilledForAnObjectAndLeftAloneForOthers)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "the browser measures its lines on an X display";
+    ZV_REQUIRE_DISPLAY(); // the browser measures its lines on the display
     buildTracks({{}, {10, 20, 5}});
     Fl_Multi_Browser browser(0, 0, 100, 100);
     browser.add("stale");

@@ -4,6 +4,7 @@
 #include "app_test_support.h"
 #include "control_panel.h"
 #include "gui_font.h"
+#include "zv_display_support.h"
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Box.H>
@@ -73,6 +74,7 @@ int count(const std::vector<int>& v)
 
 TEST(AppTextInput, CommittedJapaneseArrivesInAnInputField)
 {
+    ZV_REQUIRE_DISPLAY();
     applyGuiFont(chooseGuiFontName(nullptr));
     std::unique_ptr<Fl_Window> window(new Fl_Window(960, 720));
     ControlPanel panel;
@@ -91,6 +93,7 @@ TEST(AppTextInput, CommittedJapaneseArrivesInAnInputField)
 
 TEST(AppTextInput, JapaneseLabelsHaveTheirGlyphWidthsAndRealGlyphs)
 {
+    ZV_REQUIRE_DISPLAY();
     std::string font = chooseGuiFontName(nullptr);
     if (font.empty())
         GTEST_SKIP() << "no installed font covers Japanese (fonts-ipafont-gothic)";

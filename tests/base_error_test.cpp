@@ -1,5 +1,6 @@
 // Error channel: queueing by mode, report texts, cuts, log file and error window.
 
+#include "zv_display_support.h"
 #include "zv_error.h"
 #include "zv_object.h"
 #include "zv_test_support.h"
@@ -11,7 +12,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -179,24 +182,25 @@ TEST_F(ErrorChannel, LogFileMode)
     zv_PutMessage("lost too");
     EXPECT_TRUE(zv_errorQueue.isEmpty());
 
-    char path[] = "/tmp/zv_error_logXXXXXX";
-    int fd = mkstemp(path);
+    std::string pattern = testing::TempDir() + "zv_error_logXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old\n", 4), 4);
     close(fd);
-    ASSERT_TRUE(write(open(path, O_WRONLY), "old\n", 4) == 4);
+    const std::string path = name.data();
     ASSERT_TRUE(zv_SetErrorFile(path));
     zv_PutError("zv_Angle", "Print", 1, "Angle = (1, 2, 3)");
     zv_PutMessage("second");
     EXPECT_EQ(readFile(path), "old\nzv_Angle::Print -- ErrorCode 1\nAngle = (1, 2, 3)\nsecond\n");
     zv_SetErrorMode(0);
-    unlink(path);
+    unlink(path.c_str());
 }
 
 TEST_F(ErrorChannel, ErrorWindowLines)
 {
-    const char* display = getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display for the error window";
+    ZV_REQUIRE_DISPLAY(); // the error window
     zv_SetErrorMode(7);
     zv_PutMessage("a\n\nb\n");
     ASSERT_NE(zv_ErrorWindow::browser, nullptr);

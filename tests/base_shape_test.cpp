@@ -397,11 +397,25 @@ TEST(Shape, CopiedShapeKeepsItsOwnAttributesAndPalette)
     EXPECT_EQ(copy.getMaterialMode(), 2);
 }
 
+// A shape that counts its destructions.
+class CountedShape : public TestShape
+{
+public:
+    explicit CountedShape(int* destroyed) : destroyed(destroyed) {}
+    ~CountedShape() { ++*destroyed; }
+
+private:
+    int* destroyed;
+};
+
 TEST(Shape, DeletedThroughTheBase)
 {
-    zv_Shape* s = new TestShape;
+    int destroyed = 0;
+    zv_Shape* s = new CountedShape(&destroyed);
     s->setAttrII(1, 2);
-    delete s; // virtual destructor; the sanitizer build checks nothing leaks
+    s->pushPalette(diffuseMaterial(0.3f));
+    delete s; // the sanitizer build also checks that the attribute table and palette are freed
+    EXPECT_EQ(destroyed, 1) << "deleting through zv_Shape* must run the derived destructor";
 }
 
 } // namespace

@@ -351,8 +351,9 @@ TEST(D3DMappings, TextureStageOperationsToCombiners)
         if (row.function == 0)
             continue;
         EXPECT_EQ(c.source[0], row.s0) << "op " << row.op;
-        if (row.function != REPLACE)
+        if (row.function != REPLACE) {
             EXPECT_EQ(c.source[1], row.s1) << "op " << row.op;
+        }
         EXPECT_EQ(c.operand[0], row.operand0) << "op " << row.op;
     }
     // Decal blends by the texture's alpha.

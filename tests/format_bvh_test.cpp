@@ -328,9 +328,8 @@ std::vector<std::string> linesOf(const std::string& path)
 
 TEST(BVHMotion, SamplesWithThreeChannelOrders)
 {
+    ZV_REQUIRE_FIXTURES();
     const std::string dir = zv_test::fixturesDir();
-    if (dir.empty())
-        GTEST_SKIP() << "public sample files not found";
     const Sample samples[] = {
         {"assimp/01_01.bvh", 38, 2752, 0.0083333, "ZYX"},
         {"assimp/Boxing_Toes.bvh", 26, 3069, 0.01, "ZXY"},

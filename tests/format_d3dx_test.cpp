@@ -486,10 +486,6 @@ std::string sampleDir()
     return dir.empty() ? dir : dir + "/x/assimp/";
 }
 
-#define NEED_SAMPLES()                                                                                       \
-    if (sampleDir().empty())                                                                                 \
-    GTEST_SKIP() << "public sample files not found"
-
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -623,7 +619,7 @@ double weightOf(const SkinData& s, int vertex)
 
 TEST(D3DXSamples, TextCubeReadsAndBinaryAndCompressedFormsAreRefused)
 {
-    NEED_SAMPLES();
+    ZV_REQUIRE_FIXTURES();
     Read cube(sampleDir() + "test_cube_text.x");
     ASSERT_TRUE(cube.ok);
     EXPECT_EQ(cube.set.getPosSize(), 24);
@@ -648,7 +644,7 @@ TEST(D3DXSamples, TextCubeReadsAndBinaryAndCompressedFormsAreRefused)
 
 TEST(D3DXSamples, AnimTestMatchesTheKeysComputedFromTheFile)
 {
-    NEED_SAMPLES();
+    ZV_REQUIRE_FIXTURES();
     const std::string path = sampleDir() + "anim_test.x";
     const std::string text = slurp(path);
     zv_IndexFaceSet set;
@@ -682,7 +678,7 @@ TEST(D3DXSamples, AnimTestMatchesTheKeysComputedFromTheFile)
 
 TEST(D3DXSamples, EpilepticLoadsItsFramesAndAnimates)
 {
-    NEED_SAMPLES();
+    ZV_REQUIRE_FIXTURES();
     zv_IndexFaceSet set;
     ASSERT_TRUE(set.readD3DXFile(sampleDir() + "BCN_Epileptic.X", "", true));
     EXPECT_GT(set.getPosSize(), 0);

@@ -813,8 +813,9 @@ TEST(ReaderFile, LinesAsReadCharacterByCharacter)
                     ASSERT_EQ(got[k], expected[k]) << "line " << k << ", limit " << maxLength;
                 file.rewind();
                 ASSERT_TRUE(text.empty() || file.readLine(&line, maxLength));
-                if (!text.empty())
+                if (!text.empty()) {
                     EXPECT_EQ(line, expected.front());
+                }
             }
         }
     }

@@ -310,8 +310,9 @@ TEST(KanjiRoundTrips, EverySetThroughUnicode)
     for (int j : assignedJIS0208())
         EXPECT_EQ(jis.run(jis0208In(j)), jis0208In(j)) << std::hex << j;
     for (int j : assignedJIS0212())
-        if (j != 0x2237)
+        if (j != 0x2237) {
             EXPECT_EQ(jis.run(jis0212In(j)), jis0212In(j)) << std::hex << j;
+        }
     for (int b = 0x21; b <= 0x5F; ++b) {
         const Bytes kana{E, '(', 'I', static_cast<unsigned char>(b)};
         EXPECT_EQ(jis.run(kana), kana);

@@ -1,5 +1,6 @@
 // The platform layer: clock, sleep, timer calls, file tests, font lookup,
 // swap-control decision and the screen copy of a window.
+#include "zv_display_support.h"
 #include "zv_platform_file.h"
 #include "zv_platform_font.h"
 #include "zv_platform_screen.h"
@@ -170,8 +171,7 @@ TEST(PlatformSwap, NothingWithoutACurrentContext)
 
 TEST(PlatformScreen, CopiesTheWindowsPixels)
 {
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ZV_REQUIRE_DISPLAY();
     std::vector<unsigned char> rgba{1, 2, 3};
     int w = -1, h = -1;
     Fl_Window window(40, 30, 96, 64);

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using zv_test::ambientMaterial;
@@ -276,37 +277,183 @@ TEST(D3DScene, DrawsAndPicksAsTheOpenGLEngine)
     EXPECT_GE(hits, 4);
 }
 
-TEST_F(D3DEngine, DefaultRenderStateAndFrameState)
+// A vertex with a normal and a vertex colour: the colour must never reach a lit face.
+struct LitVertex
 {
-    const struct
-    {
-        D3DRENDERSTATETYPE state;
-        DWORD value;
-    } expected[] = {{D3DRS_LIGHTING, 1},
-                    {D3DRS_SPECULARENABLE, 1},
-                    {D3DRS_AMBIENT, 0xFF323232u},
-                    {D3DRS_ZENABLE, D3DZB_TRUE},
-                    {D3DRS_ZFUNC, D3DCMP_LESS},
-                    {D3DRS_ZWRITEENABLE, 1},
-                    {D3DRS_ALPHATESTENABLE, 1},
-                    {D3DRS_NORMALIZENORMALS, 1},
-                    {D3DRS_POINTSCALEENABLE, 0},
-                    {D3DRS_ANTIALIASEDLINEENABLE, 0},
-                    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-                    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-                    {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL},
-                    {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL},
-                    {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
-                    {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
-                    {D3DRS_CULLMODE, D3DCULL_CW},
-                    {D3DRS_SHADEMODE, D3DSHADE_FLAT},
-                    {D3DRS_FILLMODE, D3DFILL_SOLID},
-                    {D3DRS_ALPHABLENDENABLE, 0},
-                    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
-                    {D3DRS_ALPHAREF, 1}};
-    for (const auto& e : expected)
-        EXPECT_EQ(renderState(e.state), e.value) << "state " << e.state;
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR colour;
+};
+constexpr DWORD kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+constexpr D3DCOLOR kRed = 0xFFFF0000u;
 
+// A square of side 2 * half centred on the view axis at depth z, as two triangles wound
+// counter-clockwise as the camera sees them (clockwise with reversed), normals (0, 0, n).
+void drawSquare(float z, float half, float n = 1.0f, bool reversed = false)
+{
+    LitVertex v[6] = {{-half, -half, z, 0, 0, n, kRed}, {half, -half, z, 0, 0, n, kRed},
+                      {half, half, z, 0, 0, n, kRed},   {-half, -half, z, 0, 0, n, kRed},
+                      {half, half, z, 0, 0, n, kRed},   {-half, half, z, 0, 0, n, kRed}};
+    if (reversed) {
+        std::swap(v[1], v[2]);
+        std::swap(v[4], v[5]);
+    }
+    IDirect3DDevice9* device = zv_D3DGraphicsEngine::getDevice();
+    device->SetFVF(kLitFVF);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(LitVertex)), D3D_OK);
+}
+
+D3DCOLORVALUE grey(float v, float a = 1.0f)
+{
+    return D3DCOLORVALUE{v, v, v, a};
+}
+
+// A material of the given colours; alpha comes from the diffuse colour.
+void setMaterial(D3DCOLORVALUE ambient, D3DCOLORVALUE diffuse, D3DCOLORVALUE emissive,
+                 D3DCOLORVALUE specular = grey(0.0f), float power = 0.0f)
+{
+    D3DMATERIAL9 m{};
+    m.Ambient = ambient;
+    m.Diffuse = diffuse;
+    m.Emissive = emissive;
+    m.Specular = specular;
+    m.Power = power;
+    zv_D3DGraphicsEngine::getDevice()->SetMaterial(&m);
+}
+
+// A material that shows only its emissive colour, with the diffuse alpha given.
+void setGlow(float r, float g, float b, float alpha = 1.0f)
+{
+    setMaterial(grey(0.0f), grey(0.0f, alpha), D3DCOLORVALUE{r, g, b, 1.0f});
+}
+
+// The default render state read through what it does, with Direct3D's meaning of each
+// state: the engine's view, squares drawn through the device, pixels read back.
+TEST_F(D3DEngine, DefaultRenderStateDrawsAsDirect3DMeansIt)
+{
+    IDirect3DDevice9* device = zv_D3DGraphicsEngine::getDevice();
+    engine->setupView();
+    const int cx = W / 2, cy = H / 2;
+    auto clear = [&] { device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0); };
+    auto near = [&](const Pixel& p, int r, int g, int b, int tol = 3) {
+        return std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol;
+    };
+
+    {
+        SCOPED_TRACE("lighting on, global ambient 50/255 grey, material colours from the material");
+        // No light is on: the face shows the global ambient times the material's ambient,
+        // plus its emissive colour; the red vertex colour plays no part.
+        setMaterial(grey(1.0f), grey(0.0f), D3DCOLORVALUE{0.0f, 0.2f, 0.0f, 1.0f});
+        clear();
+        drawSquare(-5, 1);
+        const Pixel p = ctx.pixel(cx, cy);
+        EXPECT_TRUE(near(p, 50, 101, 50)) << p.r << " " << p.g << " " << p.b;
+    }
+
+    // A white light shining straight into the view, onto faces that face the camera.
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = grey(1.0f);
+    light.Specular = grey(1.0f);
+    light.Direction = D3DVECTOR{0, 0, -1};
+    device->SetLight(0, &light);
+    device->LightEnable(0, 1);
+    {
+        SCOPED_TRACE("diffuse from the material, normals normalised, specular on");
+        // Normals three units long light as unit normals: 0.3 of diffuse.
+        setMaterial(grey(0.0f), grey(0.3f), grey(0.0f));
+        clear();
+        drawSquare(-5, 1, 3.0f);
+        Pixel p = ctx.pixel(cx, cy);
+        EXPECT_TRUE(near(p, 77, 77, 77)) << p.r << " " << p.g << " " << p.b;
+        // The material's specular colour adds a highlight where the face mirrors the light
+        // to the eye.
+        setMaterial(grey(0.0f), grey(0.3f), grey(0.0f), grey(0.5f), 20.0f);
+        clear();
+        drawSquare(-5, 0.5f);
+        p = ctx.pixel(cx, cy);
+        EXPECT_GT(p.r, 170);
+        EXPECT_TRUE(p.r == p.g && p.g == p.b) << p.r << " " << p.g << " " << p.b;
+    }
+    {
+        SCOPED_TRACE("flat shading");
+        // A triangle whose middle corner's normal turns away from the light: flat shading
+        // gives the whole triangle the first corner's colour.
+        setMaterial(grey(0.0f), grey(0.8f), grey(0.0f));
+        const LitVertex t[3] = {{-1.5f, -1.0f, -5, 0, 0, 1, kRed},
+                                {1.5f, -1.0f, -5, 0.8f, 0, 0.6f, kRed},
+                                {0.0f, 1.2f, -5, 0, 0, 1, kRed}};
+        clear();
+        device->SetFVF(kLitFVF);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(LitVertex)), D3D_OK);
+        const Pixel left = ctx.pixel(cx - 25, cy + 15), right = ctx.pixel(cx + 25, cy + 15);
+        EXPECT_TRUE(near(left, 204, 204, 204)) << left.r;
+        EXPECT_TRUE(near(right, 204, 204, 204)) << right.r;
+    }
+    device->LightEnable(0, 0);
+
+    {
+        SCOPED_TRACE("solid fill, clockwise faces culled");
+        setGlow(0.0f, 1.0f, 0.0f);
+        clear();
+        drawSquare(-5, 1);
+        EXPECT_TRUE(near(ctx.pixel(cx, cy), 0, 255, 0)) << "a face wound counter-clockwise is drawn";
+        clear();
+        drawSquare(-5, 1, 1.0f, true);
+        EXPECT_TRUE(near(ctx.pixel(cx, cy), 0, 0, 0)) << "a face wound clockwise is culled";
+    }
+    {
+        SCOPED_TRACE("depth test less-than, depth written");
+        clear();
+        setGlow(0.0f, 1.0f, 0.0f);
+        drawSquare(-4, 0.5f);
+        setGlow(1.0f, 0.0f, 0.0f);
+        drawSquare(-6, 1.2f); // behind: only its rim shows
+        EXPECT_TRUE(near(ctx.pixel(cx, cy), 0, 255, 0));
+        EXPECT_TRUE(near(ctx.pixel(cx, cy - 36), 255, 0, 0));
+        setGlow(0.0f, 0.0f, 1.0f);
+        drawSquare(-4, 0.5f); // the same depth again fails "less"
+        EXPECT_TRUE(near(ctx.pixel(cx, cy), 0, 255, 0));
+    }
+    {
+        SCOPED_TRACE("alpha test: alpha above 1/255 passes, blending off");
+        const struct
+        {
+            float alpha;
+            bool drawn;
+        } alphas[] = {{0.0f, false}, {1.0f / 255.0f, false}, {2.0f / 255.0f, true}, {0.5f, true}};
+        for (const auto& a : alphas) {
+            SCOPED_TRACE(a.alpha * 255.0f);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+            setGlow(0.0f, 1.0f, 0.0f, a.alpha);
+            drawSquare(-4, 0.5f);
+            // A discarded pixel leaves no depth: the red square behind shows through.
+            setGlow(1.0f, 0.0f, 0.0f);
+            drawSquare(-6, 1.2f);
+            const Pixel p = ctx.pixel(cx, cy);
+            if (a.drawn)
+                EXPECT_TRUE(near(p, 0, 255, 0)) << p.r << " " << p.g << " " << p.b;
+            else
+                EXPECT_TRUE(near(p, 255, 0, 0)) << p.r << " " << p.g << " " << p.b;
+        }
+    }
+    {
+        SCOPED_TRACE("blending, once the scene turns it on: source alpha over the rest");
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFF0000u, 1.0f, 0);
+        setGlow(0.0f, 1.0f, 0.0f, 0.25f);
+        drawSquare(-5, 1);
+        const Pixel p = ctx.pixel(cx, cy);
+        EXPECT_TRUE(near(p, 191, 64, 0)) << p.r << " " << p.g << " " << p.b;
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    }
+    // What a picture cannot show here: points keep their size in pixels whatever their
+    // distance, and lines are not antialiased until the scene blends.
+    EXPECT_EQ(renderState(D3DRS_POINTSCALEENABLE), 0u);
+    EXPECT_EQ(renderState(D3DRS_ANTIALIASEDLINEENABLE), 0u);
+}
+
+TEST_F(D3DEngine, FrameStateFogAndBlending)
+{
     // Fog by mode; a mode outside 0..3 enables fog and leaves the table mode.
     zv_Fog* fog = scene.getFog();
     fog->setRange(2, 9);

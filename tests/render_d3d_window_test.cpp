@@ -4,6 +4,7 @@
 // characters, and a frame after a forced device loss.
 #include "zv_d3d_engine.h"
 #include "zv_display_list.h"
+#include "zv_display_support.h"
 #include "zv_graphics_engine.h"
 #include "zv_overlay_model.h"
 #include "zv_pick_data.h"
@@ -61,8 +62,7 @@ void quiet(const char*, const char*, UINT) {}
 
 TEST(D3DWindow, DrawsPicksAndSnapsAsTheOpenGLWindow)
 {
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ZV_REQUIRE_DISPLAY();
     zv_Image glShot, d3dShot;
     zv_PickData glPick, d3dPick;
     {
@@ -120,8 +120,7 @@ TEST(D3DWindow, DrawsPicksAndSnapsAsTheOpenGLWindow)
 
 TEST(D3DWindow, AfterAResizeTheViewFillsTheWindowAtItsNewSize)
 {
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ZV_REQUIRE_DISPLAY();
     zv_UseD3DRenderEngine();
     zv_D3DSetMessageHandler(&quiet);
     {
@@ -179,8 +178,7 @@ void closeDialog(void*)
 
 TEST(D3DWindow, AFailedSetUpAlertsWithTheTextUnderTheCaption)
 {
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
+    ZV_REQUIRE_DISPLAY();
     zv_UseD3DRenderEngine();
     zv_D3DTests().failDevices = 7;
     dialogSeen = DialogSeen{};

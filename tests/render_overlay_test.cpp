@@ -1,6 +1,7 @@
 // Overlay models and pixel surfaces: placement in window units, pixel
 // composition, text through the text image, and the pixels they put on the
 // screen through the OpenGL engine.
+#include "zv_display_support.h"
 #include "zv_graphics_engine.h"
 #include "zv_overlay_model.h"
 #include "zv_pixel_surface.h"
@@ -344,8 +345,7 @@ class OverlayScreenTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ZV_REQUIRE_DISPLAY();
         zv_UseGLRenderEngine();
         top = new Fl_Window(0, 0, 704, 672, "overlay");
         view = new zv_Window(0, 0, 704, 672, "ZV Window");

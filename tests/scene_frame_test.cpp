@@ -168,17 +168,28 @@ TEST(FrameController, DefaultIntervalAndTimerCalls)
     EXPECT_TRUE(zv_EndTimerPeriod());
 }
 
-TEST(FrameController, RealClockPacesAtSixtyFrames)
+TEST(FrameController, LoadedMachineKeepsTheTurnsToTheSlots)
 {
+    // Turns of uneven work, as on a busy machine: mostly short, now and then a
+    // stall of two or three slots, once in a while one of four.
+    const uint32_t pattern[] = {2, 6, 1, 0, 40, 3, 9, 2, 45, 4, 1, 12, 0, 70, 5, 3};
+    FakeClock clock(0xFFFFFFFFu - 400);
     zv_FrameController fc;
-    uint32_t start = zv_GetTime();
+    const uint32_t start = clock.now;
     int turns = 0;
-    while (uint32_t(zv_GetTime() - start) < 1100) {
+    int drawn = 0;
+    while (uint32_t(clock.now - start) < 3000) {
         fc.waitFrame();
         ++turns;
+        drawn += fc.getDrawFlag();
+        clock.work(pattern[turns % (sizeof pattern / sizeof pattern[0])]);
     }
-    // A loaded machine may skip some frames, but turns keep to the slots.
+    // Stalled turns give up their drawing, but every turn takes one slot: no
+    // more turns than slots, and the count of the last second stays near 60.
     EXPECT_GE(fc.getFPS(), 55);
     EXPECT_LE(fc.getFPS(), 61);
-    EXPECT_LE(turns, 70);
+    EXPECT_LE(turns, 181);
+    EXPECT_GT(fc.getSkipPerSecond(), 0);
+    EXPECT_LT(drawn, turns);
+    EXPECT_GE(drawn, turns / 2);
 }

@@ -2,6 +2,7 @@
 // real OpenGL: drawing on request, frame-rate control, input polling driven by
 // real X events and by FLTK's event state, picking hand-over, snapshots in the
 // three read-back modes and into files, stereo refusal, put-string output.
+#include "zv_display_support.h"
 #include "zv_frame_controller.h"
 #include "zv_pick_data.h"
 #include "zv_platform_swap.h"
@@ -158,8 +159,7 @@ protected:
 
     void SetUp() override
     {
-        if (!getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ZV_REQUIRE_DISPLAY();
         zv_SetRenderEngineFactory(makePaintEngine);
         top = new Fl_Window(topX, topY, 960, 720, "test");
         view = new zv_Window(viewX, viewY, viewW, viewH, "ZV Window");

@@ -1080,34 +1080,6 @@ TEST(MQOFixtures, Version11FilesAreRefused)
     }
 }
 
-// Every fixture through every target kind and read form, for the sanitizer runs.
-TEST(MQOFixtures, EveryFixtureThroughEveryTarget)
-{
-    ZV_REQUIRE_FIXTURES();
-    std::vector<std::string> files = {"lsbattle/Golem.mqo", "lsbattle/Phoenix.mqo"};
-    files.insert(files.end(), std::begin(kVersion11Files), std::end(kVersion11Files));
-    zv_Image image(256, 256);
-    for (const std::string& name : files) {
-        const std::string path = fixture(name);
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<ObjectCounts> objects = scanObjects(path);
-        objects.emplace_back(); // and a name that is not there
-        for (const ObjectCounts& o : objects) {
-            for (bool split : {false, true}) {
-                zv_IndexFaceSet set;
-                set.readMQOFile(path, o.name, true, split, true);
-                set.readMQOData(text.c_str(), o.name, true, split, true);
-                zv_MeshTexture mesh;
-                mesh.readMQOFile(path, o.name, split);
-                zv_IFSTexture texture(&image);
-                texture.readMQOFile(path, o.name, -1, split);
-                texture.readMQOData(text.c_str(), o.name, 0, split);
-            }
-        }
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1136,7 +1108,8 @@ std::string setText(const zv_IndexFaceSet& set)
 TEST(MQODocument, ObjectReadsMatchFileReads)
 {
     const std::string good = materials({"\"m\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0) spc(0) power(5)"});
-    const std::string bad = "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
+    const std::string bad =
+        "Object \"bad\" {\r\n\tvertex 1 {\r\n\t\tx y\r\n\t}\r\n\tface 1 {\r\n\t\t9 V(0)\r\n\t}\r\n}\r\n";
     struct Case
     {
         const char* what;
@@ -1148,17 +1121,22 @@ TEST(MQODocument, ObjectReadsMatchFileReads)
          kHeader + good + "Scene {\r\n" + object("a", kSquare, {"3 V(0 1 2)"}) + "}\r\n" +
              object("a", kSquare, {"3 V(1 2 3)"}) + bad},
         {"a material chunk inside an object",
-         kHeader + "Object \"a\" {\r\n" + good + "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
-                                                  "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
+         kHeader + "Object \"a\" {\r\n" + good +
+             "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+             "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
         {"a chunk left open", kHeader + object("a", kSquare, {kGoodFace}) + "Object \"b\" {\r\n"},
-        {"nesting too deep", kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
-        {"a broken material line", kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
-        {"a wrong header", "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
+        {"nesting too deep",
+         kHeader + object("a", kSquare, {kGoodFace}) + repeat("{\n", 65) + repeat("}\n", 65)},
+        {"a broken material line",
+         kHeader + object("a", kSquare, {kGoodFace}) + materials({"\"m\" col(1 0"})},
+        {"a wrong header",
+         "Metasequoia Document\r\nFormat Text Ver 1.1\r\n" + object("a", kSquare, {kGoodFace})},
         {"Shift-JIS names", kHeader + object("\x83\x7b\x83\x66\x83\x42", kSquare, {kGoodFace}) +
                                 object("\x95\x5c \x7b", kSquare, {kGoodFace})},
         {"too few vertices", kHeader + object("a", kSquare, {kGoodFace}, 9)},
     };
-    const std::vector<std::string> names = {"a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
+    const std::vector<std::string> names = {
+        "a", "b", "bad", "missing", "\x83\x7b\x83\x66\x83\x42", "\x95\x5c \x7b"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFile file(c.text);
@@ -1206,6 +1184,87 @@ TEST(MQODocument, FixtureObjectsMatchFileReads)
 }
 
 // A plain set read with the UV split gives a vertex and its copies one normal.
+// The number a file's Material chunk declares; 0 without one.
+int declaredMaterials(const std::string& text)
+{
+    const size_t at = text.find("\nMaterial ");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + 10);
+}
+
+// Every fixture through every target kind and read form, from the file and from its text.
+// An object gives its scanned counts and the file's palette; an object holding edges, one
+// without faces or without a text vertex chunk (binary "BVertex") and a name that is not
+// there are refused and leave the target empty. A
+// version 1.1 file is refused, but its text is read (the header is checked on files only).
+// The sanitizer build checks the reads themselves.
+TEST(MQOFixtures, EveryFixtureThroughEveryTarget)
+{
+    ZV_REQUIRE_FIXTURES();
+    struct File
+    {
+        std::string name;
+        bool version10;
+    };
+    std::vector<File> files = {{"lsbattle/Golem.mqo", true}, {"lsbattle/Phoenix.mqo", true}};
+    for (const char* name : kVersion11Files)
+        files.push_back({name, false});
+    zv_Image image(256, 256);
+    int fileReads = 0, textReads = 0;
+    for (const File& file : files) {
+        const std::string path = fixture(file.name);
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << path;
+        const int materials = declaredMaterials(text);
+        std::vector<ObjectCounts> objects = scanObjects(path); // none in scene.mqo
+        objects.emplace_back();
+        objects.back().name = "no such object";
+        for (const ObjectCounts& o : objects) {
+            const bool fromText = o.declaredFaces > 0 && o.declaredVertices > 0 && !o.hasOtherFaces;
+            const bool fromFile = fromText && file.version10;
+            fileReads += fromFile;
+            textReads += fromText;
+            for (bool split : {false, true}) {
+                SCOPED_TRACE(file.name + " / " + o.name + (split ? " split" : ""));
+                const int vertices = split ? o.splitVertices() : static_cast<int>(o.used.size());
+                // What a read that gives the object leaves, or an empty target.
+                auto expectSet = [&](const zv_IndexFaceSet& set, bool read, int palette) {
+                    EXPECT_EQ(set.getFaceSize(), read ? o.triangles : 0);
+                    EXPECT_EQ(set.getPosSize(), read ? vertices : 0);
+                    EXPECT_EQ(set.getPaletteSize(), read ? palette : 0);
+                };
+                zv_IndexFaceSet set, setFromText;
+                EXPECT_EQ(set.readMQOFile(path, o.name, true, split, true), fromFile);
+                EXPECT_EQ(setFromText.readMQOData(text.c_str(), o.name, true, split, true), fromText);
+                expectSet(set, fromFile, materials);
+                expectSet(setFromText, fromText, materials);
+                if (fromFile) {
+                    EXPECT_EQ(setText(setFromText), setText(set));
+                }
+
+                zv_MeshTexture mesh;
+                EXPECT_EQ(mesh.readMQOFile(path, o.name, split), fromFile);
+                EXPECT_EQ(mesh.getTriNum(), fromFile ? o.triangles : 0);
+
+                zv_IFSTexture texture(&image), textureFromText(&image);
+                EXPECT_EQ(texture.readMQOFile(path, o.name, -1, split), fromFile);
+                EXPECT_EQ(textureFromText.readMQOData(text.c_str(), o.name, -1, split), fromText);
+                expectSet(*texture.getIFS(), fromFile, materials);
+                expectSet(*textureFromText.getIFS(), fromText, materials);
+                EXPECT_EQ(texture.getTextureCoordArray()->size(),
+                          static_cast<size_t>(fromFile ? vertices : 0));
+                EXPECT_EQ(textureFromText.getTextureCoordArray()->size(),
+                          static_cast<size_t>(fromText ? vertices : 0));
+                if (fromFile) {
+                    EXPECT_EQ(setText(*textureFromText.getIFS()), setText(*texture.getIFS()));
+                }
+            }
+        }
+    }
+    EXPECT_GE(fileReads, 3); // the objects of the two version 1.0 models
+    EXPECT_GT(textReads, fileReads);
+}
+
 TEST(MQODocument, PlainSetSmoothsAcrossSplitCopies)
 {
     TempFile file(kHeader + "Object \"fold\" {\r\n\tvertex 4 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t1 1 0\r\n"
@@ -1216,8 +1275,9 @@ TEST(MQODocument, PlainSetSmoothsAcrossSplitCopies)
     ASSERT_EQ(set.getPosSize(), 6);
     for (int a = 0; a < 6; ++a) {
         for (int b = a + 1; b < 6; ++b) {
-            if (set.getPosVec(a) == set.getPosVec(b))
+            if (set.getPosVec(a) == set.getPosVec(b)) {
                 ZV_EXPECT_VEC_NEAR(set.getVertexNormal(a, 0), set.getVertexNormal(b, 0), 1e-6);
+            }
         }
     }
 }

@@ -345,8 +345,9 @@ TEST(SolidShape, DataFileFronts)
         EXPECT_TRUE(cachesEmpty(b));
         EXPECT_EQ(b.getVNum(), a.getVNum());
         EXPECT_EQ(b.getLNum(), a.getLNum());
-        if (mode == 1)
+        if (mode == 1) {
             EXPECT_TRUE(b.compareShape(&a));
+        }
         EXPECT_EQ(b.getVData(3)->getDrawSize(), 4);
         expectConsistent(b);
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace zv_test {
@@ -44,6 +45,15 @@ inline std::string fixturesDir()
         return std::string();
     fclose(f);
     return dir;
+}
+
+// Whether a test must fail instead of skipping when the public sample files are
+// not there: ZV_REQUIRE_FIXTURES is set to anything but "" or "0" (the test
+// command sets it to 1 when the folder exists).
+inline bool fixturesRequired()
+{
+    const char* v = std::getenv("ZV_REQUIRE_FIXTURES");
+    return v && *v && std::string(v) != "0";
 }
 
 // Success when each coordinate of got lies within tol of (x, y, z), as
@@ -95,9 +105,14 @@ inline testing::AssertionResult writeFile(const std::string& path, const std::st
 // or ZV_EXPECT_VEC_NEAR(got, want, tol).
 #define ZV_EXPECT_VEC_NEAR(...) EXPECT_TRUE(zv_test::vecNear(__VA_ARGS__))
 
-// Skips the current test when the public sample files are not there.
+// Skips the current test when the public sample files are not there, or fails
+// it when they are required (zv_test::fixturesRequired).
 #define ZV_REQUIRE_FIXTURES()                                                                                \
     do {                                                                                                     \
-        if (zv_test::fixturesDir().empty())                                                                  \
+        if (zv_test::fixturesDir().empty()) {                                                                \
+            if (zv_test::fixturesRequired())                                                                 \
+                GTEST_FAIL() << "public sample files not found at " ZV_FIXTURES_DIR                          \
+                                " (ZV_REQUIRE_FIXTURES is set)";                                             \
             GTEST_SKIP() << "public sample files not found at " ZV_FIXTURES_DIR;                             \
+        }                                                                                                    \
     } while (0)

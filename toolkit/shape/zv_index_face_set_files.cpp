@@ -115,7 +115,8 @@ bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, 
 bool zv_IndexFaceSet::readMQOFile(std::string fileName, std::string objectName, int materialID,
                                   bool buildFlag, bool uvSplit, bool paletteMode)
 {
-    return runMQOReader(this, &fileName, nullptr, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
+    return runMQOReader(this, &fileName, nullptr, nullptr, objectName, materialID, buildFlag, uvSplit,
+                        paletteMode);
 }
 
 bool zv_IndexFaceSet::readMQOData(const char* text, std::string objectName, bool buildFlag, bool uvSplit,
@@ -129,7 +130,8 @@ bool zv_IndexFaceSet::readMQOData(const char* text, std::string objectName, int 
 {
     if (!text)
         return false;
-    return runMQOReader(this, nullptr, text, nullptr, objectName, materialID, buildFlag, uvSplit, paletteMode);
+    return runMQOReader(this, nullptr, text, nullptr, objectName, materialID, buildFlag, uvSplit,
+                        paletteMode);
 }
 
 bool zv_IndexFaceSet::readMQODocument(const zv_MQODocument& document, const std::string& objectName,

@@ -310,14 +310,15 @@ public:
     bool parse(const char* p, const char* end)
     {
         documentEnd = end;
-        const bool complete = forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
-            if (lineEnd == begin || line(begin, lineEnd))
-                return true;
-            if (parser.failure == zv_MQOFailure::None)
-                parser.failure = zv_MQOFailure::BadLine;
-            parser.failureLine = lineNumberAt(base, begin);
-            return false;
-        });
+        const bool complete =
+            forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
+                if (lineEnd == begin || line(begin, lineEnd))
+                    return true;
+                if (parser.failure == zv_MQOFailure::None)
+                    parser.failure = zv_MQOFailure::BadLine;
+                parser.failureLine = lineNumberAt(base, begin);
+                return false;
+            });
         if (complete && !kinds.empty()) {
             parser.failure = zv_MQOFailure::Structure;
             parser.failureLine = 0;
@@ -696,8 +697,8 @@ void zv_MQOParser::resetRead()
     lineFaces = 0;
 }
 
-bool zv_MQOParser::readDocument(const char* base, const char* begin, const char* end, const std::string& objectName,
-                                int materialID, int buildFlag)
+bool zv_MQOParser::readDocument(const char* base, const char* begin, const char* end,
+                                const std::string& objectName, int materialID, int buildFlag)
 {
     resetRead();
     Document document(*this, objectName, materialID, base);
@@ -736,8 +737,9 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
     // range either lies inside another or apart from it: read the outermost ones in order.
     std::vector<zv_MQODocument::Range> ranges(document.materialRanges);
     ranges.push_back(object->second);
-    std::sort(ranges.begin(), ranges.end(),
-              [](const zv_MQODocument::Range& a, const zv_MQODocument::Range& b) { return a.begin < b.begin; });
+    std::sort(
+        ranges.begin(), ranges.end(),
+        [](const zv_MQODocument::Range& a, const zv_MQODocument::Range& b) { return a.begin < b.begin; });
     Document reader(*this, objectName, materialID, document.data());
     size_t covered = 0;
     for (const zv_MQODocument::Range& range : ranges) {
@@ -753,10 +755,7 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
 // ---------------------------------------------------------------------------------------------
 // zv_MQODocument
 
-zv_MQODocument::zv_MQODocument()
-    : length(0), usable(false), problem(zv_MQOFailure::None), problemLine(0)
-{
-}
+zv_MQODocument::zv_MQODocument() : length(0), usable(false), problem(zv_MQOFailure::None), problemLine(0) {}
 
 zv_MQODocument::~zv_MQODocument() = default;
 
@@ -794,43 +793,44 @@ bool zv_MQODocument::load(const std::string& fileName)
     std::vector<Open> open;
     int materialDepth = 0;
     const char* base = bytes.get();
-    const bool complete = forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
-        const LineShape shape = lineShape(line, lineEnd);
-        if (shape.open) {
-            if (open.size() >= kMaxNesting) {
-                problemLine = lineNumberAt(base, line);
-                return false;
+    const bool complete =
+        forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
+            const LineShape shape = lineShape(line, lineEnd);
+            if (shape.open) {
+                if (open.size() >= kMaxNesting) {
+                    problemLine = lineNumberAt(base, line);
+                    return false;
+                }
+                std::string name;
+                std::string argument;
+                chunkHead(line, shape.open, name, argument);
+                int kind = 0;
+                if (name == "Material") {
+                    kind = 1;
+                } else if (name == "Object") {
+                    kind = 2;
+                }
+                const size_t at = static_cast<size_t>(line - base);
+                // The first chunk of a name counts, also when another of that name lies inside it.
+                if (kind == 2)
+                    objects.emplace(argument, Range{at, 0});
+                open.push_back(Open{at, kind, std::move(argument)});
+                if (kind == 1)
+                    ++materialDepth;
+            } else if (shape.close && !open.empty()) {
+                const Range range{open.back().begin, static_cast<size_t>(next - base)};
+                if (open.back().kind == 1) {
+                    if (--materialDepth == 0)
+                        materialRanges.push_back(range);
+                } else if (open.back().kind == 2) {
+                    Range& object = objects[open.back().argument];
+                    if (object.begin == range.begin)
+                        object.end = range.end;
+                }
+                open.pop_back();
             }
-            std::string name;
-            std::string argument;
-            chunkHead(line, shape.open, name, argument);
-            int kind = 0;
-            if (name == "Material") {
-                kind = 1;
-            } else if (name == "Object") {
-                kind = 2;
-            }
-            const size_t at = static_cast<size_t>(line - base);
-            // The first chunk of a name counts, also when another of that name lies inside it.
-            if (kind == 2)
-                objects.emplace(argument, Range{at, 0});
-            open.push_back(Open{at, kind, std::move(argument)});
-            if (kind == 1)
-                ++materialDepth;
-        } else if (shape.close && !open.empty()) {
-            const Range range{open.back().begin, static_cast<size_t>(next - base)};
-            if (open.back().kind == 1) {
-                if (--materialDepth == 0)
-                    materialRanges.push_back(range);
-            } else if (open.back().kind == 2) {
-                Range& object = objects[open.back().argument];
-                if (object.begin == range.begin)
-                    object.end = range.end;
-            }
-            open.pop_back();
-        }
-        return true;
-    });
+            return true;
+        });
     usable = complete && open.empty();
     if (!usable)
         problem = zv_MQOFailure::Structure;
