@@ -3,6 +3,7 @@
 // program in one event dispatch, and clicks and redraws over every row of
 // the pose panel.
 #include "app_test_support.h"
+#include "zv_display_support.h"
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Button.H>
@@ -38,8 +39,7 @@ class AppXInputTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
+        ZV_REQUIRE_DISPLAY();
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xdotool is not installed";
         app.reset(new PantomoApp);
