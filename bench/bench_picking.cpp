@@ -84,7 +84,7 @@ struct World
             ("cp '" ZV_APP_DATA_DIR "/zvp_camera.dat' '" ZV_APP_DATA_DIR "/camera.png' " + dir).c_str());
         if (chdir(dir.c_str()) != 0)
             std::abort();
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         for (int i = 0; i < 500 && !app->view->getDrawStatus(); ++i)
             app->turn();

@@ -57,7 +57,7 @@ class StartedAppTest : public testing::Test
 protected:
     void SetUp() override
     {
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());

@@ -3,8 +3,8 @@
 // view toggles, layout on resize, camera work, the camera model and its
 // stand-in, and closing.
 #include "app_character_support.h"
+#include "app_edition.h"
 #include "app_test_support.h"
-#include "app_texts.h"
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Browser.H>
@@ -40,7 +40,7 @@ class AppLoopTest : public testing::Test
 protected:
     void SetUp() override
     {
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
@@ -245,7 +245,7 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
             EXPECT_EQ(seams().questions[0], kCloseQuestion);
         } else if (command == CmdAbout) {
             ASSERT_EQ(seams().messages.size(), 1u);
-            EXPECT_EQ(seams().messages[0], aboutText);
+            EXPECT_EQ(seams().messages[0], openGLEdition().aboutText);
             EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
         } else if (command == CmdUndo || command == CmdRedo || command == CmdCopy || command == CmdPaste ||
                    command == CmdViewPoint) {
@@ -505,7 +505,7 @@ TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
     app_test::SeamsGuard guard;
     app_test::FakeClock clock;
     app_test::WorkDir dir(GetParam().first, GetParam().second);
-    PantomoApp app;
+    PantomoApp app(openGLEdition());
     app.startUp();
     ASSERT_EQ(guard.seams.alerts.size(), 1u);
     EXPECT_EQ(guard.seams.alerts[0], kCameraAlert);
@@ -573,9 +573,9 @@ TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)
     app->slotInfos[PantomoApp::kCameraSlot].motionFile = "\x95\xe0\x82\xad.zvm";
     pick(*app, CmdSlotLast);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - 歩く.zvm");
     app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile, true);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm*");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - 歩く.zvm*");
 }
 
 TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
