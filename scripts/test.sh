@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Set-up, a sanitizer build, and every test (under Xvfb when there is no display).
+# Set-up, the library chain check, a sanitizer build, and every test (under Xvfb
+# when there is no display).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
+python3 "$here/tools/check_layers.py"
 bash "$here/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_BUILD_BENCH=OFF
 cd "$here/build-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
