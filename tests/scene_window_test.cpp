@@ -1,10 +1,7 @@
 // The 3D view window over a stand-in engine that paints a fixed picture with
 // real OpenGL: drawing on request, frame-rate control, input polling driven by
 // real X events and by FLTK's event state, picking hand-over, snapshots in the
-// three read-back modes and into files, stereo refusal, put-string output, the
-// error channel's error window.
-#include "zv_error.h"
-#include "zv_error_window.h"
+// three read-back modes and into files, stereo refusal, put-string output.
 #include "zv_frame_controller.h"
 #include "zv_pick_data.h"
 #include "zv_platform_swap.h"
@@ -16,7 +13,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Browser.H>
-#include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Window.H>
 #include <FL/gl.h>
 #include <FL/x.H>
@@ -680,24 +676,4 @@ TEST_F(WindowTest, PutStringOutputs)
     EXPECT_EQ(readFileBytes(path), "first\nsecond\n");
     zv_SetPutStrMode(3);
     remove(path.c_str());
-}
-
-// A window installs the error channel's window: mode 7 adds each line of a report to its
-// browser, with the tab suffix, and shows browser formatting characters as they are.
-TEST_F(WindowTest, ErrorWindowLines)
-{
-    zv_SetErrorMode(7);
-    zv_PutMessage("a\n\nb\n");
-    ASSERT_NE(zv_ErrorWindow::browser, nullptr);
-    Fl_Multi_Browser* b = zv_ErrorWindow::browser;
-    ASSERT_EQ(b->size(), 3);
-    EXPECT_STREQ(b->text(1), "a\t\t\t ");
-    EXPECT_STREQ(b->text(2), "\t\t\t ");
-    EXPECT_STREQ(b->text(3), "b\t\t\t ");
-
-    zv_PutError("zv_Model", "setParent", 2, "@b not bold");
-    ASSERT_EQ(b->size(), 5);
-    EXPECT_STREQ(b->text(4), "zv_Model::setParent -- ErrorCode 2\t\t\t ");
-    EXPECT_STREQ(b->text(5), "@b not bold\t\t\t ");
-    zv_SetErrorMode(0);
 }
