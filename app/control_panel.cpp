@@ -22,7 +22,6 @@
 #include <cstdlib>
 
 #include "app_seams.h"
-#include "app_texts.h"
 #include "native_file_chooser.h"
 
 namespace {
@@ -603,7 +602,7 @@ std::string ControlPanel::status() const
     return shown ? shown : "";
 }
 
-void ControlPanel::showAbout()
+void ControlPanel::showAbout(const char* aboutText)
 {
     consumeCommand();
     appSeams().message(aboutText);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app_edition.h"
 #include "character_slot.h"
 #include "control_panel.h"
 #include "edit_commands_state.h"
@@ -51,7 +52,8 @@ public:
     static constexpr int kSlotCount = 9;
     static constexpr int kCameraSlot = 8;
 
-    PantomoApp();
+    // The program of the given edition (openGLEdition() or direct3DEdition()).
+    explicit PantomoApp(const AppEdition& edition);
     ~PantomoApp();
     PantomoApp(const PantomoApp&) = delete;
     PantomoApp& operator=(const PantomoApp&) = delete;
@@ -66,12 +68,14 @@ public:
 
     // Shows the current slot in the panel, the timeline and the title.
     void refreshSlotView();
-    // The title: windowTitle alone, or with " - " and the name (and "*").
+    // The title: the edition's title alone, or with " - " and the name (and "*").
     void setTitle(const std::string& name, bool modified);
     void setBaseTitle();
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
 
+    // The edition main chose, fixed for the run.
+    const AppEdition edition;
     // Objects of the program, in the order they are made.
     std::unique_ptr<Fl_Window> mainWindow;
     zv_Model viewCamera;
