@@ -5,6 +5,7 @@
 // or one pass per object; and whole loop turns while the mouse moves.
 #include "app_seams.h"
 #include "pantomo_app.h"
+#include "zv_bench_character.h"
 #include "zv_bench_main.h"
 #include "zv_platform_time.h"
 
@@ -23,48 +24,6 @@
 #include <vector>
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
-const int kFacesPerCharacter = 20000;
-
-// The rings and segments of each object's sphere, so that the character has about
-// kFacesPerCharacter quadrangles.
-void sphereDivisions(int objects, int* rings, int* segments)
-{
-    const int faces = kFacesPerCharacter / objects;
-    *rings = std::max(2, static_cast<int>(std::sqrt(faces / 2.0)));
-    *segments = std::max(3, faces / *rings);
-}
-
-void writeCharacter(const std::string& name, int objects)
-{
-    std::ofstream out(name, std::ios::binary);
-    out << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
-    int rings = 0, segments = 0;
-    sphereDivisions(objects, &rings, &segments);
-    for (int o = 0; o < objects; ++o) {
-        // A column of spheres of radius 1.5, two per level.
-        const double cx = (o % 2) * 3.0 - 1.5, cy = 2.0 + (o / 2) * 3.0, r = 1.5;
-        out << "Object \"part" << o << "\" {\r\n\tvertex " << (rings + 1) * segments << " {\r\n";
-        for (int i = 0; i <= rings; ++i) {
-            const double t = kPi * i / rings;
-            for (int j = 0; j < segments; ++j) {
-                const double p = 2.0 * kPi * j / segments;
-                out << "\t\t" << cx + r * std::sin(t) * std::cos(p) << " " << cy + r * std::cos(t) << " "
-                    << r * std::sin(t) * std::sin(p) << "\r\n";
-            }
-        }
-        out << "\t}\r\n\tface " << rings * segments << " {\r\n";
-        for (int i = 0; i < rings; ++i) {
-            for (int j = 0; j < segments; ++j) {
-                const int a = i * segments + j, b = i * segments + (j + 1) % segments;
-                out << "\t\t4 V(" << a << " " << b << " " << b + segments << " " << a + segments << ")\r\n";
-            }
-        }
-        out << "\t}\r\n}\r\n";
-    }
-    out << "Eof\r\n";
-}
 
 struct MouseSeams : public AppSeams
 {
@@ -109,7 +68,7 @@ struct World
             return;
         objects = n;
         const std::string name = "c" + std::to_string(n) + ".mqo";
-        writeCharacter(name, n);
+        zv_BenchWriteCharacter(name, n);
         for (int s = 0; s < 8; ++s) {
             CharacterSlot& slot = app->slots[s];
             slot.removeFromScene(&app->scene);
@@ -139,7 +98,7 @@ World& world()
 void countFaces(benchmark::State& state)
 {
     int rings = 0, segments = 0;
-    sphereDivisions(static_cast<int>(state.range(0)), &rings, &segments);
+    zv_BenchSphereDivisions(static_cast<int>(state.range(0)), &rings, &segments);
     state.counters["faces/character"] = static_cast<double>(state.range(0) * rings * segments);
 }
 

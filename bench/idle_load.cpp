@@ -7,6 +7,7 @@
 //   idle_load [characters (0..8, default 8)] [seconds (default 10)]
 
 #include "pantomo_app.h"
+#include "zv_bench_character.h"
 #include "zv_bench_temp.h"
 
 #include <algorithm>
@@ -23,38 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
-
-// A character of `objects` spheres sharing 20,000 quadrangles.
-void writeCharacter(const std::string& name, int objects)
-{
-    std::ofstream out(name, std::ios::binary);
-    out << "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\n";
-    const int faces = 20000 / objects;
-    const int rings = std::max(2, static_cast<int>(std::sqrt(faces / 2.0)));
-    const int segments = std::max(3, faces / rings);
-    for (int o = 0; o < objects; ++o) {
-        const double cx = (o % 2) * 3.0 - 1.5, cy = 2.0 + (o / 2) * 3.0, r = 1.5;
-        out << "Object \"part" << o << "\" {\r\n\tvertex " << (rings + 1) * segments << " {\r\n";
-        for (int i = 0; i <= rings; ++i) {
-            const double t = kPi * i / rings;
-            for (int j = 0; j < segments; ++j) {
-                const double p = 2.0 * kPi * j / segments;
-                out << "\t\t" << cx + r * std::sin(t) * std::cos(p) << " " << cy + r * std::cos(t) << " "
-                    << r * std::sin(t) * std::sin(p) << "\r\n";
-            }
-        }
-        out << "\t}\r\n\tface " << rings * segments << " {\r\n";
-        for (int i = 0; i < rings; ++i)
-            for (int j = 0; j < segments; ++j) {
-                const int a = i * segments + j, b = i * segments + (j + 1) % segments;
-                out << "\t\t4 V(" << a << " " << b << " " << b + segments << " " << a + segments << ")\r\n";
-            }
-        out << "\t}\r\n}\r\n";
-    }
-    out << "Eof\r\n";
-}
 
 double cpuSeconds()
 {
@@ -82,7 +51,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 500 && !app->view->getDrawStatus(); ++i)
         app->turn();
     if (characters > 0) {
-        writeCharacter("c.mqo", 10);
+        zv_BenchWriteCharacter("c.mqo", 10);
         for (int s = 0; s < characters; ++s) {
             CharacterSlot& slot = app->slots[s];
             if (!slot.loadMQO("c.mqo"))
