@@ -75,33 +75,6 @@ void PantomoApp::tell(const std::string& text)
     panel->setStatus(text);
 }
 
-void PantomoApp::runFileCommand(int command)
-{
-    panel->consumeCommand();
-    switch (command) {
-    case CmdModelOpen:
-        openModel();
-        break;
-    case CmdSetupOpen:
-        openSetup();
-        break;
-    case CmdMotionOpen:
-        openMotion(false);
-        break;
-    case CmdMotionAdd:
-        openMotion(true);
-        break;
-    case CmdSetupSave:
-        saveSetup();
-        break;
-    case CmdMotionSave:
-        saveMotion();
-        break;
-    default:
-        break;
-    }
-}
-
 void PantomoApp::openModel()
 {
     if (panel->peekLockEdge() == kLocked) {

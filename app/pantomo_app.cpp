@@ -245,11 +245,11 @@ bool PantomoApp::turn()
         previousSlot = currentSlot;
     }
 
-    runFirstCommandChain();
+    runCommands(TurnPhase::BeforeEditing);
     if (exitRequested)
         return false;
     runEditingStep();
-    runSecondCommandChain();
+    runCommands(TurnPhase::AfterEditing);
 
     leftButtonLastTurn = appSeams().mouseButton(view.get(), 0, false);
     return !exitRequested;
@@ -376,29 +376,6 @@ void PantomoApp::setBaseTitle()
     mainWindow->copy_label(windowTitle);
 }
 
-void PantomoApp::runFirstCommandChain()
-{
-    static const int fileCommands[] = {CmdSceneOpen,  CmdSceneSave, CmdModelOpen, CmdSetupOpen,
-                                       CmdMotionOpen, CmdMotionAdd, CmdSetupSave, CmdMotionSave};
-    for (int command : fileCommands) {
-        if (panel->pendingCommand != command)
-            continue;
-        if (command == CmdSceneOpen)
-            openScene();
-        else if (command == CmdSceneSave)
-            saveScene();
-        else
-            runFileCommand(command);
-        break;
-    }
-    if (panel->takeCommand(CmdExit)) {
-        if (appSeams().ask("終了してもよろしいですか？"))
-            exitRequested = true;
-    }
-    if (panel->pendingCommand == CmdAbout)
-        panel->showAbout();
-}
-
 void PantomoApp::runEditingStep()
 {
     runViewToggles();
@@ -410,36 +387,10 @@ void PantomoApp::runEditingStep()
             runMotionMakingMode();
         else
             runPlayback();
-        runViewPoint();
+        runCommands(TurnPhase::AfterModeBlock);
         runPickingStep();
     } else {
         updateJointLinkLines();
     }
     stepTimeline();
-}
-
-void PantomoApp::runSecondCommandChain()
-{
-    if (panel->pendingCommand == CmdSnap)
-        snap();
-    if (panel->pendingCommand == CmdNewScene)
-        newScene();
-    int lock = panel->lockEdge();
-    if (panel->pendingCommand == CmdMotionClear)
-        clearMotionCommand(lock);
-    if (panel->pendingCommand == CmdSlotInit)
-        initSlot();
-    if (panel->keyDeselectEdge() == 2) {
-        panel->keyframeBrowser->deselect();
-        selectedKeyframe = -1;
-        keyframeListReset = true;
-    }
-    for (int command = CmdLightDiffuse; command <= CmdLightShininess; ++command) {
-        if (panel->pendingCommand == command) {
-            editLightMaterial(command);
-            break;
-        }
-    }
-    if (panel->pendingCommand == CmdCapture)
-        capture();
 }

@@ -6,7 +6,8 @@
 // run(). Tests make the object, start it and run real turns.
 //
 // Menu picks only store a command number in the panel; the turn after the
-// event dispatch runs the handler of that number, which clears it first.
+// event dispatch walks the command table (turn_commands.h) at its points, and
+// the entry of that number clears it and runs its handler.
 
 #include <array>
 #include <map>
@@ -22,6 +23,7 @@
 #include "scene_dialog.h"
 #include "slot_info.h"
 #include "timeline_view.h"
+#include "turn_commands.h"
 #include "view_controller.h"
 #include "zv_angle.h"
 #include "zv_display_list.h"
@@ -71,6 +73,8 @@ public:
     void setBaseTitle();
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
+    // The turn's commands in the order the turn tests them (turn_commands.cpp).
+    static const std::vector<TurnCommand>& commandTable();
 
     // Objects of the program, in the order they are made.
     std::unique_ptr<Fl_Window> mainWindow;
@@ -149,9 +153,11 @@ private:
     void switchSlot();
     bool ctrlHeld();
     void followCameraWork(bool ctrl);
-    void runFirstCommandChain();
+    // Runs the table's entries of the phase, in order.
+    void runCommands(TurnPhase phase);
+    void askExit();
+    void runKeyDeselectButton();
     // The file commands 19 to 24 on the current slot (file_commands.cpp).
-    void runFileCommand(int command);
     void openModel();
     void openSetup();
     void openMotion(bool add);
@@ -164,7 +170,6 @@ private:
     // Shows the text in a message box and in the status line.
     void tell(const std::string& text);
     void runEditingStep();
-    void runSecondCommandChain();
     // The commands on the whole scene (scene_commands.cpp).
     void buildSceneDialog();
     void openScene();
@@ -195,10 +200,13 @@ private:
     void startPlayback();
     void runPlayback();
     void runViewPoint();
-    void runUndoRedo();
+    // Undo or Redo when picked or its shortcut is held, with auto-repeat.
+    void runUndoOrRedo(bool redo, bool picked);
     // True when a button acted or refused.
     bool runKeyframeButtons();
-    void runCopyPaste();
+    // Copy and Paste when picked or their shortcut is held.
+    void copyPose(bool picked);
+    void pastePose(bool picked);
     void refreshAfterMotionEdit();
     // Picking, selection and display feedback (picking.cpp).
     void runPickingStep();

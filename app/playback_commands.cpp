@@ -172,8 +172,6 @@ void PantomoApp::runPlayback()
 
 void PantomoApp::runViewPoint()
 {
-    if (!panel->takeCommand(CmdViewPoint))
-        return;
     if (zv_Model* joint = selectedJoint()) {
         zv_HVector at = joint->getWorldPosition();
         viewController.lookAt(zv_Vector(at.x, at.y, at.z));
@@ -190,32 +188,25 @@ void PantomoApp::refreshAfterMotionEdit()
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
 }
 
-void PantomoApp::runUndoRedo()
+void PantomoApp::runUndoOrRedo(bool redo, bool picked)
 {
     CharacterSlot& s = slots[currentSlot];
-    const uint32_t now = zv_TimeMs();
-    const bool ctrl = panel->isCtrlDown();
-    for (int which = 0; which < 2; ++which) {
-        const int command = which == 0 ? CmdUndo : CmdRedo;
-        const char key = which == 0 ? 'z' : 'y';
-        RepeatGate& gate = which == 0 ? undoGate : redoGate;
-        const bool triggered =
-            panel->takeCommand(command) || (ctrl && appSeams().charKey(view.get(), key, false));
-        if (!gate.step(triggered, now))
-            continue;
-        if (which == 0)
-            s.undo();
-        else
-            s.redo();
-        panel->setStatus(which == 0 ? "アンドゥしました。" : "リドゥしました。");
-        setTitle(slotInfos[currentSlot].motionFile, s.isModified());
-        refreshAfterMotionEdit();
-        for (int i = 0; i < s.getObjectCount(); ++i)
-            s.fillTimelineRow(&timeline, i);
-        timeline.update(false);
-        if (zv_Model* joint = selectedJoint())
-            panel->setScale(scaleOf(joint));
-    }
+    const bool triggered =
+        picked || (panel->isCtrlDown() && appSeams().charKey(view.get(), redo ? 'y' : 'z', false));
+    if (!(redo ? redoGate : undoGate).step(triggered, zv_TimeMs()))
+        return;
+    if (redo)
+        s.redo();
+    else
+        s.undo();
+    panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
+    setTitle(slotInfos[currentSlot].motionFile, s.isModified());
+    refreshAfterMotionEdit();
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.fillTimelineRow(&timeline, i);
+    timeline.update(false);
+    if (zv_Model* joint = selectedJoint())
+        panel->setScale(scaleOf(joint));
 }
 
 bool PantomoApp::runKeyframeButtons()
@@ -283,26 +274,27 @@ bool PantomoApp::runKeyframeButtons()
     return false;
 }
 
-void PantomoApp::runCopyPaste()
+void PantomoApp::copyPose(bool picked)
 {
-    CharacterSlot& s = slots[currentSlot];
-    const bool ctrl = panel->isCtrlDown();
-    zv_Window* v = view.get();
-
-    if (panel->takeCommand(CmdCopy) || (ctrl && appSeams().charKey(v, 'c', false))) {
-        poseClipboard = PoseClipboard();
-        for (int i = 0; i < s.getObjectCount(); ++i) {
-            const zv_Model* joint = s.getJointModel(i);
-            poseClipboard.orientations.push_back(joint->getAngle());
-            poseClipboard.positions.push_back(joint->getPosition());
-            poseClipboard.scales.push_back(scaleOf(joint));
-        }
-        panel->setStatus("現在のポーズをコピーしました。");
-        panel->setPlayLabel(false);
-    }
-
-    if (!(panel->takeCommand(CmdPaste) || (ctrl && appSeams().charKey(v, 'v', false))))
+    if (!picked && !(panel->isCtrlDown() && appSeams().charKey(view.get(), 'c', false)))
         return;
+    const CharacterSlot& s = slots[currentSlot];
+    poseClipboard = PoseClipboard();
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        const zv_Model* joint = s.getJointModel(i);
+        poseClipboard.orientations.push_back(joint->getAngle());
+        poseClipboard.positions.push_back(joint->getPosition());
+        poseClipboard.scales.push_back(scaleOf(joint));
+    }
+    panel->setStatus("現在のポーズをコピーしました。");
+    panel->setPlayLabel(false);
+}
+
+void PantomoApp::pastePose(bool picked)
+{
+    if (!picked && !(panel->isCtrlDown() && appSeams().charKey(view.get(), 'v', false)))
+        return;
+    CharacterSlot& s = slots[currentSlot];
     const int copied = static_cast<int>(poseClipboard.orientations.size());
     if (copied == 0) {
         panel->setStatus("ポーズがコピーされていません。");

@@ -148,7 +148,7 @@ void PantomoApp::runMotionMakingMode()
     const bool local = panel->isLocal();
     const bool leftDown = in.mouseButton(v, 0, false);
 
-    runUndoRedo();
+    runCommands(TurnPhase::MotionMakingStart);
 
     if (!e.started) {
         e.started = true;
@@ -357,7 +357,7 @@ void PantomoApp::runMotionMakingMode()
     // Both in the turn they are asked for: a Ctrl+C or Ctrl+V released before the next
     // turn would be lost.
     runKeyframeButtons();
-    runCopyPaste();
+    runCommands(TurnPhase::AfterKeyframeButtons);
     if (panel->playButton->value())
         startPlayback();
 

@@ -89,7 +89,6 @@ void PantomoApp::clearWholeScene()
 // Command 2.
 void PantomoApp::openScene()
 {
-    panel->consumeCommand();
     std::string path = panel->askFileName("*.zvs", "読み込むシーンファイルを指定してください", true);
     if (path.empty())
         return;
@@ -204,7 +203,6 @@ void PantomoApp::openScene()
 // Command 3.
 void PantomoApp::saveScene()
 {
-    panel->consumeCommand();
     std::string path =
         panel->askFileName("*.zvs", "シーンデータを保存するファイル名を指定してください", false);
     if (path.empty())
@@ -266,7 +264,6 @@ int PantomoApp::pictureMode() const
 // Command 25.
 void PantomoApp::snap()
 {
-    panel->consumeCommand();
     panel->setStatus("スナップショットを保存中です・・・。");
     std::string name =
         panel->askFileName("*.bmp", "保存するスナップショットのファイル名を指定してください", false);
@@ -319,7 +316,6 @@ void PantomoApp::restoreEditingAids()
 // Command 26.
 void PantomoApp::capture()
 {
-    panel->consumeCommand();
     std::string chosen = panel->askFileName("*", "出力する連番ファイルの場所と名前を指定してください", false);
     if (chosen.empty()) {
         panel->setStatus(kStopped);
@@ -417,7 +413,6 @@ void PantomoApp::capture()
 // Command 1.
 void PantomoApp::newScene()
 {
-    panel->consumeCommand();
     if (!appSeams().ask("現在編集中のシーンを消去して、新しいシーンの作成を始めます。\nよろしいですか？"))
         return;
     clearWholeScene();
@@ -444,7 +439,6 @@ void PantomoApp::newScene()
 // Command 31; lock is this turn's edge state of the parent lock.
 void PantomoApp::clearMotionCommand(int lock)
 {
-    panel->consumeCommand();
     if (lock != kLocked)
         return;
     if (!appSeams().ask("現在編集中のモーションを消去します。\nよろしいですか？"))
@@ -468,7 +462,6 @@ void PantomoApp::clearMotionCommand(int lock)
 // Command 32.
 void PantomoApp::initSlot()
 {
-    panel->consumeCommand();
     CharacterSlot& s = slots[static_cast<size_t>(currentSlot)];
     if (s.getObjectCount() == 0)
         return;
@@ -508,7 +501,6 @@ void PantomoApp::initSlot()
 // Commands 13 to 17.
 void PantomoApp::editLightMaterial(int command)
 {
-    panel->consumeCommand();
     zv_Material* m = lightModel.getMaterial();
     if (command == CmdLightShininess) {
         char shown[64];
