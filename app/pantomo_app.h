@@ -193,7 +193,25 @@ private:
     void restoreEditingAids();
     // The blocks of the current slot's mode (posing_modes.cpp).
     void runJointPositionMode();
+    // The steps of the motion-making block, in the block's order.
     void runMotionMakingMode();
+    // One drag, key stroke or held key, however many turns it lasts, becomes one undo step.
+    void groupPoseEdits(const MotionTurn& t);
+    // The axes of local slider turns: the joint's own, in its parent's coordinates.
+    void followReferenceFrame(const MotionTurn& t);
+    void turnSlidersByRing();
+    void turnJointBySliders(const MotionTurn& t);
+    // The frame slider poses every slot at its frame.
+    void reproduceSliderFrame(const MotionTurn& t);
+    // The slider values for the next turn's comparison, and what the sliders show.
+    void settleSliders(const MotionTurn& t);
+    void moveJointByGizmo(const MotionTurn& t);
+    void moveJointWithCtrl(const MotionTurn& t);
+    void moveJointToTypedPosition(const MotionTurn& t);
+    void scaleJoint(const MotionTurn& t);
+    void recordEditWithoutHeldInput(const MotionTurn& t);
+    // The parent lock released: back to joint-position mode.
+    void leaveMotionMakingOnUnlock(const MotionTurn& t);
     void stepTimeline();
     // Playback, keyframe and edit commands (playback_commands.cpp).
     void runViewToggles();
@@ -208,8 +226,20 @@ private:
     void copyPose(bool picked);
     void pastePose(bool picked);
     void refreshAfterMotionEdit();
-    // Picking, selection and display feedback (picking.cpp).
+    // Picking, selection and display feedback (picking.cpp), in the step's order.
     void runPickingStep();
+    // The object under the mouse into hoveredObject, when the mouse moved.
+    void runHoverPick(bool ctrl, bool otherButton);
+    // A click, Insert or Delete, or the object list.
+    void chooseSelectedObject(bool ctrl, bool otherButton);
+    // The panel, the timeline and the gizmo follow a new selected object.
+    void showSelectedObject();
+    void chooseSelectedKeyframe();
+    // The list and the timeline follow a new selected keyframe; its pose is reproduced
+    // when the panel asks for it.
+    void showSelectedKeyframe();
+    // Body transparency and joint colours.
+    void showSelectionInView();
     void indexPickOwners();
     void updateJointLinkLines();
     // Empties the joint link lines (material too), then one zero-length

@@ -150,39 +150,57 @@ void PantomoApp::indexPickOwners()
 
 void PantomoApp::runPickingStep()
 {
-    CharacterSlot& s = slots[currentSlot];
-    const int n = s.getObjectCount();
     AppSeams& in = appSeams();
     zv_Window* v = view.get();
-    const int mode = slotInfos[currentSlot].mode;
     const bool ctrl = panel->isCtrlDown();
+    const bool otherButton = in.mouseButton(v, 1, false) || in.mouseButton(v, 2, false);
 
     if (panel->showRing) {
         if (zv_Model* joint = selectedJoint())
             gizmo.placeAt(point(joint->getWorldPosition()));
     }
+    if (slotInfos[currentSlot].mode != ModePlaying)
+        runHoverPick(ctrl, otherButton);
+    chooseSelectedObject(ctrl, otherButton);
+    if (selectedObject != lastSelectedObject && selectedObject != -1)
+        showSelectedObject();
+    else
+        selectionChanged = false;
+    if (zv_Model* joint = selectedJoint())
+        panel->showPosition(point(joint->getWorldPosition()));
+    chooseSelectedKeyframe();
+    if (selectedKeyframe != lastSelectedKeyframe)
+        showSelectedKeyframe();
+    showSelectionInView();
+    updateJointLinkLines();
+}
 
-    // Hover pick.
-    const bool otherButton = in.mouseButton(v, 1, false) || in.mouseButton(v, 2, false);
-    if (mode != ModePlaying) {
-        in.mousePosition(v, &mouseX, &mouseY, false);
-        const bool active = !ctrl || panel->parentSetEdge() == 3;
-        if (active && !otherButton) {
-            const bool moved =
-                !picking.pickedOnce || mouseX != picking.lastPickX || mouseY != picking.lastPickY;
-            if (!in.mouseButton(v, 0, false) && moved) {
-                hoverPick();
-                picking.pickedOnce = true;
-                picking.lastPickX = mouseX;
-                picking.lastPickY = mouseY;
-            }
-        } else {
-            pickData.clear();
-            hoveredObject = -1;
-        }
+void PantomoApp::runHoverPick(bool ctrl, bool otherButton)
+{
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    in.mousePosition(v, &mouseX, &mouseY, false);
+    const bool active = !ctrl || panel->parentSetEdge() == 3;
+    if (!active || otherButton) {
+        pickData.clear();
+        hoveredObject = -1;
+        return;
     }
+    // A drag keeps the hover of its start; a resting mouse keeps its hover.
+    const bool moved = !picking.pickedOnce || mouseX != picking.lastPickX || mouseY != picking.lastPickY;
+    if (in.mouseButton(v, 0, false) || !moved)
+        return;
+    hoverPick();
+    picking.pickedOnce = true;
+    picking.lastPickX = mouseX;
+    picking.lastPickY = mouseY;
+}
 
-    // Selection.
+void PantomoApp::chooseSelectedObject(bool ctrl, bool otherButton)
+{
+    const int n = slots[currentSlot].getObjectCount();
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
     const bool click = in.mouseButton(v, 0, true) && !leftButtonLastTurn && !otherButton && !ctrl;
     const bool insertDown = in.specialKey(v, zv_KeyInsert, false);
     const bool deleteDown = in.specialKey(v, zv_KeyDelete, false);
@@ -205,95 +223,106 @@ void PantomoApp::runPickingStep()
     } else {
         selectedObject = panel->objectBrowser->value() - 1;
     }
-
-    // Selection change.
-    if (selectedObject != lastSelectedObject && selectedObject != -1) {
-        zv_Model* joint = s.getJointModel(selectedObject);
-        panel->objectBrowser->deselect();
-        panel->objectBrowser->select(selectedObject + 1);
-        if (panel->isLocal()) {
-            const zv_Angle a = joint->getAngle();
-            panel->setHeading(a.h);
-            panel->setPitch(a.p);
-            panel->setBank(a.b);
-            gizmo.setOrientation(joint->getWorldAngle());
-        } else {
-            panel->setHeading(0.0);
-            panel->setPitch(0.0);
-            panel->setBank(0.0);
-        }
-        panel->setPlayLabel(false);
-        selectionChanged = true;
-        std::string parentName;
-        if (selectedObject > 0) {
-            auto found = s.getParentTable().find(selectedObject);
-            if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
-                parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
-        }
-        panel->setParentName(displayText(parentName));
-        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
-        timeline.selectRow(selectedObject);
-        gizmo.removeFromScene(&scene);
-        if (panel->showRing)
-            gizmoRefresh = true;
-        selectedKeyframe = -1;
-        keyframeListReset = true;
-        panel->keyframeBrowser->deselect();
-        panel->setScale(scaleOf(joint));
-        lastSelectedObject = selectedObject;
-    } else {
-        selectionChanged = false;
-    }
-
-    if (zv_Model* joint = selectedJoint())
-        panel->showPosition(point(joint->getWorldPosition()));
     picking.insertWasDown = insertDown;
     picking.deleteWasDown = deleteDown;
+}
 
-    // Keyframe selection.
+void PantomoApp::showSelectedObject()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const int n = s.getObjectCount();
+    zv_Model* joint = s.getJointModel(selectedObject);
+    panel->objectBrowser->deselect();
+    panel->objectBrowser->select(selectedObject + 1);
+    if (panel->isLocal()) {
+        const zv_Angle a = joint->getAngle();
+        panel->setHeading(a.h);
+        panel->setPitch(a.p);
+        panel->setBank(a.b);
+        gizmo.setOrientation(joint->getWorldAngle());
+    } else {
+        panel->setHeading(0.0);
+        panel->setPitch(0.0);
+        panel->setBank(0.0);
+    }
+    panel->setPlayLabel(false);
+    selectionChanged = true;
+    std::string parentName;
+    if (selectedObject > 0) {
+        auto found = s.getParentTable().find(selectedObject);
+        if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
+            parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
+    }
+    panel->setParentName(displayText(parentName));
+    s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+    timeline.selectRow(selectedObject);
+    gizmo.removeFromScene(&scene);
+    if (panel->showRing)
+        gizmoRefresh = true;
+    selectedKeyframe = -1;
+    keyframeListReset = true;
+    panel->keyframeBrowser->deselect();
+    panel->setScale(scaleOf(joint));
+    lastSelectedObject = selectedObject;
+}
+
+void PantomoApp::chooseSelectedKeyframe()
+{
     Fl_Browser* keys = panel->keyframeBrowser;
     if (keyframeListReset) {
         selectedKeyframe = -1;
         keys->deselect();
         keyframeListReset = false;
-    } else {
-        for (int line = 1; line <= keys->size(); ++line) {
-            if (keys->selected(line)) {
-                selectedKeyframe = line - 1;
-                break;
-            }
+        return;
+    }
+    // The first selected line; none keeps the selection.
+    for (int line = 1; line <= keys->size(); ++line) {
+        if (keys->selected(line)) {
+            selectedKeyframe = line - 1;
+            return;
         }
     }
-    if (selectedKeyframe != lastSelectedKeyframe) {
-        keys->deselect();
-        if (selectedKeyframe >= 0)
-            keys->select(selectedKeyframe + 1);
-        if (selectedKeyframe >= 0 && selectedObject >= 0 && panel->keyPoseCheck->value()) {
-            std::vector<zv_Angle> angles;
-            std::vector<zv_Vector> positions, scales;
-            for (int i = 0; i < n; ++i) {
-                const zv_Model* joint = s.getJointModel(i);
-                angles.push_back(joint->getAngle());
-                positions.push_back(joint->getPosition());
-                scales.push_back(scaleOf(joint));
-            }
-            s.jumpToKeyframe(selectedObject, selectedKeyframe);
-            for (int i = 0; i < n; ++i)
-                s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
-                                 scales[static_cast<size_t>(i)]);
-            s.markGroupEnd();
-            panel->setScale(scaleOf(s.getJointModel(selectedObject)));
-        }
-        timeline.selectKey(selectedKeyframe);
-        lastSelectedKeyframe = selectedKeyframe;
-    }
+}
 
-    // Display feedback.
+void PantomoApp::showSelectedKeyframe()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const int n = s.getObjectCount();
+    Fl_Browser* keys = panel->keyframeBrowser;
+    keys->deselect();
+    if (selectedKeyframe >= 0)
+        keys->select(selectedKeyframe + 1);
+    if (selectedKeyframe >= 0 && selectedObject >= 0 && panel->keyPoseCheck->value()) {
+        // The keyframe's pose, as one undoable edit of every joint.
+        std::vector<zv_Angle> angles;
+        std::vector<zv_Vector> positions, scales;
+        for (int i = 0; i < n; ++i) {
+            const zv_Model* joint = s.getJointModel(i);
+            angles.push_back(joint->getAngle());
+            positions.push_back(joint->getPosition());
+            scales.push_back(scaleOf(joint));
+        }
+        s.jumpToKeyframe(selectedObject, selectedKeyframe);
+        for (int i = 0; i < n; ++i)
+            s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
+                             scales[static_cast<size_t>(i)]);
+        s.markGroupEnd();
+        panel->setScale(scaleOf(s.getJointModel(selectedObject)));
+    }
+    timeline.selectKey(selectedKeyframe);
+    lastSelectedKeyframe = selectedKeyframe;
+}
+
+void PantomoApp::showSelectionInView()
+{
+    CharacterSlot& s = slots[currentSlot];
+    const int n = s.getObjectCount();
     const bool shift = panel->isShiftDown();
-    const bool placing = mode == ModeJointPosition;
+    const bool placing = slotInfos[currentSlot].mode == ModeJointPosition;
     for (int i = 0; i < n; ++i) {
         double alpha = 1.0;
         if (i == selectedObject) {
+            // The selected body fades out and in while joints are placed.
             if (placing && !shift)
                 alpha = std::fabs(std::cos(static_cast<double>(zv_TimeMs() % 3141) / 1000.0));
         } else if (shift) {
@@ -307,8 +336,6 @@ void PantomoApp::runPickingStep()
     }
     if (hoveredObject >= 0 && hoveredObject < n && currentSlot != kCameraSlot)
         s.getJointModel(hoveredObject)->setMaterial(zv_PredefinedMaterials[kHoveredMaterial]);
-
-    updateJointLinkLines();
 }
 
 void PantomoApp::updateJointLinkLines()
