@@ -20,9 +20,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "app_seams.h"
 #include "app_texts.h"
+#include "keyframe_track.h"
 #include "native_file_chooser.h"
 
 namespace {
@@ -177,6 +179,18 @@ Fl_Input* makeCoordinateInput(int x, const char* label)
 }
 
 } // namespace
+
+void fillKeyframeBrowser(Fl_Browser* browser, KeyframeTrack* track)
+{
+    if (!browser || !track)
+        return;
+    browser->clear();
+    std::istringstream lines(track->formatKeyframeList());
+    std::string line;
+    while (std::getline(lines, line))
+        browser->add(line.c_str());
+    browser->deselect();
+}
 
 int edgeState(bool& previous, bool now)
 {

@@ -80,6 +80,12 @@ enum MenuCommand
 // stored as the new previous value.
 int edgeState(bool& previous, bool now);
 
+class KeyframeTrack;
+
+// Lists the track's keyframes in the browser, none selected; without a track the list
+// stays as it was.
+void fillKeyframeBrowser(Fl_Browser* browser, KeyframeTrack* track);
+
 // An edge reader whose previous value takes the current one at its first call.
 struct EdgeMemory
 {

@@ -75,6 +75,13 @@ void PantomoApp::tell(const std::string& text)
     panel->setStatus(text);
 }
 
+void PantomoApp::alertFailure(const FileResult& result, const std::string& text)
+{
+    if (*result.message())
+        appSeams().alert(result.message());
+    appSeams().alert(text);
+}
+
 void PantomoApp::openModel()
 {
     if (panel->peekLockEdge() == kLocked) {
@@ -187,8 +194,8 @@ void PantomoApp::openSetup()
         panel->askFileName("*.zvc", "読み込むセットアップデータのファイルを指定してください", true);
     if (path.empty())
         return;
-    if (!s.readSetup(path)) {
-        appSeams().alert(readFailed(path));
+    if (const FileResult read = s.readSetup(path); !read) {
+        alertFailure(read, readFailed(path));
         return;
     }
     // The joint-position block turns the lock into motion-making mode.
@@ -216,13 +223,13 @@ void PantomoApp::openMotion(bool add)
     if (add)
         connect = appSeams().ask(
             "現在のモーションの末尾における<base>に対して、\n位置と向きが繋がるように設定しますか？");
-    if (!s.readMotion(path, add, connect)) {
-        appSeams().alert(readFailed(path));
+    if (const FileResult read = s.readMotion(path, add, connect); !read) {
+        alertFailure(read, readFailed(path));
         return;
     }
 
     if (selectedObject != -1) {
-        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+        fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selectedObject));
         selectedKeyframe = -1;
         keyframeListReset = true;
     }
@@ -258,8 +265,8 @@ void PantomoApp::saveSetup()
         panel->askFileName("*.zvc", "セットアップデータを保存するファイル名を指定してください", false);
     if (path.empty())
         return;
-    if (!s.writeSetup(path)) {
-        appSeams().alert(saveFailed(path));
+    if (const FileResult written = s.writeSetup(path); !written) {
+        alertFailure(written, saveFailed(path));
         return;
     }
     panel->setStatus(displayText(path) + " にセットアップデータを保存しました。");
@@ -283,8 +290,8 @@ void PantomoApp::saveMotion()
         path = panel->askFileName("*.zvm", "モーションデータを保存するファイル名を指定してください", false);
     if (path.empty())
         return;
-    if (!s.writeMotion(path)) {
-        appSeams().alert(saveFailed(path));
+    if (const FileResult written = s.writeMotion(path); !written) {
+        alertFailure(written, saveFailed(path));
         return;
     }
     panel->setStatus(displayText(path) + " にモーションデータを保存しました。");

@@ -122,6 +122,7 @@ void PantomoApp::startUp()
     slots[kCameraSlot].setRecordHistory(true);
     slotRunning.fill(true);
     buildSceneDialog();
+    // Without a settings file, or one naming no mode, snapshots read the back buffer.
     if (!appDirect3D)
         readSettingsFile(kSettingsFileName, snapMode);
 }
@@ -350,7 +351,7 @@ void PantomoApp::refreshSlotView()
     panel->keyframeBrowser->deselect();
 
     timeline.setRows(s.getObjectNames());
-    s.fillKeyframeBrowser(panel->keyframeBrowser, 0);
+    fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(0));
     timeline.selectRow(0);
     int lastFrame = s.updateLastFrame();
     panel->frameSlider->maximum(lastFrame / 100.0);

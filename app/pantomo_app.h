@@ -169,6 +169,8 @@ private:
     static std::string facelessNote(const CharacterSlot& s);
     // Shows the text in a message box and in the status line.
     void tell(const std::string& text);
+    // A failed read or write of a file: the reason's alert, when it has a text, then the text.
+    void alertFailure(const FileResult& result, const std::string& text);
     void runEditingStep();
     // The commands on the whole scene (scene_commands.cpp).
     void buildSceneDialog();

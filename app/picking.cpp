@@ -254,7 +254,7 @@ void PantomoApp::showSelectedObject()
             parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
     }
     panel->setParentName(displayText(parentName));
-    s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+    fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selectedObject));
     timeline.selectRow(selectedObject);
     gizmo.removeFromScene(&scene);
     if (panel->showRing)

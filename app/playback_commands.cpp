@@ -182,7 +182,7 @@ void PantomoApp::refreshAfterMotionEdit()
 {
     CharacterSlot& s = slots[currentSlot];
     if (selectedObject >= 0)
-        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
+        fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selectedObject));
     selectedKeyframe = -1;
     keyframeListReset = true;
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);

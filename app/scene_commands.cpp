@@ -121,9 +121,13 @@ void PantomoApp::openScene()
         slotInfos[static_cast<size_t>(i)].motionFile = chosen[static_cast<size_t>(i)].motionFile;
     }
 
-    auto failed = [](const std::string& name, const std::string& reason = std::string()) {
-        appSeams().alert("読み込みに失敗しました(" + displayText(name) + ")" +
-                         (reason.empty() ? std::string() : "\n" + reason));
+    auto failedText = [](const std::string& name) {
+        return "読み込みに失敗しました(" + displayText(name) + ")";
+    };
+    // The model loader's reason stands below the first line; a setup or motion reader's
+    // reason comes in an alert of its own before it.
+    auto failed = [&](const std::string& name, const std::string& reason) {
+        appSeams().alert(failedText(name) + (reason.empty() ? std::string() : "\n" + reason));
     };
     // Motions named by the rows a failure stops are not read: a scene save leaves their files alone.
     for (SlotInfo& info : slotInfos)
@@ -148,28 +152,30 @@ void PantomoApp::openScene()
             info.mode = ModeJointPosition;
         }
         if (!info.setupFile.empty()) {
-            if (!s.readSetup(info.setupFile)) {
-                failed(info.setupFile);
+            if (const FileResult read = s.readSetup(info.setupFile); !read) {
+                alertFailure(read, failedText(info.setupFile));
                 break;
             }
             s.linkHierarchy();
             info.mode = ModeMotionMaking;
             s.setRecordHistory(true);
         }
-        if (!info.motionFile.empty() && !s.readMotion(info.motionFile, false, false)) {
-            failed(info.motionFile);
-            break;
+        if (!info.motionFile.empty()) {
+            if (const FileResult read = s.readMotion(info.motionFile, false, false); !read) {
+                alertFailure(read, failedText(info.motionFile));
+                break;
+            }
         }
         info.motionUnread = false;
     }
     CharacterSlot& camera = slots[kCameraSlot];
     SlotInfo& cameraInfo = slotInfos[kCameraSlot];
     if (!cameraInfo.motionFile.empty()) {
-        if (camera.readMotion(cameraInfo.motionFile, false, false)) {
+        if (const FileResult read = camera.readMotion(cameraInfo.motionFile, false, false); read) {
             cameraInfo.mode = ModeMotionMaking;
             cameraInfo.motionUnread = false;
         } else {
-            failed(cameraInfo.motionFile);
+            alertFailure(read, failedText(cameraInfo.motionFile));
         }
     }
 
@@ -238,8 +244,8 @@ void PantomoApp::saveScene()
         const SlotInfo& info = slotInfos[static_cast<size_t>(i)];
         if (info.motionFile.empty() || info.motionUnread)
             continue;
-        if (!slots[static_cast<size_t>(i)].writeMotion(info.motionFile))
-            appSeams().alert(displayText(info.motionFile) + " の保存は失敗しました。");
+        if (const FileResult written = slots[static_cast<size_t>(i)].writeMotion(info.motionFile); !written)
+            alertFailure(written, displayText(info.motionFile) + " の保存は失敗しました。");
     }
     panel->setStatus("全てのデータの保存処理を終了しました。");
 }

@@ -561,7 +561,7 @@ TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
     command(CmdSceneSave, "g.zvs");
     EXPECT_TRUE(seams.alerts.empty());
     SceneNames read;
-    ASSERT_EQ(readSceneFile("g.zvs", read), SceneReadResult::Read);
+    ASSERT_EQ(readSceneFile("g.zvs", read).status, FileStatus::Done);
     EXPECT_EQ(read, names);
     EXPECT_EQ(fileText("data/later.zvm"), "the later slot's motion");
     CharacterSlot check;
