@@ -2,6 +2,7 @@
 // and 0.2 are read, replacing the slot's motion or appended to it. A read fills copies of
 // the tracks and changes the slot only when the whole file was good.
 
+#include <cmath>
 #include <fstream>
 
 #include "character_slot.h"
@@ -81,8 +82,9 @@ void appendKey(KeyframeTrack& track, const Key& key, MotionVersion version)
         track.appendKeyUnitScale(key.orientation, key.position, key.length, key.type);
 }
 
-// Turns a root keyframe of an appended motion so that it continues from the end pose.
-void connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition)
+// Turns a root keyframe of an appended motion so that it continues from the end pose; false
+// when its position lands beyond the values a motion file holds.
+bool connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition)
 {
     zv_Model model(nullptr);
     model.glMoveTo(endPosition);
@@ -91,6 +93,11 @@ void connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition
     model.loAngle(key.angle);
     key.orientation.setAngle(model.getAngle());
     key.position = model.getPosition();
+    for (double v : {key.position.x, key.position.y, key.position.z}) {
+        if (!(std::fabs(v) <= kMaxFileValue))
+            return false;
+    }
+    return true;
 }
 
 bool withinFrameLimit(const KeyframeTrack& track)
@@ -182,8 +189,9 @@ FileResult CharacterSlot::readMotionBody(std::istream& in, int version, bool app
         Key key;
         if (!parseKey(splitText(line, ","), v, key))
             return FileStatus::BadData;
-        if (append && connect)
-            connectKey(key, endAngle, endPosition);
+        // Joined to the end pose, a root key may land beyond what a motion file holds.
+        if (append && connect && !connectKey(key, endAngle, endPosition))
+            return FileStatus::BadData;
         appendKey(result[0], key, v);
     }
 

@@ -392,6 +392,27 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
     EXPECT_FALSE(f.slot.isModified());
 }
 
+TEST(MotionFile, ConnectedKeysBeyondTheFileRangeAreRefused)
+{
+    // A root key that lands beyond the values a motion file holds once joined to the end pose
+    // would be saved into a file that no longer reads.
+    Fixture f(1);
+    f.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(9e11, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
+    const std::string before = trackText(f.slot);
+    ASSERT_TRUE(f.write("far.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "0,0,0,9e11,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                                   "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    EXPECT_EQ(f.slot.readMotion(f.path("far.zvm"), true, true).status, FileStatus::BadData);
+    EXPECT_EQ(trackText(f.slot), before);
+
+    // Appended as it stands, every value is in range, and what is saved reads back.
+    ASSERT_TRUE(f.slot.readMotion(f.path("far.zvm"), true, false));
+    ASSERT_TRUE(f.slot.writeMotion(f.path("saved.zvm")));
+    Fixture g(1);
+    EXPECT_TRUE(g.slot.readMotion(f.path("saved.zvm"), false, false));
+    EXPECT_EQ(trackText(g.slot), trackText(f.slot));
+}
+
 TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
 {
     const std::string head = "ZVM_HEADER_0.31\n1\nTargetMQO=m.mqo\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
