@@ -219,8 +219,7 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     buildMenuItems();
     menuBar->callback(onMenuPicked, this);
     pendingCommand = 0;
-    showWire = 0;
-    showJointMarkers = showAxes = showGrid = showRing = 1;
+    toggles = ViewToggles();
 
     panelGroup = new Fl_Group(0, 24, 256, 1200);
     posXInput = makeCoordinateInput(40, "座標 X");
@@ -372,22 +371,22 @@ void ControlPanel::onMenuPicked(Fl_Widget* widget, void* data)
     int checked = item->flags & FL_MENU_VALUE;
     switch (command) {
     case CmdWire:
-        panel->showWire = checked;
+        panel->toggles.wire = checked;
         break;
     case CmdJoint:
-        panel->showJointMarkers = checked;
+        panel->toggles.jointMarkers = checked;
         break;
     case CmdAxis:
-        panel->showAxes = checked;
+        panel->toggles.axes = checked;
         break;
     case CmdGrid:
-        panel->showGrid = checked;
+        panel->toggles.grid = checked;
         break;
     case CmdRing:
-        panel->showRing = checked;
+        panel->toggles.ring = checked;
         break;
     case CmdCameraWork:
-        panel->useCameraWork = checked;
+        panel->toggles.cameraWork = checked;
         break;
     default:
         break;

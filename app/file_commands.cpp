@@ -88,11 +88,11 @@ void PantomoApp::openModel()
         tell("モデルを読み込む時は親子関係のロックを外して下さい。");
         return;
     }
-    if (currentSlot == kCameraSlot) {
+    if (selection.currentSlot == kCameraSlot) {
         tell("カメラにモデルを読み込むことはできません。");
         return;
     }
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     // Loading a model discards the motion: ask as opening a motion does.
     if (s.isModified() && !appSeams().ask(kUnsavedLost))
         return;
@@ -124,11 +124,11 @@ void PantomoApp::openModel()
     // The toggles as they stand; their edges belong to the display step of this turn.
     applyDisplayToggles(s);
 
-    SlotInfo& info = slotInfos[currentSlot];
+    SlotInfo& info = slotInfos[selection.currentSlot];
     info.mode = ModeJointPosition;
-    selectedObject = 0;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = 0;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->objectBrowser->select(1);
     timeline.setRows(names);
     timeline.update(false);
@@ -172,13 +172,13 @@ void PantomoApp::refillSlotChoice()
         panel->slotChoice->add(item.c_str());
     }
     panel->slotChoice->add("camera");
-    panel->slotChoice->value(currentSlot);
+    panel->slotChoice->value(selection.currentSlot);
 }
 
 void PantomoApp::openSetup()
 {
-    CharacterSlot& s = slots[currentSlot];
-    if (currentSlot == kCameraSlot) {
+    CharacterSlot& s = slots[selection.currentSlot];
+    if (selection.currentSlot == kCameraSlot) {
         appSeams().message(kCameraNeedsNoSetup);
         return;
     }
@@ -200,12 +200,12 @@ void PantomoApp::openSetup()
     }
     // The joint-position block turns the lock into motion-making mode.
     panel->lockButton->value(1);
-    slotInfos[currentSlot].setupFile = path;
+    slotInfos[selection.currentSlot].setupFile = path;
 }
 
 void PantomoApp::openMotion(bool add)
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     if (s.getObjectCount() == 0) {
         tell(kMotionNeedsModel);
         return;
@@ -228,10 +228,10 @@ void PantomoApp::openMotion(bool add)
         return;
     }
 
-    if (selectedObject != -1) {
-        fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selectedObject));
-        selectedKeyframe = -1;
-        keyframeListReset = true;
+    if (selection.object != -1) {
+        fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
+        selection.keyframe = -1;
+        selection.keyframeListReset = true;
     }
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
     for (int i = 0; i < s.getObjectCount(); ++i)
@@ -240,17 +240,17 @@ void PantomoApp::openMotion(bool add)
     setTitle(displayText(path), false);
     if (add)
         return;
-    slotInfos[currentSlot].motionUnread = false;
+    slotInfos[selection.currentSlot].motionUnread = false;
     // Without a selected object the sliders keep what they show.
-    if (zv_Model* joint = s.getJointModel(selectedObject))
+    if (zv_Model* joint = s.getJointModel(selection.object))
         panel->setScale(zv_Vector(joint->getScale(0), joint->getScale(1), joint->getScale(2)));
-    slotInfos[currentSlot].motionFile = path;
+    slotInfos[selection.currentSlot].motionFile = path;
 }
 
 void PantomoApp::saveSetup()
 {
-    CharacterSlot& s = slots[currentSlot];
-    if (currentSlot == kCameraSlot) {
+    CharacterSlot& s = slots[selection.currentSlot];
+    if (selection.currentSlot == kCameraSlot) {
         appSeams().message(kCameraNeedsNoSetup);
         return;
     }
@@ -270,18 +270,18 @@ void PantomoApp::saveSetup()
         return;
     }
     panel->setStatus(displayText(path) + " にセットアップデータを保存しました。");
-    slotInfos[currentSlot].setupFile = path;
+    slotInfos[selection.currentSlot].setupFile = path;
 }
 
 void PantomoApp::saveMotion()
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     if (s.updateLastFrame() == 0) {
         appSeams().message(
             "キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください");
         return;
     }
-    SlotInfo& info = slotInfos[currentSlot];
+    SlotInfo& info = slotInfos[selection.currentSlot];
     // Ctrl+S saves under the current name; the menu item asks for one.
     std::string path;
     if (ctrlHeld() && !info.motionFile.empty())

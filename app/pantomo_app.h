@@ -17,7 +17,7 @@
 
 #include "character_slot.h"
 #include "control_panel.h"
-#include "edit_commands_state.h"
+#include "loop_state.h"
 #include "manipulator_gizmo.h"
 #include "posing_state.h"
 #include "scene_dialog.h"
@@ -38,14 +38,6 @@
 #include "zv_window.h"
 
 class Fl_Window;
-
-// The pose Copy keeps for Paste: one entry per object of the copied slot.
-struct PoseClipboard
-{
-    std::vector<zv_Angle> orientations;
-    std::vector<zv_Vector> positions;
-    std::vector<zv_Vector> scales;
-};
 
 class PantomoApp
 {
@@ -93,7 +85,6 @@ public:
     // The lines from each joint of the current slot to its parent.
     zv_Line jointLinkLines;
     zv_Model jointLinkModel;
-    PoseClipboard poseClipboard;
     zv_PickData pickData;
     zv_FrameController frameController;
     ViewController viewController{view.get(), &viewCamera};
@@ -106,23 +97,13 @@ public:
     // Made at start-up; deletes its widgets before the panel goes.
     std::unique_ptr<SceneDialog> sceneDialog;
 
-    // Loop state.
-    int currentSlot = 0;
-    int previousSlot = 0;
-    int selectedObject = -1;
-    int selectedKeyframe = -1;
-    bool keyframeListReset = false;
-    std::array<bool, kSlotCount> slotRunning;
-    int lastSelectedObject = -1;
-    int lastSelectedKeyframe = -1;
-    bool gizmoRefresh = false;
-    // Selection and mouse of the previous turn's picking step.
-    bool selectionChanged = true;
-    int hoveredObject = -1;
-    int mouseX = -1, mouseY = -1;
+    // Loop state (loop_state.h, posing_state.h).
+    SelectionState selection;
+    PickingState picking;
+    PlaybackState playback;
+    EditCommandState edits;
     PoseEditState poseEdit;
-    bool tabWasDown = false;
-    bool leftButtonLastTurn = false;
+    LoopState loop;
     // Snapshot read-back: 0 front buffer, 1 back buffer, 2 screen copy.
     int snapMode = 1;
     // The mode snapshots and captures read with: snapMode, or always the
@@ -132,15 +113,8 @@ public:
     std::string guiFontName;
     // Whether the camera model and picture were read at start-up.
     bool cameraModelRead = false;
-    // Set when the loop is to end (Exit confirmed, the window closed).
-    bool exitRequested = false;
-    // Turns run so far.
-    long turnCount = 0;
-    // Auto-repeat of Undo and Redo; the hover pick's and the selection keys' memory.
-    RepeatGate undoGate, redoGate;
-    PickingState picking;
 
-    // The hover pick of the current slot at (mouseX, mouseY) into hoveredObject:
+    // The hover pick of the current slot at the picking state's mouse into its hoveredObject:
     // one selection pass per object (what the loop uses: with the engine's pick
     // culling it is as fast as one pass for the whole character, and faster
     // over empty space), or one pass for the whole character resolved per object.

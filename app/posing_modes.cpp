@@ -66,7 +66,7 @@ zv_Vector scaleOf(const zv_Model* m)
 
 zv_Model* PantomoApp::selectedJoint()
 {
-    return selectedObject >= 0 ? slots[currentSlot].getJointModel(selectedObject) : nullptr;
+    return selection.object >= 0 ? slots[selection.currentSlot].getJointModel(selection.object) : nullptr;
 }
 
 zv_Vector PantomoApp::viewCameraSideStep()
@@ -80,8 +80,8 @@ zv_Vector PantomoApp::viewCameraSideStep()
 
 void PantomoApp::runJointPositionMode()
 {
-    CharacterSlot& s = slots[currentSlot];
-    zv_Model* joint = selectedObject > 0 ? s.getJointModel(selectedObject) : nullptr;
+    CharacterSlot& s = slots[selection.currentSlot];
+    zv_Model* joint = selection.object > 0 ? s.getJointModel(selection.object) : nullptr;
     AppSeams& in = appSeams();
     zv_Window* v = view.get();
 
@@ -94,14 +94,14 @@ void PantomoApp::runJointPositionMode()
                     zv_Plane plane;
                     zv_Vector hit(0.0, 0.0, 0.0);
                     if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
-                        view->screenToPlane(mouseX, mouseY, plane, &hit);
+                        view->screenToPlane(picking.mouseX, picking.mouseY, plane, &hit);
                     joint->glMoveTo(hit);
-                } else if (hoveredObject >= 0 && hoveredObject < s.getObjectCount()) {
+                } else if (picking.hoveredObject >= 0 && picking.hoveredObject < s.getObjectCount()) {
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
-                    if (s.setParentOf(selectedObject, hoveredObject))
+                    if (s.setParentOf(selection.object, picking.hoveredObject))
                         panel->setParentName(
-                            displayText(s.getObjectNames()[static_cast<size_t>(hoveredObject)]));
+                            displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]));
                     else
                         panel->setStatus(kParentRefusedText);
                 }
@@ -119,7 +119,7 @@ void PantomoApp::runJointPositionMode()
         }
         if (panel->moveRequested())
             joint->glMoveTo(panel->readPosition());
-        if (panel->showRing) {
+        if (panel->toggles.ring) {
             gizmo.update(false);
             zv_Vector d = gizmo.getTranslationStep();
             if (!d.isZero())
@@ -131,20 +131,20 @@ void PantomoApp::runJointPositionMode()
     if (panel->lockEdge() == 2) {
         s.linkHierarchy();
         panel->setStatus(kMotionModeText);
-        slotInfos[currentSlot].mode = ModeMotionMaking;
-        if (panel->showRing)
-            gizmoRefresh = true;
+        slotInfos[selection.currentSlot].mode = ModeMotionMaking;
+        if (panel->toggles.ring)
+            loop.gizmoRefresh = true;
         s.setRecordHistory(true);
     }
 }
 
 void PantomoApp::runMotionMakingMode()
 {
-    const MotionTurn t{slots[currentSlot], selectedJoint(), panel->isLocal(),
+    const MotionTurn t{slots[selection.currentSlot], selectedJoint(), panel->isLocal(),
                        appSeams().mouseButton(view.get(), 0, false)};
     runCommands(TurnPhase::MotionMakingStart);
     groupPoseEdits(t);
-    if (panel->showRing)
+    if (panel->toggles.ring)
         gizmo.update(t.local);
     followReferenceFrame(t);
     turnSlidersByRing();
@@ -177,11 +177,11 @@ void PantomoApp::groupPoseEdits(const MotionTurn& t)
     }
 
     // One held input, however long, is one undo step.
-    if (e.editOpen && (e.editSlot != currentSlot || e.editObject != selectedObject)) {
+    if (e.editOpen && (e.editSlot != selection.currentSlot || e.editObject != selection.object)) {
         // The selection moved on while the input stayed held: what was done
         // so far belongs to the joint the edit began on. An edit of another
         // slot is dropped (that slot may have been cleared or reloaded since).
-        if (e.changed && e.editSlot == currentSlot) {
+        if (e.changed && e.editSlot == selection.currentSlot) {
             t.slot.recordPoseEdit(e.editObject, e.startAngle, e.startPosition, e.startScale);
             t.slot.markGroupEnd();
         }
@@ -200,12 +200,12 @@ void PantomoApp::groupPoseEdits(const MotionTurn& t)
         e.startAngle = joint->getAngle();
         e.startPosition = joint->getPosition();
         e.startScale = scaleOf(joint);
-        e.editSlot = currentSlot;
-        e.editObject = selectedObject;
+        e.editSlot = selection.currentSlot;
+        e.editObject = selection.object;
         e.editOpen = true;
     } else if (!held) {
         if (e.editOpen && e.changed) {
-            t.slot.recordPoseEdit(selectedObject, e.startAngle, e.startPosition, e.startScale);
+            t.slot.recordPoseEdit(selection.object, e.startAngle, e.startPosition, e.startScale);
             t.slot.markGroupEnd();
         }
         e.changed = false;
@@ -249,7 +249,7 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
     zv_Model* joint = t.joint;
     const double h = panel->readHeading(), p = panel->readPitch(), b = panel->readBank();
     const double change = std::fabs(p - e.lastPitch) + std::fabs(h - e.lastHead) + std::fabs(b - e.lastBank);
-    if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selectionChanged || !joint)
+    if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selection.changed || !joint)
         return;
     if (t.local) {
         joint->glRotateWithVec(e.refPosition, e.refPosition + e.refUp, e.lastHead - h);
@@ -359,7 +359,7 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         zv_Plane floor;
         zv_Vector hit(0.0, 0.0, 0.0);
         floor.setPointAndNormal(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
-        view->screenToPlane(mouseX, mouseY, floor, &hit);
+        view->screenToPlane(picking.mouseX, picking.mouseY, floor, &hit);
         joint->glMoveTo(transformPoint(inverse, hit));
         poseEdit.changed = true;
         return;
@@ -402,7 +402,7 @@ void PantomoApp::recordEditWithoutHeldInput(const MotionTurn& t)
     // A change without a held input (a typed angle or scale) is an undo step of its own.
     PoseEditState& e = poseEdit;
     if (t.joint && !e.editOpen && e.changed) {
-        t.slot.recordPoseEdit(selectedObject, e.startAngle, e.startPosition, e.startScale);
+        t.slot.recordPoseEdit(selection.object, e.startAngle, e.startPosition, e.startScale);
         t.slot.markGroupEnd();
         e.changed = false;
     }
@@ -414,7 +414,7 @@ void PantomoApp::leaveMotionMakingOnUnlock(const MotionTurn& t)
         return;
     t.slot.unlinkHierarchy();
     panel->setStatus(kPlaceJointsText);
-    slotInfos[currentSlot].mode = ModeJointPosition;
+    slotInfos[selection.currentSlot].mode = ModeJointPosition;
     gizmo.removeFromScene(&scene);
 }
 

@@ -103,18 +103,18 @@ void PantomoApp::openScene()
 
     clearWholeScene();
     panel->keyframeBrowser->clear();
-    if (currentSlot != kCameraSlot) {
+    if (selection.currentSlot != kCameraSlot) {
         panel->objectBrowser->clear();
         panel->lockButton->value(0);
-        slotInfos[static_cast<size_t>(currentSlot)].mode = ModeJointPosition;
+        slotInfos[static_cast<size_t>(selection.currentSlot)].mode = ModeJointPosition;
     }
     panel->frameSlider->value(0.0);
-    selectedObject = -1;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = -1;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     resetJointLinkLines(0);
     gizmo.removeFromScene(&scene);
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
     for (int i = 0; i < kSlotCount; ++i) {
         slotInfos[static_cast<size_t>(i)].modelFile = chosen[static_cast<size_t>(i)].modelFile;
         slotInfos[static_cast<size_t>(i)].setupFile = chosen[static_cast<size_t>(i)].setupFile;
@@ -193,13 +193,13 @@ void PantomoApp::openScene()
     camera.addToScene(&scene);
     applyDisplayToggles(camera);
     showSlotInMenu(kCameraSlot);
-    currentSlot = previousSlot = kCameraSlot;
+    selection.currentSlot = selection.previousSlot = kCameraSlot;
     panel->lockButton->value(1);
     cameraInfo.mode = ModeMotionMaking;
     camera.linkHierarchy();
     panel->setStatus(faceless + kMotionModeText);
-    if (panel->showRing)
-        gizmoRefresh = true;
+    if (panel->toggles.ring)
+        loop.gizmoRefresh = true;
     camera.setRecordHistory(false);
     camera.setRecordHistory(true);
     refreshSlotView();
@@ -253,9 +253,9 @@ void PantomoApp::saveScene()
 void PantomoApp::applyDisplayToggles(CharacterSlot& s)
 {
     // The toggles as they stand; their edges belong to the display step.
-    if (panel->showWire)
+    if (panel->toggles.wire)
         s.setTexturedDisplay(false);
-    if (!panel->showJointMarkers) {
+    if (!panel->toggles.jointMarkers) {
         for (int i = 0; i < s.getObjectCount(); ++i)
             scene.removeModel(s.getJointModel(i));
         scene.removeModel(&jointLinkModel);
@@ -302,15 +302,15 @@ void PantomoApp::removeEditingAids()
 
 void PantomoApp::restoreEditingAids()
 {
-    if (panel->showRing && slotInfos[static_cast<size_t>(currentSlot)].mode == ModeMotionMaking)
-        gizmoRefresh = true;
+    if (panel->toggles.ring && slotInfos[static_cast<size_t>(selection.currentSlot)].mode == ModeMotionMaking)
+        loop.gizmoRefresh = true;
     if (panel->timelineButton->value())
         timeline.show();
-    if (panel->showJointMarkers) {
+    if (panel->toggles.jointMarkers) {
         scene.addModel(&jointLinkModel);
         for (CharacterSlot& s : slots)
             s.addToScene(&scene);
-    } else if (!panel->useCameraWork) {
+    } else if (!panel->toggles.cameraWork) {
         // The camera's body is back in the picture; its marker stays off.
         CharacterSlot& camera = slots[kCameraSlot];
         camera.addToScene(&scene);
@@ -347,7 +347,7 @@ void PantomoApp::capture()
     CharacterSlot& camera = slots[kCameraSlot];
     scene.setCamera(camera.getObjectCount() > 1 ? camera.getJointModel(1) : nullptr);
 
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
     int leading = 0;
     int longest = 0;
     for (int i = 0; i < kSlotCount; ++i) {
@@ -384,8 +384,8 @@ void PantomoApp::capture()
         if (!lead.advanceFrame() || appSeams().charKey(view.get(), ' ', false))
             break;
         for (int i = 0; i < kSlotCount; ++i) {
-            if (i != leading && slotRunning[static_cast<size_t>(i)])
-                slotRunning[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].advanceFrame();
+            if (i != leading && playback.slotRunning[static_cast<size_t>(i)])
+                playback.slotRunning[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].advanceFrame();
         }
         panel->frameSlider->value(lead.getCurrentFrame() / 100.0);
         timeline.setCurrentFrame(lead.getCurrentFrame());
@@ -396,10 +396,10 @@ void PantomoApp::capture()
         panel->playButton->value(0);
     }
     // Playing stops; a slot in joint-position mode stays there.
-    SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
+    SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     if (info.mode == ModePlaying)
         info.mode = ModeMotionMaking;
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
     view->drawWindow(true);
     Fl::check();
     takePicture();
@@ -422,22 +422,22 @@ void PantomoApp::newScene()
     if (!appSeams().ask("現在編集中のシーンを消去して、新しいシーンの作成を始めます。\nよろしいですか？"))
         return;
     clearWholeScene();
-    if (currentSlot != kCameraSlot) {
+    if (selection.currentSlot != kCameraSlot) {
         panel->objectBrowser->clear();
         panel->lockButton->value(0);
         resetJointLinkLines(0);
     }
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
-    selectedObject = -1;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = -1;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->setStatus(kLoadModelText);
     gizmo.removeFromScene(&scene);
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
     panel->resetSlotChoice("camera");
-    panel->slotChoice->value(currentSlot);
-    setTitle(slotInfos[static_cast<size_t>(currentSlot)].motionFile, false);
+    panel->slotChoice->value(selection.currentSlot);
+    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile, false);
     timeline.reset(nullptr);
     timeline.update(false);
 }
@@ -449,15 +449,15 @@ void PantomoApp::clearMotionCommand(int lock)
         return;
     if (!appSeams().ask("現在編集中のモーションを消去します。\nよろしいですか？"))
         return;
-    CharacterSlot& s = slots[static_cast<size_t>(currentSlot)];
+    CharacterSlot& s = slots[static_cast<size_t>(selection.currentSlot)];
     s.clearMotion();
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
     s.unlinkHierarchy();
     s.linkHierarchy();
-    selectedKeyframe = -1;
-    keyframeListReset = true;
-    SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
+    SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.motionFile.clear();
     info.motionUnread = false;
     setTitle(info.motionFile, false);
@@ -468,10 +468,10 @@ void PantomoApp::clearMotionCommand(int lock)
 // Command 32.
 void PantomoApp::initSlot()
 {
-    CharacterSlot& s = slots[static_cast<size_t>(currentSlot)];
+    CharacterSlot& s = slots[static_cast<size_t>(selection.currentSlot)];
     if (s.getObjectCount() == 0)
         return;
-    if (currentSlot == kCameraSlot) {
+    if (selection.currentSlot == kCameraSlot) {
         panel->setStatus("カメラを消去することはできません。");
         return;
     }
@@ -480,7 +480,7 @@ void PantomoApp::initSlot()
     s.removeFromScene(&scene);
     s.clearMotion();
     s.clear();
-    SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
+    SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.mode = ModeJointPosition;
     info.motionFile.clear();
     info.setupFile.clear();
@@ -491,13 +491,13 @@ void PantomoApp::initSlot()
     panel->frameSlider->value(0.0);
     panel->lockButton->value(0);
     panel->setScale(zv_Vector(1.0, 1.0, 1.0));
-    selectedObject = -1;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = -1;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->setStatus(kLoadModelText);
     resetJointLinkLines(0);
     gizmo.removeFromScene(&scene);
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
     refillSlotChoice();
     setTitle(info.motionFile, false);
     timeline.reset(nullptr);

@@ -91,7 +91,7 @@ void PantomoApp::runCommands(TurnPhase phase)
 void PantomoApp::askExit()
 {
     if (appSeams().ask("終了してもよろしいですか？"))
-        exitRequested = true;
+        loop.exitRequested = true;
 }
 
 void PantomoApp::runKeyDeselectButton()
@@ -99,6 +99,6 @@ void PantomoApp::runKeyDeselectButton()
     if (panel->keyDeselectEdge() != 2)
         return;
     panel->keyframeBrowser->deselect();
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
 }

@@ -241,7 +241,7 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
     // stands away from where the view looks.
     pick(*app, CmdSlotLast);
     ASSERT_TRUE(app->turn());
-    ASSERT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+    ASSERT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
     app->slots[PantomoApp::kCameraSlot].getJointModel(0)->glMoveTo(40, 10, -20);
 
     // What each handler shows on the camera slot, with every question answered No and every
@@ -372,12 +372,12 @@ TEST_F(AppLoopTest, ViewTogglesFlipAndReportTheirEdgesOnce)
         bool startsOn;
     };
     const Case cases[] = {
-        {CmdWire, &panel.showWire, &ControlPanel::wireToggleEdge, false},
-        {CmdJoint, &panel.showJointMarkers, &ControlPanel::jointToggleEdge, true},
-        {CmdAxis, &panel.showAxes, &ControlPanel::axisToggleEdge, true},
-        {CmdGrid, &panel.showGrid, &ControlPanel::gridToggleEdge, true},
-        {CmdRing, &panel.showRing, &ControlPanel::ringToggleEdge, true},
-        {CmdCameraWork, &panel.useCameraWork, &ControlPanel::cameraWorkToggleEdge, false},
+        {CmdWire, &panel.toggles.wire, &ControlPanel::wireToggleEdge, false},
+        {CmdJoint, &panel.toggles.jointMarkers, &ControlPanel::jointToggleEdge, true},
+        {CmdAxis, &panel.toggles.axes, &ControlPanel::axisToggleEdge, true},
+        {CmdGrid, &panel.toggles.grid, &ControlPanel::gridToggleEdge, true},
+        {CmdRing, &panel.toggles.ring, &ControlPanel::ringToggleEdge, true},
+        {CmdCameraWork, &panel.toggles.cameraWork, &ControlPanel::cameraWorkToggleEdge, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("command " + std::to_string(c.command));
@@ -404,16 +404,16 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
         checked += app_test::commandItem(*app, command)->value() ? 1 : 0;
     EXPECT_EQ(checked, 1);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 8);
+    EXPECT_EQ(app->selection.currentSlot, 8);
     EXPECT_EQ(app->panel->slotChoice->value(), 8);
     ASSERT_EQ(app->panel->objectBrowser->size(), 2);
     EXPECT_STREQ(app->panel->objectBrowser->text(1), "<target>");
     EXPECT_STREQ(app->panel->objectBrowser->text(2), "<camera>");
     EXPECT_EQ(app->panel->objectBrowser->selected(1), 1);
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
     // The picking step of the same turn took the reset of the keyframe list.
-    EXPECT_FALSE(app->keyframeListReset);
-    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_FALSE(app->selection.keyframeListReset);
+    EXPECT_EQ(app->selection.keyframe, -1);
     EXPECT_EQ(app->panel->lockButton->value(), 1);
     EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
     EXPECT_EQ(app->panel->status().rfind("モーション作成モードです。", 0), 0u);
@@ -426,10 +426,10 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
     // An empty slot: empty lists, the request to load a model, the title kept.
     pick(*app, CmdSlotFirst + 2);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 2);
+    EXPECT_EQ(app->selection.currentSlot, 2);
     EXPECT_EQ(app->panel->objectBrowser->size(), 0);
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 0);
-    EXPECT_EQ(app->selectedObject, -1);
+    EXPECT_EQ(app->selection.object, -1);
     EXPECT_EQ(app->panel->status(), kLoadModelText);
     EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
     EXPECT_EQ(app->panel->lockButton->value(), 0);
@@ -439,18 +439,18 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
     pick(*app, CmdSlotFirst + 5);
     ASSERT_TRUE(app->turn());
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 2);
+    EXPECT_EQ(app->selection.currentSlot, 2);
     EXPECT_EQ(app->panel->slotChoice->value(), 2);
     app->slotInfos[2].mode = ModeJointPosition;
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 5);
+    EXPECT_EQ(app->selection.currentSlot, 5);
     EXPECT_EQ(app->panel->slotChoice->value(), 5);
 
     // A value picked in the choice itself is only a display: the next turn
     // shows the menu's slot again.
     app->panel->slotChoice->value(1);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 5);
+    EXPECT_EQ(app->selection.currentSlot, 5);
     EXPECT_EQ(app->panel->slotChoice->value(), 5);
 }
 
@@ -565,16 +565,16 @@ TEST_F(AppLoopTest, TheLoopRunsSixtyTurnsASecond)
 TEST_F(AppLoopTest, KeyDeselectButtonClearsTheKeySelection)
 {
     ASSERT_TRUE(app->turn());
-    app->selectedKeyframe = 3;
-    app->keyframeListReset = false;
+    app->selection.keyframe = 3;
+    app->selection.keyframeListReset = false;
     app->panel->keyDeselectButton->value(1);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->selectedKeyframe, -1);
-    EXPECT_TRUE(app->keyframeListReset);
+    EXPECT_EQ(app->selection.keyframe, -1);
+    EXPECT_TRUE(app->selection.keyframeListReset);
     // Held: no second edge.
-    app->selectedKeyframe = 2;
+    app->selection.keyframe = 2;
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->selectedKeyframe, 2);
+    EXPECT_EQ(app->selection.keyframe, 2);
 }
 
 // A missing camera model or picture: the alert, and the prism in its place.
@@ -649,8 +649,8 @@ TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromTheView)
         EXPECT_EQ(app->panel->pendingCommand, c.command);
     }
     EXPECT_EQ(app->panel->selectedSlot, 8);
-    EXPECT_NE(app->panel->showWire, 0);
-    EXPECT_NE(app->panel->useCameraWork, 0);
+    EXPECT_NE(app->panel->toggles.wire, 0);
+    EXPECT_NE(app->panel->toggles.cameraWork, 0);
 }
 
 // A text field keeps some control keys as edits; the menu takes them first.
@@ -705,7 +705,7 @@ TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
         pick(*app, CmdSlotFirst + slot);
         ASSERT_TRUE(app->turn());
     }
-    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->selection.currentSlot, 0);
     ASSERT_EQ(app->panel->objectBrowser->size(), 3);
     EXPECT_STREQ(app->panel->objectBrowser->text(1), "<base>");
     EXPECT_STREQ(app->panel->objectBrowser->text(2), "胴体");
