@@ -23,7 +23,6 @@
 #include <sstream>
 
 #include "app_seams.h"
-#include "app_texts.h"
 #include "keyframe_track.h"
 #include "native_file_chooser.h"
 
@@ -616,7 +615,7 @@ std::string ControlPanel::status() const
     return shown ? shown : "";
 }
 
-void ControlPanel::showAbout()
+void ControlPanel::showAbout(const char* aboutText)
 {
     consumeCommand();
     appSeams().message(aboutText);

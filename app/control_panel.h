@@ -188,7 +188,7 @@ public:
     void setStatus(const std::string& text);
     std::string status() const;
     // Clears the pending command and shows the About text.
-    void showAbout();
+    void showAbout(const char* aboutText);
     // A file name from the file dialog: "" when cancelled; the pattern's
     // extension appended when the name lacks it.
     std::string askFileName(const std::string& pattern, const std::string& title, bool open);

@@ -9,7 +9,6 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include "app_seams.h"
-#include "app_texts.h"
 #include "display_text.h"
 #include "pantomo_app.h"
 #include "zv_model.h"

@@ -4,6 +4,10 @@
 
 int main()
 {
-    PantomoApp app;
+#ifdef ZV_PANTOMO_D3D
+    PantomoApp app(direct3DEdition());
+#else
+    PantomoApp app(openGLEdition());
+#endif
     return app.run();
 }

@@ -15,7 +15,6 @@
 #include <cstdlib>
 
 #include "app_seams.h"
-#include "app_texts.h"
 #include "display_text.h"
 #include "gui_font.h"
 #include "picture_output.h"
@@ -37,10 +36,10 @@ const char* const kJointModeText =
 
 // The window is made before anything else, so the edition's render engine
 // factory is set on the way.
-Fl_Window* makeMainWindow()
+Fl_Window* makeMainWindow(const AppEdition& edition)
 {
-    appUseRenderer();
-    return new Fl_Window(960, 720, windowTitle);
+    edition.useRenderer();
+    return new Fl_Window(960, 720, edition.windowTitle);
 }
 
 // The program whose menu takes key presses before any widget does.
@@ -63,9 +62,9 @@ int dispatchWithShortcutsFirst(int event, Fl_Window* window)
 
 } // namespace
 
-PantomoApp::PantomoApp()
-    : mainWindow(makeMainWindow()), view(new zv_Window(256, 24, 704, 672, "ZV Window")),
-      cameraFallbackShape(4, 4.0, 8.0, 8.0)
+PantomoApp::PantomoApp(const AppEdition& edition)
+    : edition(edition), mainWindow(makeMainWindow(edition)),
+      view(new zv_Window(256, 24, 704, 672, "ZV Window")), cameraFallbackShape(4, 4.0, 8.0, 8.0)
 {
     // The view is a window of its own and opened itself as the current group.
     view->end();
@@ -107,7 +106,7 @@ void PantomoApp::startUp()
     Fl::check();
 
     view->make_current();
-    if (!appDirect3D) {
+    if (!edition.direct3D) {
         if (zv_InitVSyncControl())
             zv_DisableVSync();
         else
@@ -123,7 +122,7 @@ void PantomoApp::startUp()
     playback.slotRunning.fill(true);
     buildSceneDialog();
     // Without a settings file, or one naming no mode, snapshots read the back buffer.
-    if (!appDirect3D)
+    if (!edition.direct3D)
         readSettingsFile(kSettingsFileName, snapMode);
 }
 
@@ -368,13 +367,13 @@ void PantomoApp::refreshSlotView()
 void PantomoApp::setTitle(const std::string& name, bool modified)
 {
     // The name may be bytes from a scene file: shown as text.
-    std::string title = std::string(windowTitle) + " - " + displayText(name) + (modified ? "*" : "");
+    std::string title = std::string(edition.windowTitle) + " - " + displayText(name) + (modified ? "*" : "");
     mainWindow->copy_label(title.c_str());
 }
 
 void PantomoApp::setBaseTitle()
 {
-    mainWindow->copy_label(windowTitle);
+    mainWindow->copy_label(edition.windowTitle);
 }
 
 void PantomoApp::runEditingStep()

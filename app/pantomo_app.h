@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app_edition.h"
 #include "character_slot.h"
 #include "control_panel.h"
 #include "loop_state.h"
@@ -45,7 +46,8 @@ public:
     static constexpr int kSlotCount = 9;
     static constexpr int kCameraSlot = 8;
 
-    PantomoApp();
+    // The program of the given edition (openGLEdition() or direct3DEdition()).
+    explicit PantomoApp(const AppEdition& edition);
     ~PantomoApp();
     PantomoApp(const PantomoApp&) = delete;
     PantomoApp& operator=(const PantomoApp&) = delete;
@@ -60,7 +62,7 @@ public:
 
     // Shows the current slot in the panel, the timeline and the title.
     void refreshSlotView();
-    // The title: windowTitle alone, or with " - " and the name (and "*").
+    // The title: the edition's title alone, or with " - " and the name (and "*").
     void setTitle(const std::string& name, bool modified);
     void setBaseTitle();
     // The close button of the main window: asks, and ends the process on Yes.
@@ -68,6 +70,8 @@ public:
     // The turn's commands in the order the turn tests them (turn_commands.cpp).
     static const std::vector<TurnCommand>& commandTable();
 
+    // The edition main chose, fixed for the run.
+    const AppEdition edition;
     // Objects of the program, in the order they are made.
     std::unique_ptr<Fl_Window> mainWindow;
     zv_Model viewCamera;

@@ -16,7 +16,6 @@
 #include <cstdlib>
 
 #include "app_seams.h"
-#include "app_texts.h"
 #include "display_text.h"
 #include "pantomo_app.h"
 #include "picture_output.h"
@@ -264,7 +263,7 @@ void PantomoApp::applyDisplayToggles(CharacterSlot& s)
 
 int PantomoApp::pictureMode() const
 {
-    return appDirect3D ? int(SnapScreenCopy) : snapMode;
+    return edition.direct3D ? int(SnapScreenCopy) : snapMode;
 }
 
 // Command 25.

@@ -32,7 +32,7 @@ const std::vector<TurnCommand>& PantomoApp::commandTable()
         {CmdSetupSave, kBefore, kPicked, kFileGroup, [](PantomoApp& a, bool) { a.saveSetup(); }},
         {CmdMotionSave, kBefore, kPicked, kFileGroup, [](PantomoApp& a, bool) { a.saveMotion(); }},
         {CmdExit, kBefore, kPicked, 0, [](PantomoApp& a, bool) { a.askExit(); }},
-        {CmdAbout, kBefore, kPicked, 0, [](PantomoApp& a, bool) { a.panel->showAbout(); }},
+        {CmdAbout, kBefore, kPicked, 0, [](PantomoApp& a, bool) { a.panel->showAbout(a.edition.aboutText); }},
 
         // In motion-making mode only: picked at another time they wait.
         {CmdUndo, TurnPhase::MotionMakingStart, kEvery, 0,

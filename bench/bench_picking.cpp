@@ -97,7 +97,7 @@ struct World
             std::filesystem::copy_file(std::string(ZV_APP_DATA_DIR) + "/" + file, temp.path(file));
         if (chdir(temp.folder().c_str()) != 0)
             std::abort();
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         for (int i = 0; i < 500 && !app->view->getDrawStatus(); ++i)
             app->turn();

@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     if (chdir(temp.folder().c_str()) != 0)
         return 1;
 
-    auto app = std::make_unique<PantomoApp>();
+    auto app = std::make_unique<PantomoApp>(openGLEdition());
     app->startUp();
     for (int i = 0; i < 500 && !app->view->getDrawStatus(); ++i)
         app->turn();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libfltk1.3-dev libglu1-mesa-dev libgl-dev libosmesa6-dev
   libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev libfontconfig-dev
   fonts-ipafont-gothic

@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());

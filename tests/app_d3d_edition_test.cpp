@@ -2,8 +2,8 @@
 // and About text, no settings file, a view drawn by the Direct3D-style engine
 // that looks like the OpenGL engine's picture of the same scene, and
 // snapshots and captures read as screen copies.
+#include "app_edition.h"
 #include "app_test_support.h"
-#include "app_texts.h"
 #include "picture_output.h"
 #include "zv_d3d_engine.h"
 #include "zv_display_support.h"
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", "SnapMode=GL_FRONT\n"));
         ASSERT_EQ(mkdir("data", 0755), 0);
         ASSERT_TRUE(zv_test::writeFile("data/panels.mqo", panels()));
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(direct3DEdition()));
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
@@ -102,11 +102,11 @@ double greyShare(const zv_Image& image, int tol)
 
 TEST_F(D3DEditionTest, TitleAboutAndNoSettingsFile)
 {
-    EXPECT_TRUE(appDirect3D);
+    EXPECT_TRUE(app->edition.direct3D);
     EXPECT_STREQ(app->mainWindow->label(), "ZV Pantomo Ver.3.7.1 [D3D] ");
     command(CmdAbout);
     ASSERT_EQ(guard.seams.messages.size(), 1u);
-    EXPECT_EQ(guard.seams.messages[0], aboutText);
+    EXPECT_EQ(guard.seams.messages[0], direct3DEdition().aboutText);
     EXPECT_EQ(guard.seams.messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) Direct3D Edition\n", 0), 0u);
 
     // The settings file asked for the front buffer: it was not read, and

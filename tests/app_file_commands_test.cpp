@@ -1,7 +1,7 @@
 // The file commands driven through real loop turns: checks, questions, file dialogs,
 // messages, the status line, the slot choice and the window title.
+#include "app_edition.h"
 #include "app_test_support.h"
-#include "app_texts.h"
 #include "zv_display_support.h"
 #include "zv_model.h"
 
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
@@ -135,7 +135,7 @@ TEST_F(FileCommandTest, ModelOpen)
     EXPECT_EQ(app->selection.object, 0);
     EXPECT_EQ(app->slotInfos[1].mode, ModeJointPosition);
     EXPECT_EQ(app->slotInfos[1].modelFile, "data/robo.mqo");
-    EXPECT_EQ(title(), windowTitle);
+    EXPECT_EQ(title(), openGLEdition().windowTitle);
     EXPECT_EQ(app->panel->status(), kJointModeText);
     EXPECT_STREQ(app->panel->slotChoice->text(1), "#2:robo");
     EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:");
@@ -161,7 +161,7 @@ TEST_F(FileCommandTest, ModelOpen)
                                                         "data/none.mqo の読み込みに失敗しました。"}));
     EXPECT_EQ(s.getObjectCount(), 3) << "the slot keeps its character";
     EXPECT_NE(std::find(models->begin(), models->end(), s.getBodyModel(2)), models->end());
-    EXPECT_EQ(title(), windowTitle);
+    EXPECT_EQ(title(), openGLEdition().windowTitle);
 }
 
 TEST_F(FileCommandTest, ModelOpenFollowsTheWireAndJointToggles)
@@ -390,7 +390,7 @@ TEST_F(FileCommandTest, SetupAndMotion)
     modify(s);
     command(CmdMotionSave, "m");
     EXPECT_EQ(app->panel->status(), "m.zvm にモーションデータを保存しました。");
-    EXPECT_EQ(title(), std::string(windowTitle) + " - m.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - m.zvm");
     EXPECT_EQ(app->slotInfos[0].motionFile, "m.zvm");
     EXPECT_FALSE(s.isModified());
 
@@ -414,7 +414,7 @@ TEST_F(FileCommandTest, SetupAndMotion)
     command(CmdMotionOpen, "m.zvm");
     EXPECT_EQ(s.getKeyframeCount(1), 1);
     EXPECT_EQ(s.getLastFrame(), 12);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - m.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - m.zvm");
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 0); // object 0 has no keys
 
     // Add: the connect question; the title names the added file, the slot keeps its name.
@@ -428,7 +428,7 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(s.getKeyframeCount(0), 1);
     EXPECT_EQ(s.getKeyframeCount(1), 1);
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 1);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - more.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - more.zvm");
     EXPECT_EQ(app->slotInfos[0].motionFile, "m.zvm");
 
     // A broken file: the reader's alert and the command's; title and status unchanged.
@@ -439,7 +439,7 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(seams().alerts, (std::vector<std::string>{"違う種類のファイルを読み込もうとしました。",
                                                         "bad.zvm の読み込みに失敗しました。"}));
     EXPECT_EQ(s.getKeyframeCount(0), 1);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - more.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - more.zvm");
     EXPECT_EQ(app->panel->status(), status);
 
     // Setup open while locked is refused.
@@ -596,7 +596,7 @@ TEST_F(FileCommandTest, CameraSlotNeedsNoSetup)
     camera.clearMotion();
     command(CmdMotionOpen, "cam.zvm");
     EXPECT_EQ(camera.getKeyframeCount(1), 1);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - cam.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - cam.zvm");
 }
 
 } // namespace

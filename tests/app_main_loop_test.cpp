@@ -3,8 +3,8 @@
 // view toggles, layout on resize, camera work, the camera model and its
 // stand-in, and closing.
 #include "app_character_support.h"
+#include "app_edition.h"
 #include "app_test_support.h"
-#include "app_texts.h"
 #include "zv_display_support.h"
 #include "zv_platform_screen.h"
 
@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
@@ -271,7 +271,7 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
         {CmdPaste, "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。"},
         {CmdMotionClear, "現在編集中のモーションを消去します。\nよろしいですか？"},
         {CmdSlotInit, "カメラを消去することはできません。"},
-        {CmdAbout, aboutText},
+        {CmdAbout, openGLEdition().aboutText},
     };
     // In table order, so Copy comes before Paste.
     for (const TurnCommand& entry : PantomoApp::commandTable()) {
@@ -299,6 +299,9 @@ TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
         texts.push_back(app->panel->status());
         ASSERT_EQ(shown.count(entry.command), 1u);
         EXPECT_NE(std::find(texts.begin(), texts.end(), shown.at(entry.command)), texts.end());
+        if (entry.command == CmdAbout) {
+            EXPECT_EQ(s.messages.at(0).rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
+        }
     }
     EXPECT_TRUE(seams().exits.empty());
 }
@@ -338,7 +341,7 @@ TEST_F(AppLoopTest, PicksMadeInADialogWaitForTheirPlaceInTheTurn)
     pick(*app, CmdSceneSave);
     ASSERT_TRUE(app->turn());
     EXPECT_EQ(s.fileRequests.size(), 2u);
-    EXPECT_EQ(s.messages, std::vector<std::string>{aboutText});
+    EXPECT_EQ(s.messages, std::vector<std::string>{openGLEdition().aboutText});
     EXPECT_EQ(app->panel->pendingCommand, 0);
     setAppSeams(&seams());
 }
@@ -588,7 +591,7 @@ TEST_P(AppCameraFilesTest, MissingCameraFilesGiveTheAlertAndThePrism)
     app_test::SeamsGuard guard;
     app_test::FakeClock clock;
     app_test::WorkDir dir(GetParam().first, GetParam().second);
-    PantomoApp app;
+    PantomoApp app(openGLEdition());
     app.startUp();
     ASSERT_EQ(guard.seams.alerts.size(), 1u);
     EXPECT_EQ(guard.seams.alerts[0], kCameraAlert);
@@ -687,9 +690,9 @@ TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)
     app->slotInfos[PantomoApp::kCameraSlot].motionFile = "\x95\xe0\x82\xad.zvm";
     pick(*app, CmdSlotLast);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - 歩く.zvm");
     app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile, true);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - 歩く.zvm*");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - 歩く.zvm*");
 }
 
 TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
@@ -764,7 +767,16 @@ TEST_F(AppLoopTest, TheViewDrawsOnlyWhenThePictureChanges)
         change.apply(*app);
         turns(2);
         EXPECT_GT(app->view->getDrawCount(), before) << "the " << change.what << " change drew nothing";
-        const int after = app->view->getDrawCount();
+        // The X server may answer a change (a resize's expose) a few turns later: the view
+        // must come to rest within a few draws all the same.
+        int after = app->view->getDrawCount();
+        for (int settle = 0; settle < 10; ++settle) {
+            turns(5);
+            if (app->view->getDrawCount() == after)
+                break;
+            after = app->view->getDrawCount();
+        }
+        EXPECT_LE(after, before + 4) << "the " << change.what << " change kept drawing";
         turns(5);
         EXPECT_EQ(app->view->getDrawCount(), after) << "turns at rest after the " << change.what << " change";
     }

@@ -2,6 +2,7 @@
 // states, the typed-value prompts, scale ranges, the position fields, the
 // lock, layout, and file names through the file dialog; the file chooser's
 // own rules.
+#include "app_edition.h"
 #include "app_test_support.h"
 #include "control_panel.h"
 #include "native_file_chooser.h"
@@ -398,8 +399,9 @@ TEST_F(PanelTest, ReadsAndWritesOfSmallWidgets)
     EXPECT_EQ(panel->slotChoice->value(), 4);
     panel->setStatus("テスト");
     EXPECT_EQ(panel->status(), "テスト");
-    panel->showAbout();
+    panel->showAbout(openGLEdition().aboutText);
     ASSERT_EQ(seams().messages.size(), 1u);
+    EXPECT_EQ(seams().messages[0], openGLEdition().aboutText);
 }
 
 TEST_F(PanelTest, FitToWindowMovesOnlyTheBarsAndTheLists)

@@ -3,8 +3,8 @@
 // pose reproduction and the display feedback, all in real loop turns with
 // scripted keys and mouse.
 #include "app_character_support.h"
+#include "app_edition.h"
 #include "app_test_support.h"
-#include "app_texts.h"
 #include "zv_display_support.h"
 
 #include <FL/Fl_Browser.H>
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
@@ -267,7 +267,7 @@ TEST_F(PlaybackTest, KeyframeButtonsRefuseWithTheirTexts)
         EXPECT_EQ(app->panel->status(), c.status);
     }
     EXPECT_EQ(app->slots[0].getKeyframeCount(0), 1);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - *");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - *");
 
     // Change and delete work on the selected keyframe line.
     app->panel->keyframeBrowser->select(1);
@@ -501,7 +501,7 @@ TEST_F(PlaybackTest, UndoFromTheMenuWaitsForMotionMakingMode)
     EXPECT_EQ(app->panel->pendingCommand, 0);
     EXPECT_EQ(app->slots[0].getKeyframeCount(0), 0);
     // Back at the saved state the title has no "*".
-    EXPECT_EQ(title(), std::string(windowTitle) + " - ");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - ");
 }
 
 TEST_F(PlaybackTest, ClickAndKeysSelectJoints)

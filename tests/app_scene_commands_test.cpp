@@ -1,8 +1,8 @@
 // The scene-wide commands through real loop turns: scene open and save with
 // the scene dialog, snapshots and picture sequences read from the view, the
 // settings file, New Scene, Motion Clear, Slot Init and the light's material.
+#include "app_edition.h"
 #include "app_test_support.h"
-#include "app_texts.h"
 #include "picture_output.h"
 #include "scene_file.h"
 #include "zv_display_support.h"
@@ -112,7 +112,7 @@ protected:
         giveMotion(s, 5);
         ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
 
-        app.reset(new PantomoApp);
+        app.reset(new PantomoApp(openGLEdition()));
         app->startUp();
         app_test::turnUntilDrawn(*app);
         ASSERT_TRUE(app->view->getDrawStatus());
@@ -226,7 +226,7 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     EXPECT_STREQ(app->panel->slotChoice->text(2), "#3:robo");
     EXPECT_TRUE(app->panel->lockButton->value());
     EXPECT_EQ(app->panel->objectBrowser->size(), 2);
-    EXPECT_EQ(title(), std::string(windowTitle) + " - data/cam.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - data/cam.zvm");
     EXPECT_EQ(app->panel->status(), kMotionModeText);
     const Fl_Menu_Item* cameraItem = app_test::commandItem(*app, CmdSlotLast);
     ASSERT_NE(cameraItem, nullptr);
@@ -814,7 +814,7 @@ TEST_F(SceneCommandTest, NewSceneEmptiesEverySlotButTheCameraRig)
     EXPECT_EQ(app->panel->slotChoice->size(), 10); // 9 items and the end mark
     EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:");
     EXPECT_STREQ(app->panel->slotChoice->text(8), "camera");
-    EXPECT_EQ(title(), std::string(windowTitle) + " - ");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - ");
     EXPECT_FALSE(inScene(app->scene, app->slots[0].getBodyModel(0)));
 }
 
@@ -852,7 +852,7 @@ TEST_F(SceneCommandTest, MotionClearNeedsTheLock)
     EXPECT_EQ(s.getObjectCount(), 3);
     EXPECT_EQ(app->slotInfos[0].motionFile, "");
     EXPECT_EQ(app->slotInfos[0].setupFile, "data/robo.zvc");
-    EXPECT_EQ(title(), std::string(windowTitle) + " - ");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - ");
     EXPECT_EQ(app->timeline.getRowCount(), 3);
 }
 

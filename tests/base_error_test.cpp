@@ -1,12 +1,8 @@
-// Error channel: queueing by mode, report texts, cuts, log file and error window.
+// Error channel: queueing by mode, report texts, cuts, log file and the window modes' hook.
 
-#include "zv_display_support.h"
 #include "zv_error.h"
 #include "zv_object.h"
 #include "zv_test_support.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_Multi_Browser.H>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -14,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,22 +195,53 @@ TEST_F(ErrorChannel, LogFileMode)
     unlink(path.c_str());
 }
 
-TEST_F(ErrorChannel, ErrorWindowLines)
-{
-    ZV_REQUIRE_DISPLAY(); // the error window
-    zv_SetErrorMode(7);
-    zv_PutMessage("a\n\nb\n");
-    ASSERT_NE(zv_ErrorWindow::browser, nullptr);
-    Fl_Multi_Browser* b = zv_ErrorWindow::browser;
-    ASSERT_EQ(b->size(), 3);
-    EXPECT_STREQ(b->text(1), "a\t\t\t ");
-    EXPECT_STREQ(b->text(2), "\t\t\t ");
-    EXPECT_STREQ(b->text(3), "b\t\t\t ");
+namespace {
 
-    // Formatting characters of the browser are shown as they are.
-    zv_PutError("zv_Model", "setParent", 2, "@b not bold");
-    ASSERT_EQ(b->size(), 5);
-    EXPECT_STREQ(b->text(4), "zv_Model::setParent -- ErrorCode 2\t\t\t ");
-    EXPECT_STREQ(b->text(5), "@b not bold\t\t\t ");
+std::vector<std::pair<bool, std::string>> windowReports;
+
+void recordReport(bool alert, const std::string& text)
+{
+    windowReports.emplace_back(alert, text);
+}
+
+} // namespace
+
+// The window modes go through the hook a GUI library installs: alerts for 1 and 2, the
+// error window for 7 and 8, each report once, queued by the even modes as any other.
+TEST_F(ErrorChannel, WindowModesGoThroughTheInstalledHook)
+{
+    zv_ErrorWindowHook hook;
+    hook.show = &recordReport;
+    zv_SetErrorWindowHook(hook);
+    const struct
+    {
+        int mode;
+        bool alert;
+    } cases[] = {{1, true}, {2, true}, {7, false}, {8, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+        windowReports.clear();
+        zv_SetErrorMode(c.mode);
+        zv_PutError("zv_Model", "setParent", 2, "@b not bold");
+        zv_ShowNextError();
+        ASSERT_EQ(windowReports.size(), 1u);
+        EXPECT_EQ(windowReports[0].first, c.alert);
+        EXPECT_EQ(windowReports[0].second, "zv_Model::setParent -- ErrorCode 2\n@b not bold");
+    }
     zv_SetErrorMode(0);
+    zv_SetErrorWindowHook(zv_ErrorWindowHook());
+}
+
+// Without a GUI library the window modes write to standard error: no report is lost.
+TEST_F(ErrorChannel, WindowModesWithoutAWindowWriteToStandardError)
+{
+    for (int mode : {1, 7}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        testing::internal::CaptureStderr();
+        zv_SetErrorMode(mode);
+        zv_PutError("zv_Model", "setParent", 2, "text");
+        zv_PutMessage("bare");
+        zv_SetErrorMode(0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "zv_Model::setParent -- ErrorCode 2\ntext\nbare\n");
+    }
 }

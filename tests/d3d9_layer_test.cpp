@@ -3,6 +3,7 @@
 // Clear and the BMP save put in an OSMesa context.
 
 #include "zv_d3d9.h"
+#include "zv_d3d9_testing.h"
 #include "zv_gl_test_support.h"
 #include "zv_matrix.h"
 #include "zv_spot_test_support.h"

@@ -11,11 +11,13 @@
 #include "zv_dxf_writer.h"
 #include "zv_hrc_parser.h"
 #include "zv_ifs_texture.h"
+#include "zv_ifs_writer_source.h"
 #include "zv_index_face_set.h"
 #include "zv_mqo_writer.h"
 #include "zv_parser_data.h"
 #include "zv_rds_parser.h"
 #include "zv_smf_parser.h"
+#include "zv_solid_writer_source.h"
 #include "zv_srf_parser.h"
 #include "zv_stl_parser.h"
 #include "zv_stl_writer.h"
@@ -218,20 +220,20 @@ TEST(FormatWriters, AnswerFalseWithoutShape)
     std::vector<zv_Vector> positions(6);
 
     zv_IndexFaceSet* set = nullptr;
-    EXPECT_FALSE(zv_VRMLWriter(set).writeVRMLFile(out, &material, true));
-    EXPECT_FALSE(zv_VRMLWriter(set).writeVRMLFile(out, &times, &positions, &material, false));
-    EXPECT_FALSE(zv_STLWriter(set).writeSTLFile(out));
-    EXPECT_FALSE(zv_DXFWriter(set).writeDXFFile(out, true));
-    EXPECT_FALSE(zv_MQOWriter(set).writeMQOFile(out));
+    EXPECT_FALSE(zv_VRMLWriter(zv_SourceOf(set)).writeVRMLFile(out, &material, true));
+    EXPECT_FALSE(zv_VRMLWriter(zv_SourceOf(set)).writeVRMLFile(out, &times, &positions, &material, false));
+    EXPECT_FALSE(zv_STLWriter(zv_SourceOf(set)).writeSTLFile(out));
+    EXPECT_FALSE(zv_DXFWriter(zv_SourceOf(set)).writeDXFFile(out, true));
+    EXPECT_FALSE(zv_MQOWriter(zv_SourceOf(set)).writeMQOFile(out));
 
     zv_Solid* solid = nullptr;
-    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, nullptr, false));
-    EXPECT_FALSE(zv_VRMLWriter(solid).writeVRMLFile(out, &times, &positions, &material, false));
-    EXPECT_FALSE(zv_STLWriter(solid).writeSTLFile(out));
-    EXPECT_FALSE(zv_DXFWriter(solid).writeDXFFile(out, false));
-    EXPECT_FALSE(zv_MQOWriter(solid).writeMQOFile(out));
+    EXPECT_FALSE(zv_VRMLWriter(zv_SourceOf(solid)).writeVRMLFile(out, nullptr, false));
+    EXPECT_FALSE(zv_VRMLWriter(zv_SourceOf(solid)).writeVRMLFile(out, &times, &positions, &material, false));
+    EXPECT_FALSE(zv_STLWriter(zv_SourceOf(solid)).writeSTLFile(out));
+    EXPECT_FALSE(zv_DXFWriter(zv_SourceOf(solid)).writeDXFFile(out, false));
+    EXPECT_FALSE(zv_MQOWriter(zv_SourceOf(solid)).writeMQOFile(out));
     zv_MQOWriter unset;
-    unset.setSolid(solid);
+    unset.setSource(zv_SourceOf(solid));
     EXPECT_FALSE(unset.writeMQOFile(out));
 
     EXPECT_FALSE(zv_MQOWriter().writeMQOFile(out));
@@ -279,14 +281,14 @@ TEST(FormatD3DX, SetIFSTextureBindsTheTexturesOwnSet)
 {
     zv_IFSTexture texture;
     D3DXProbe parser;
-    parser.setIFSTexture(&texture);
+    zv_SetIFSTexture(&parser, &texture);
     ASSERT_NE(texture.getIFS(), nullptr);
     EXPECT_EQ(parser.boundTarget(), static_cast<zv_ParserData*>(texture.getIFS()));
     // A bound target lets the read go as far as the file, which does not exist.
     EXPECT_FALSE(parser.readD3DXFile(kFile, "mesh", -1, true));
 
     D3DXProbe unbound;
-    unbound.setIFSTexture(nullptr);
+    zv_SetIFSTexture(&unbound, nullptr);
     EXPECT_EQ(unbound.boundTarget(), nullptr);
     EXPECT_FALSE(unbound.readD3DXFile(kFile, "mesh", -1, true));
 }

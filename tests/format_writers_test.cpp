@@ -2,6 +2,7 @@
 // round trips through our own readers and counts from outside tools (assimp, admesh).
 
 #include "zv_dxf_writer.h"
+#include "zv_ifs_writer_source.h"
 #include "zv_index_face_set.h"
 #include "zv_mqo_writer.h"
 #include "zv_stl_writer.h"
@@ -305,14 +306,14 @@ TEST(MQOWriter, NoShapeKeepsAnExistingFile)
     ASSERT_TRUE(zv_test::writeFile(path, "precious"));
     EXPECT_FALSE(zv_MQOWriter().writeMQOFile(path));
     zv_IndexFaceSet* none = nullptr;
-    zv_MQOWriter writer(none);
+    zv_MQOWriter writer(zv_SourceOf(none));
     EXPECT_FALSE(writer.writeMQOFile(path));
     EXPECT_EQ(readAll(path), "precious");
 
     // Given a set afterwards, the same writer writes.
     zv_IndexFaceSet set;
     unitTriangle(set);
-    writer.setIndexFaceSet(&set);
+    writer.setSource(zv_SourceOf(&set));
     EXPECT_TRUE(writer.writeMQOFile(path));
     EXPECT_NE(readAll(path).find("3 V(2 1 0) M(-1)"), std::string::npos);
 }

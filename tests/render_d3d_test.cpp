@@ -3,6 +3,7 @@
 // forced device loss, two engines on one device, the texture table, the
 // render state, lights and fog it sets, and the overlay transforms.
 
+#include "zv_d3d9_testing.h"
 #include "zv_d3d_drawers.h"
 #include "zv_d3d_engine.h"
 #include "zv_d3d_overlay.h"

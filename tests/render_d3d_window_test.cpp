@@ -2,6 +2,7 @@
 // up on the first draw, one present a frame, the same picture and picks as
 // with the OpenGL engine, no stereo, printf-style put-strings cut at 1023
 // characters, and a frame after a forced device loss.
+#include "zv_d3d9_testing.h"
 #include "zv_d3d_engine.h"
 #include "zv_display_list.h"
 #include "zv_display_support.h"

@@ -1,10 +1,5 @@
 #include "zv_error.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Multi_Browser.H>
-#include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
-
 #include <cstdarg>
 
 namespace {
@@ -44,40 +39,6 @@ void zv_ErrorRecord::setMessageOnly(const std::string& msg)
     located = false;
 }
 
-// ---- zv_ErrorWindow
-
-Fl_Window* zv_ErrorWindow::window = nullptr;
-Fl_Multi_Browser* zv_ErrorWindow::browser = nullptr;
-
-void zv_ErrorWindow::alert(const std::string& text)
-{
-    fl_alert("%s", text.c_str());
-}
-
-void zv_ErrorWindow::putText(const std::string& text)
-{
-    static const char suffix[] = "\t\t\t ";
-    if (!window) {
-        window = new Fl_Window(320, 520, "ZV Error Window");
-        browser = new Fl_Multi_Browser(10, 10, 300, 500);
-        browser->format_char(0);
-        window->size_range(320, 520);
-        window->resizable(browser);
-        window->end();
-        window->show();
-    }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start) + suffix;
-        browser->add(line.c_str());
-        start = end + 1;
-    }
-    browser->bottomline(99999999);
-}
-
 // ---- zv_ErrorQueue
 
 zv_ErrorQueue::~zv_ErrorQueue()
@@ -89,9 +50,8 @@ zv_ErrorQueue::~zv_ErrorQueue()
         fclose(logFile);
     logFile = nullptr;
     logOpen = false;
-    delete zv_ErrorWindow::window;
-    zv_ErrorWindow::window = nullptr;
-    zv_ErrorWindow::browser = nullptr;
+    if (windowHook.close)
+        windowHook.close();
 }
 
 void zv_ErrorQueue::queue(zv_ErrorRecord* record)
@@ -99,6 +59,16 @@ void zv_ErrorQueue::queue(zv_ErrorRecord* record)
     records.push_back(record);
     if (mode == 1 || mode == 3 || mode == 5 || mode == 7 || mode == 9)
         showNext();
+}
+
+void zv_ErrorQueue::showInWindow(bool alert, const std::string& text)
+{
+    if (windowHook.show) {
+        windowHook.show(alert, text);
+        return;
+    }
+    fputs(text.c_str(), stderr);
+    fputc('\n', stderr);
 }
 
 void zv_ErrorQueue::put(const std::string& cls, const std::string& method, int code,
@@ -145,7 +115,7 @@ bool zv_ErrorQueue::showNext()
     switch (mode) {
     case 1:
     case 2:
-        window.alert(text);
+        showInWindow(true, text);
         break;
     case 3:
     case 4:
@@ -160,7 +130,7 @@ bool zv_ErrorQueue::showNext()
         break;
     case 7:
     case 8:
-        window.putText(text);
+        showInWindow(false, text);
         break;
     case 9:
         if (logOpen && logFile) {
@@ -237,4 +207,9 @@ bool zv_SetErrorFile(const std::string& fileName)
 bool zv_ShowNextError()
 {
     return zv_errorQueue.showNext();
+}
+
+void zv_SetErrorWindowHook(const zv_ErrorWindowHook& hook)
+{
+    zv_errorQueue.setWindowHook(hook);
 }

@@ -4,13 +4,14 @@
 //   7/8 the error window; 9 the log file. Odd modes show a report at once
 //   (the oldest queued one first), even modes keep reports until
 //   zv_ShowNextError; other values queue and never show.
+// The alert dialog and the error window belong to a GUI library, which
+// installs them with zv_SetErrorWindowHook (zv_UseErrorWindow of zv_scene,
+// called by every 3D view); until then modes 1, 2, 7 and 8 write to standard
+// error.
 
 #include <cstdio>
 #include <list>
 #include <string>
-
-class Fl_Window;
-class Fl_Multi_Browser;
 
 // One queued report.
 class zv_ErrorRecord
@@ -38,16 +39,13 @@ private:
     bool located = true;
 };
 
-// The alert dialog of modes 1 and 2 and the error window of modes 7 and 8.
-// The window and its browser are made at the first use and shared by all.
-class zv_ErrorWindow
+// The window modes' output: show puts a report up in the alert dialog (alert
+// true: modes 1 and 2) or adds it to the error window (modes 7 and 8); close
+// drops the window when the channel ends. Either may be null.
+struct zv_ErrorWindowHook
 {
-public:
-    void alert(const std::string& text);
-    void putText(const std::string& text);
-
-    static Fl_Window* window;
-    static Fl_Multi_Browser* browser;
+    void (*show)(bool alert, const std::string& text) = nullptr;
+    void (*close)() = nullptr;
 };
 
 // The reporter; exactly one global instance. Owns its records and the log file.
@@ -67,18 +65,20 @@ public:
     int getMode() const { return mode; }
     bool isEmpty() const { return records.empty(); }
     bool setLogFile(const std::string& fileName);
+    void setWindowHook(const zv_ErrorWindowHook& hook) { windowHook = hook; }
 
     // Number of queued records.
     size_t size() const { return records.size(); }
 
 private:
     void queue(zv_ErrorRecord* record);
+    void showInWindow(bool alert, const std::string& text);
 
     std::list<zv_ErrorRecord*> records;
     int mode = 0;
     bool logOpen = false;
     FILE* logFile = nullptr;
-    zv_ErrorWindow window;
+    zv_ErrorWindowHook windowHook;
 };
 
 extern zv_ErrorQueue zv_errorQueue;
@@ -95,3 +95,5 @@ void zv_SetErrorMode(int mode);
 int zv_GetErrorMode();
 bool zv_SetErrorFile(const std::string& fileName);
 bool zv_ShowNextError();
+// Installs the window modes' output (see zv_ErrorWindowHook).
+void zv_SetErrorWindowHook(const zv_ErrorWindowHook& hook);

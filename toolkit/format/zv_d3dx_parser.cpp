@@ -44,7 +44,7 @@ bool readMatrix(FILE* fp, zv_Matrix* m)
 } // namespace
 
 zv_D3DXParser::zv_D3DXParser()
-    : tree(new zv_Tree("default")), shape(new zv_D3DXShapeParser()), texture(nullptr), animation(nullptr)
+    : tree(new zv_Tree("default")), shape(new zv_D3DXShapeParser()), animation(nullptr)
 {
     tree->clear(kRootName);
 }
@@ -205,7 +205,7 @@ bool zv_D3DXParser::readBody(const std::string& fileName, const std::string& mes
         return false;
     if (target && !shape->sendToTarget(target, buildFlag))
         return false;
-    if (texture && textureSink)
+    if (textureSink)
         shape->setTextureCoords(textureSink);
     if (animation)
         animation->makeWeights(shape);

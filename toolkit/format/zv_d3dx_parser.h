@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "zv_matrix.h"
 #include "zv_parser_base.h"
@@ -9,7 +10,6 @@
 class zv_D3DXAnimation;
 class zv_D3DXFrame;
 class zv_D3DXShapeParser;
-class zv_IFSTexture;
 class zv_Tree;
 class zv_TreeData;
 struct zv_D3DXTexCoord;
@@ -27,8 +27,8 @@ struct zv_D3DXNodeData
 // Reader of DirectX text files (.x): one mesh into the target shape and, with an animation
 // attached, the file's frame hierarchy, skin weights and animation keys into it. Only the
 // text form is read; binary and compressed files are refused by the header check. Made on
-// the heap, bound with setMeshData (or setIFSTexture), run once and deleted; the animation
-// and the texture belong to the caller.
+// the heap, bound with setMeshData (a textured set with zv_SetIFSTexture of the texture
+// shapes), run once and deleted; the animation belongs to the caller.
 class zv_D3DXParser : public zv_ParserBase
 {
 public:
@@ -39,10 +39,12 @@ public:
 
     // The animation that receives the frames, weights and keys of the next read; not owned.
     void setAnimation(zv_D3DXAnimation* animation);
-    // Makes the texture's index face set the target and that set's animation (made on
-    // first use) the one to fill; the texture receives the texture coordinates. A null
-    // texture binds nothing. Defined with the texture shapes, which this reader does not know.
-    void setIFSTexture(zv_IFSTexture* texture);
+    // Where the texture coordinate of every corner of the built triangles goes; none
+    // without a sink.
+    void setTextureSink(std::function<void(int face, int corner, const zv_D3DXTexCoord&)> sink)
+    {
+        textureSink = std::move(sink);
+    }
 
     // Reads the mesh named meshName (its own instance name or that of a template around
     // it; empty takes the first mesh) and builds it into the target through clearData and
@@ -66,8 +68,6 @@ private:
 
     zv_Tree* tree;
     zv_D3DXShapeParser* shape;
-    zv_IFSTexture* texture;
     zv_D3DXAnimation* animation;
-    // Where the texture coordinates of the built triangles go; set with the texture.
     std::function<void(int face, int corner, const zv_D3DXTexCoord&)> textureSink;
 };

@@ -2,8 +2,6 @@
 
 #include <string>
 
-class zv_Solid;
-class zv_IndexFaceSet;
 class zv_WriterSource;
 
 // DXF writer over a half-edge solid or an index face set (not owned; only read): a single
@@ -11,14 +9,12 @@ class zv_WriterSource;
 // shape, run once and deleted. A write answers false when the writer has no shape or the
 // file cannot be written.
 //
-// The constructors over a shape are defined with that shape (zv_shape, zv_solid), which
-// hands the writer a zv_WriterSource; this library knows no shape.
+// This library knows no shape: a shape library turns its shape into the writer's source,
+// zv_SourceOf(solid) (zv_solid) or zv_SourceOf(set) (zv_shape).
 class zv_DXFWriter
 {
 public:
-    explicit zv_DXFWriter(zv_Solid* solid);
-    explicit zv_DXFWriter(zv_IndexFaceSet* indexFaceSet);
-    // Over a source of the shape libraries; the writer owns it (null: no shape).
+    // Over the source of a shape; the writer owns it (null: no shape).
     explicit zv_DXFWriter(zv_WriterSource* source);
     ~zv_DXFWriter();
     zv_DXFWriter(const zv_DXFWriter&) = delete;
@@ -29,7 +25,5 @@ public:
     bool writeDXFFile(std::string fileName, bool triangleFlag);
 
 private:
-    zv_Solid* solid;
-    zv_IndexFaceSet* indexFaceSet;
     zv_WriterSource* source;
 };

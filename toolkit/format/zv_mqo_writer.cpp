@@ -2,9 +2,9 @@
 
 #include "zv_writer_source.h"
 
-zv_MQOWriter::zv_MQOWriter() : solid(nullptr), indexFaceSet(nullptr), source(nullptr) {}
+zv_MQOWriter::zv_MQOWriter() : source(nullptr) {}
 
-zv_MQOWriter::zv_MQOWriter(zv_WriterSource* source) : solid(nullptr), indexFaceSet(nullptr), source(source) {}
+zv_MQOWriter::zv_MQOWriter(zv_WriterSource* source) : source(source) {}
 
 zv_MQOWriter::~zv_MQOWriter()
 {
@@ -16,8 +16,6 @@ void zv_MQOWriter::setSource(zv_WriterSource* source)
     if (source != this->source)
         delete this->source;
     this->source = source;
-    solid = nullptr;
-    indexFaceSet = nullptr;
 }
 
 bool zv_MQOWriter::buildTables()

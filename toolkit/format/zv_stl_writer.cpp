@@ -2,7 +2,7 @@
 
 #include "zv_writer_source.h"
 
-zv_STLWriter::zv_STLWriter(zv_WriterSource* source) : solid(nullptr), indexFaceSet(nullptr), source(source) {}
+zv_STLWriter::zv_STLWriter(zv_WriterSource* source) : source(source) {}
 
 zv_STLWriter::~zv_STLWriter()
 {

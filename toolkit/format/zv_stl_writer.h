@@ -2,22 +2,18 @@
 
 #include <string>
 
-class zv_Solid;
-class zv_IndexFaceSet;
 class zv_WriterSource;
 
 // ASCII STL writer over a half-edge solid or an index face set (not owned; only read).
 // Made on the heap over the shape, run once and deleted. A write answers false when the
 // writer has no shape or the file cannot be written.
 //
-// The constructors over a shape are defined with that shape (zv_shape, zv_solid), which
-// hands the writer a zv_WriterSource; this library knows no shape.
+// This library knows no shape: a shape library turns its shape into the writer's source,
+// zv_SourceOf(solid) (zv_solid) or zv_SourceOf(set) (zv_shape).
 class zv_STLWriter
 {
 public:
-    explicit zv_STLWriter(zv_Solid* solid);
-    explicit zv_STLWriter(zv_IndexFaceSet* indexFaceSet);
-    // Over a source of the shape libraries; the writer owns it (null: no shape).
+    // Over the source of a shape; the writer owns it (null: no shape).
     explicit zv_STLWriter(zv_WriterSource* source);
     ~zv_STLWriter();
     zv_STLWriter(const zv_STLWriter&) = delete;
@@ -29,7 +25,5 @@ public:
     bool writeSTLFile(std::string fileName);
 
 private:
-    zv_Solid* solid;
-    zv_IndexFaceSet* indexFaceSet;
     zv_WriterSource* source;
 };

@@ -2,9 +2,7 @@
 
 #include "zv_writer_source.h"
 
-zv_VRMLWriter::zv_VRMLWriter(zv_WriterSource* source) : solid(nullptr), indexFaceSet(nullptr), source(source)
-{
-}
+zv_VRMLWriter::zv_VRMLWriter(zv_WriterSource* source) : source(source) {}
 
 zv_VRMLWriter::~zv_VRMLWriter()
 {

@@ -6,22 +6,18 @@
 #include "zv_material.h"
 #include "zv_vector.h"
 
-class zv_Solid;
-class zv_IndexFaceSet;
 class zv_WriterSource;
 
 // VRML 2.0 writer over a half-edge solid or an index face set (not owned; only read).
 // Made on the heap over the shape, run once and deleted. A write answers false when the
 // writer has no shape or the file cannot be written.
 //
-// The constructors over a shape are defined with that shape (zv_shape, zv_solid), which
-// hands the writer a zv_WriterSource; this library knows no shape.
+// This library knows no shape: a shape library turns its shape into the writer's source,
+// zv_SourceOf(solid) (zv_solid) or zv_SourceOf(set) (zv_shape).
 class zv_VRMLWriter
 {
 public:
-    explicit zv_VRMLWriter(zv_Solid* solid);
-    explicit zv_VRMLWriter(zv_IndexFaceSet* indexFaceSet);
-    // Over a source of the shape libraries; the writer owns it (null: no shape).
+    // Over the source of a shape; the writer owns it (null: no shape).
     explicit zv_VRMLWriter(zv_WriterSource* source);
     ~zv_VRMLWriter();
     zv_VRMLWriter(const zv_VRMLWriter&) = delete;
@@ -43,7 +39,5 @@ private:
     bool write(const std::string& fileName, bool animated, const std::vector<double>* keyTimes,
                const std::vector<zv_Vector>* keyPositions, const zv_Material* material, bool splitFlag);
 
-    zv_Solid* solid;
-    zv_IndexFaceSet* indexFaceSet;
     zv_WriterSource* source;
 };

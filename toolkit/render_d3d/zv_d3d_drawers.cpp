@@ -47,19 +47,6 @@ void pushLine(const zv_Vector& p, D3DCOLOR colour)
     lineArray.push_back({float(p.x), float(p.y), float(p.z), lineWidth, colour});
 }
 
-// Solids, and the line shape, have edges.
-bool isEdgeSolidType(int t)
-{
-    return zv_IsSolidType(t) || t == zv_OT_Line;
-}
-
-// The one colour of a single-colour batch: the model's default point or line
-// colour, or the shape's first palette colour.
-D3DCOLOR singleColour(const zv_Model* model, bool modelColour, zv_Color (*modelDefault)(const zv_Model*))
-{
-    return zv_ToD3DColor(modelColour ? modelDefault(model) : zv_FirstPaletteColour(model));
-}
-
 // One triangle fan over the start vertices of the loop's halves, each with the
 // loop normal, or with its own vertex normal (vertices without one left out).
 void pushRing(zv_Loop* l, const zv_Vector* loopNormal)
@@ -183,7 +170,7 @@ void zv_D3DPointDraw::DrawMaterialSolidVertices(zv_Model* model, bool modelColou
     const auto* vertices = zv_DrawnVertices(zv_DrawnSolid(model));
     if (!vertices)
         return;
-    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultPointColor);
+    const D3DCOLOR colour = zv_ToD3DColor(zv_PointColour(model, modelColour));
     const double size = model->getPointSize();
     zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) { DrawVertex(v, size, colour); });
 }
@@ -214,7 +201,7 @@ void zv_D3DPointDraw::DrawMaterialPointSet(zv_Model* model, bool modelColour)
     const auto* set = static_cast<const zv_Point*>(model->getShape());
     const zv_IDAdmin* ids = set->getIDAdmin();
     const float* pos = set->getPosArray();
-    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultPointColor);
+    const D3DCOLOR colour = zv_ToD3DColor(zv_PointColour(model, modelColour));
     pointArray.clear();
     for (int id = ids->getNext(-1); id >= 0; id = ids->getNext(id)) {
         if (!set->getDrawMode(id))
@@ -228,7 +215,7 @@ void zv_D3DPointDraw::DrawMaterialPointSet(zv_Model* model, bool modelColour)
 void zv_D3DPointDraw::DrawIFSVertices(zv_Model* model, bool modelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultPointColor);
+    const D3DCOLOR colour = zv_ToD3DColor(zv_PointColour(model, modelColour));
     pointArray.clear();
     if (set->getFaceType() != 0)
         for (const zv_FVector& p : set->getPosArray())
@@ -251,7 +238,7 @@ void zv_D3DLineDraw::DrawLineObj(zv_Model* model, bool pickMode)
     const int path = zv_ColourPath(model);
     if (path == 0)
         return;
-    if (isEdgeSolidType(t)) {
+    if (zv_IsEdgeSolidType(t)) {
         if (path == 1)
             DrawPaletteSolidEdges(model);
         else
@@ -323,7 +310,7 @@ void zv_D3DLineDraw::DrawMaterialSolidEdges(zv_Model* model, bool modelColour)
     const auto* edges = zv_DrawnEdges(zv_DrawnSolid(model));
     if (!edges)
         return;
-    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultLineColor);
+    const D3DCOLOR colour = zv_ToD3DColor(zv_LineColour(model, modelColour));
     const double width = model->getLineWidth();
     zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) { DrawEdge(e, width, colour); });
 }
@@ -331,7 +318,7 @@ void zv_D3DLineDraw::DrawMaterialSolidEdges(zv_Model* model, bool modelColour)
 void zv_D3DLineDraw::DrawIFSEdges(zv_Model* model, bool modelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    const D3DCOLOR colour = singleColour(model, modelColour, zv_DefaultLineColor);
+    const D3DCOLOR colour = zv_ToD3DColor(zv_LineColour(model, modelColour));
     const float width = float(model->getLineWidth());
     const auto& pos = set->getPosArray();
     const auto& edges = set->getEdgeArray();

@@ -6,17 +6,6 @@
 #include "zv_index_face_set.h"
 #include "zv_pick_culler.h"
 
-bool zv_IsIFSType(int t)
-{
-    return t == zv_OT_IndexFaceSet || t == zv_OT_Sphere || t == zv_OT_Block || t == zv_OT_Prism ||
-           t == zv_OT_Cone;
-}
-
-bool zv_IsSolidType(int t)
-{
-    return t == zv_OT_Polygon || t == zv_OT_Polyline || t == zv_OT_Closedline || t == zv_OT_Solid;
-}
-
 namespace {
 void colorOf(const zv_Color* c, float out[4])
 {

@@ -63,7 +63,3 @@ void ApplyModelMaterial(zv_Model* model, bool lit, bool useModelMaterial);
 // left out; codes is scratch space for the vertices' outside bits.
 void zv_DrawPickFaces(const zv_IndexFaceSet* set, const zv_PickCuller* culler,
                       std::vector<unsigned char>& codes);
-
-// Object-type families the drawers tell apart.
-bool zv_IsIFSType(int objectType);
-bool zv_IsSolidType(int objectType);

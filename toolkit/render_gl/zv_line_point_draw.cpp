@@ -3,17 +3,11 @@
 #include <GL/gl.h>
 
 #include "zv_draw_support.h"
-#include "zv_face_draw.h"
 #include "zv_index_face_set.h"
 #include "zv_pick_culler.h"
 #include "zv_point.h"
 
 namespace {
-bool isLineSolidType(int t)
-{
-    return zv_IsSolidType(t) || t == zv_OT_Line;
-}
-
 bool ifsHasVertices(const zv_IndexFaceSet* set)
 {
     return set->getFaceType() != 0 && !set->getPosArray().empty();
@@ -24,20 +18,6 @@ void zv_SendColor(const zv_Color& c)
 {
     const float v[4] = {c.getR(), c.getG(), c.getB(), c.getA()};
     glColor4fv(v);
-}
-
-zv_Color zv_DefaultPointColor(const zv_Model* model)
-{
-    if (const zv_Color* c = model->getInheritedPointColor())
-        return *c;
-    return *model->getInheritedMaterial()->getAmbient();
-}
-
-zv_Color zv_DefaultLineColor(const zv_Model* model)
-{
-    if (const zv_Color* c = model->getInheritedLineColor())
-        return *c;
-    return *model->getInheritedMaterial()->getAmbient();
 }
 
 // ---- points ----
@@ -148,7 +128,7 @@ void zv_PointDraw::DrawMaterialPointSet(zv_Model* model, bool useModelColour)
     const auto* set = static_cast<const zv_Point*>(model->getShape());
     const zv_IDAdmin* ids = set->getIDAdmin();
     const float* pos = set->getPosArray();
-    zv_SendColor(useModelColour ? zv_DefaultPointColor(model) : zv_FirstPaletteColour(model));
+    zv_SendColor(zv_PointColour(model, useModelColour));
     const int size = ids->getSize();
     if (size == 0)
         return;
@@ -187,7 +167,7 @@ void zv_PointDraw::DrawPickIFSVertices(zv_Model* model)
 void zv_PointDraw::DrawIFSVertices(zv_Model* model, bool useModelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    zv_SendColor(useModelColour ? zv_DefaultPointColor(model) : zv_FirstPaletteColour(model));
+    zv_SendColor(zv_PointColour(model, useModelColour));
     if (!ifsHasVertices(set))
         return;
     const auto& pos = set->getPosArray();
@@ -232,7 +212,7 @@ void zv_LineDraw::DrawLineObj(zv_Model* model, bool pickMode)
 void zv_LineDraw::DrawPickLine(zv_Model* model)
 {
     const int t = model->getShape()->getObjectType();
-    if (isLineSolidType(t))
+    if (zv_IsEdgeSolidType(t))
         DrawPickSolidEdges(model);
     else if (zv_IsIFSType(t))
         DrawPickIFSEdges(model);
@@ -241,7 +221,7 @@ void zv_LineDraw::DrawPickLine(zv_Model* model)
 void zv_LineDraw::DrawPaletteLine(zv_Model* model)
 {
     const int t = model->getShape()->getObjectType();
-    if (isLineSolidType(t))
+    if (zv_IsEdgeSolidType(t))
         DrawPaletteSolidEdges(model);
     else if (zv_IsIFSType(t))
         DrawIFSEdges(model, true);
@@ -250,7 +230,7 @@ void zv_LineDraw::DrawPaletteLine(zv_Model* model)
 void zv_LineDraw::DrawMaterialLine(zv_Model* model, bool useModelColour)
 {
     const int t = model->getShape()->getObjectType();
-    if (isLineSolidType(t))
+    if (zv_IsEdgeSolidType(t))
         DrawMaterialSolidEdges(model, useModelColour);
     else if (zv_IsIFSType(t))
         DrawIFSEdges(model, useModelColour);
@@ -285,7 +265,7 @@ void zv_LineDraw::DrawPickIFSEdges(zv_Model* model)
 void zv_LineDraw::DrawIFSEdges(zv_Model* model, bool useModelColour)
 {
     const auto* set = static_cast<const zv_IndexFaceSet*>(model->getShape());
-    zv_SendColor(useModelColour ? zv_DefaultLineColor(model) : zv_FirstPaletteColour(model));
+    zv_SendColor(zv_LineColour(model, useModelColour));
     glDisable(GL_LIGHTING);
     glLineWidth(static_cast<float>(model->getLineWidth()));
     if (!ifsHasVertices(set))

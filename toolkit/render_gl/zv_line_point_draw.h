@@ -96,9 +96,5 @@ private:
     std::vector<unsigned char> codes;
 };
 
-// The default colour of a model's points or lines: its inherited point or
-// line colour, else the ambient colour of its inherited material.
-zv_Color zv_DefaultPointColor(const zv_Model* model);
-zv_Color zv_DefaultLineColor(const zv_Model* model);
 // Sends a colour with glColor4fv.
 void zv_SendColor(const zv_Color& color);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "zv_curve.h"
+#include "zv_draw_support.h"
 #include "zv_face_draw.h"
 #include "zv_line_point_draw.h"
 #include "zv_solid.h"
@@ -189,8 +190,7 @@ void zv_PointDraw::DrawMaterialSolidVertices(zv_Model* model, bool useModelColou
     const auto* vertices = zv_DrawnVertices(zv_DrawnSolid(model));
     if (!vertices)
         return;
-    zv_SendColor(useModelColour ? zv_DefaultPointColor(model)
-                                : *model->getShape()->getMaterial(0)->getAmbient());
+    zv_SendColor(zv_PointColour(model, useModelColour));
     const double size = model->getPointSize();
     zv_ForEachDrawn(*vertices, model, [&](zv_Vertex* v) { DrawVertex(v, size); });
 }
@@ -285,7 +285,6 @@ void zv_LineDraw::DrawMaterialSolidEdges(zv_Model* model, bool useModelColour)
     glDisable(GL_LIGHTING);
     const double width = model->getLineWidth();
     glLineWidth(static_cast<float>(width));
-    zv_SendColor(useModelColour ? zv_DefaultLineColor(model)
-                                : *model->getShape()->getMaterial(0)->getAmbient());
+    zv_SendColor(zv_LineColour(model, useModelColour));
     zv_ForEachDrawn(*edges, model, [&](zv_Edge* e) { DrawEdge(e, width); });
 }

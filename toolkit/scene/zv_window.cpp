@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "zv_error_window.h"
 #include "zv_frame_controller.h"
 #include "zv_picture_key.h"
 #include "zv_platform_screen.h"
@@ -40,6 +41,7 @@ zv_Window::zv_Window(int x, int y, int w, int h, const std::string& label)
 {
     copy_label(label.c_str());
     mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
+    zv_UseErrorWindow();
     if (engine)
         engine->init(w, h);
     ++liveWindows;

@@ -127,17 +127,16 @@ bool zv_IFSTexture::readMQODocument(const zv_MQODocument& document, const std::s
     return readMQO(nullptr, nullptr, &document, objectName, materialID, uvSplit);
 }
 
-void zv_D3DXParser::setIFSTexture(zv_IFSTexture* texture)
+void zv_SetIFSTexture(zv_D3DXParser* parser, zv_IFSTexture* texture)
 {
-    this->texture = texture;
     if (!texture || !texture->getIFS())
         return;
     zv_IndexFaceSet* set = texture->getIFS();
-    setMeshData(set);
-    setAnimation(set->getAnimation());
-    textureSink = [texture](int face, int corner, const zv_D3DXTexCoord& c) {
+    parser->setMeshData(set);
+    parser->setAnimation(set->getAnimation());
+    parser->setTextureSink([texture](int face, int corner, const zv_D3DXTexCoord& c) {
         texture->setTextureCoord(face, corner, zv_TexCoord(c.s, c.t));
-    };
+    });
 }
 
 bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int materialID)
@@ -147,7 +146,7 @@ bool zv_IFSTexture::readD3DXFile(std::string fileName, std::string meshName, int
     if (set->sharesAnimation())
         set->makeOwnAnimation();
     zv_D3DXParser* parser = new zv_D3DXParser();
-    parser->setIFSTexture(this);
+    zv_SetIFSTexture(parser, this);
     const bool result = parser->readD3DXFile(fileName, meshName, materialID, true);
     // Posing after a failed read would collapse the old mesh.
     if (result)

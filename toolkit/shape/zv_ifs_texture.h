@@ -6,6 +6,7 @@
 #include "zv_texture.h"
 
 class zv_BVHMotion;
+class zv_D3DXParser;
 class zv_MQODocument;
 
 // The textured polygon mesh: an index face set that the texture owns (never null), one
@@ -84,3 +85,8 @@ private:
     std::vector<std::vector<int>> duplicates;
     bool normalSmoothing;
 };
+
+// Binds a DirectX reader to the texture: the texture's index face set becomes its target,
+// that set's animation (made on first use) the one to fill, and the texture receives the
+// texture coordinates. A null texture binds nothing.
+void zv_SetIFSTexture(zv_D3DXParser* parser, zv_IFSTexture* texture);

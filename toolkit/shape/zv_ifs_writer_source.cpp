@@ -1,11 +1,8 @@
-// The model writers over an index face set: the set as a writer source, and the writers'
-// constructors over a set (the format library knows no shape).
+// An index face set as the model writers read it (the format library knows no shape).
 
-#include "zv_dxf_writer.h"
+#include "zv_ifs_writer_source.h"
+
 #include "zv_index_face_set.h"
-#include "zv_mqo_writer.h"
-#include "zv_stl_writer.h"
-#include "zv_vrml_writer.h"
 #include "zv_writer_source.h"
 
 namespace {
@@ -50,35 +47,9 @@ private:
     const zv_IndexFaceSet* set;
 };
 
-zv_WriterSource* sourceOf(const zv_IndexFaceSet* set)
-{
-    return set ? new IFSWriterSource(set) : nullptr;
-}
-
 } // namespace
 
-zv_VRMLWriter::zv_VRMLWriter(zv_IndexFaceSet* indexFaceSet) : zv_VRMLWriter(sourceOf(indexFaceSet))
+zv_WriterSource* zv_SourceOf(const zv_IndexFaceSet* set)
 {
-    this->indexFaceSet = indexFaceSet;
-}
-
-zv_STLWriter::zv_STLWriter(zv_IndexFaceSet* indexFaceSet) : zv_STLWriter(sourceOf(indexFaceSet))
-{
-    this->indexFaceSet = indexFaceSet;
-}
-
-zv_DXFWriter::zv_DXFWriter(zv_IndexFaceSet* indexFaceSet) : zv_DXFWriter(sourceOf(indexFaceSet))
-{
-    this->indexFaceSet = indexFaceSet;
-}
-
-zv_MQOWriter::zv_MQOWriter(zv_IndexFaceSet* indexFaceSet) : zv_MQOWriter(sourceOf(indexFaceSet))
-{
-    this->indexFaceSet = indexFaceSet;
-}
-
-void zv_MQOWriter::setIndexFaceSet(zv_IndexFaceSet* indexFaceSet)
-{
-    setSource(sourceOf(indexFaceSet));
-    this->indexFaceSet = indexFaceSet;
+    return set ? new IFSWriterSource(set) : nullptr;
 }

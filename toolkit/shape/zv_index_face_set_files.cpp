@@ -9,6 +9,7 @@
 #include "zv_dxf_parser.h"
 #include "zv_dxf_writer.h"
 #include "zv_hrc_parser.h"
+#include "zv_ifs_writer_source.h"
 #include "zv_mqo_parser.h"
 #include "zv_mqo_writer.h"
 #include "zv_rds_parser.h"
@@ -56,7 +57,7 @@ template <class Reader, class Entry> bool runReader(zv_IndexFaceSet* set, Entry 
 // Runs one write of a fresh writer over the set; entry calls the writer's write.
 template <class Writer, class Entry> bool runWriter(zv_IndexFaceSet* set, Entry entry)
 {
-    std::unique_ptr<Writer> writer(new Writer(set));
+    std::unique_ptr<Writer> writer(new Writer(zv_SourceOf(set)));
     return entry(*writer);
 }
 

@@ -1,5 +1,4 @@
-// The solid's file fronts: the model readers and writers, the data file, and
-// the writers' constructors over a solid.
+// The solid's file fronts: the model readers and writers and the data file.
 
 #include "zv_solid.h"
 
@@ -36,13 +35,8 @@ template <class Reader, class Entry> bool runReader(zv_Solid* solid, Entry entry
 
 template <class Writer, class Entry> bool runWriter(zv_Solid* solid, Entry entry)
 {
-    std::unique_ptr<Writer> writer(new Writer(solid));
+    std::unique_ptr<Writer> writer(new Writer(zv_SourceOf(solid)));
     return entry(*writer);
-}
-
-zv_WriterSource* sourceOf(zv_Solid* solid)
-{
-    return solid ? new zv_SolidWriterSource(solid) : nullptr;
 }
 
 } // namespace
@@ -50,34 +44,6 @@ zv_WriterSource* sourceOf(zv_Solid* solid)
 void zv_SetSolidMQOReader(zv_SolidMQOReader reader)
 {
     mqoReader = reader;
-}
-
-// --- writers over a solid ---
-
-zv_VRMLWriter::zv_VRMLWriter(zv_Solid* solid) : zv_VRMLWriter(sourceOf(solid))
-{
-    this->solid = solid;
-}
-
-zv_STLWriter::zv_STLWriter(zv_Solid* solid) : zv_STLWriter(sourceOf(solid))
-{
-    this->solid = solid;
-}
-
-zv_DXFWriter::zv_DXFWriter(zv_Solid* solid) : zv_DXFWriter(sourceOf(solid))
-{
-    this->solid = solid;
-}
-
-zv_MQOWriter::zv_MQOWriter(zv_Solid* solid) : zv_MQOWriter(sourceOf(solid))
-{
-    this->solid = solid;
-}
-
-void zv_MQOWriter::setSolid(zv_Solid* solid)
-{
-    setSource(sourceOf(solid));
-    this->solid = solid;
 }
 
 // --- readers ---

@@ -1,6 +1,12 @@
 #include "zv_solid_writer_source.h"
 
 #include "zv_data_access.h"
+#include "zv_solid.h"
+
+zv_WriterSource* zv_SourceOf(zv_Solid* solid)
+{
+    return solid ? new zv_SolidWriterSource(solid) : nullptr;
+}
 
 zv_SolidWriterSource::zv_SolidWriterSource(zv_DataAccess* solid) : solid(solid) {}
 

@@ -6,8 +6,9 @@
 #include "zv_writer_source.h"
 
 class zv_DataAccess;
-class zv_Vertex;
 class zv_Loop;
+class zv_Solid;
+class zv_Vertex;
 
 // A half-edge solid as the model writers read it: the existing vertices in ascending ID
 // order numbered 0, 1, 2, ... (gaps of deleted IDs closed), the loops in ascending ID order
@@ -40,3 +41,7 @@ private:
     std::unordered_map<const zv_Vertex*, int> numbers;
     std::vector<zv_Loop*> loops;
 };
+
+// The solid as a writer's source, made on the heap for the writer to own (null for null):
+// zv_STLWriter(zv_SourceOf(solid)).
+zv_WriterSource* zv_SourceOf(zv_Solid* solid);

@@ -16,7 +16,7 @@
 // and the exact spot falloff curve: the outer cone is kept, and the band
 // between the cones becomes the OpenGL spot exponent whose falloff over the
 // outer cone gives as much light (zv_D3DSpotExponent). Device loss never
-// happens by itself: the test switches below make it happen.
+// happens by itself: the test switches of zv_d3d9_testing.h make it happen.
 #pragma once
 
 #include <cstddef>
@@ -616,24 +616,3 @@ struct zv_GLCombine
     unsigned int operand[3];
 };
 zv_GLCombine zv_D3DStageToGL(DWORD op, DWORD arg1, DWORD arg2, bool alpha);
-
-// ---- test switches ----
-
-struct zv_D3DTestSwitches
-{
-    bool failCreate = false;      // Direct3DCreate9 returns null
-    bool failDisplayMode = false; // GetAdapterDisplayMode fails
-    int failPresents = 0;         // the next n Presents fail (device lost)
-    bool failSwapChain = false;   // CreateAdditionalSwapChain fails
-    bool failTexture = false;     // D3DXCreateTexture fails
-    // CreateDevice fails for these (type, vertex processing) pairs: bit
-    // 0 HAL hardware, 1 HAL software, 2 REF software.
-    unsigned int failDevices = 0;
-};
-zv_D3DTestSwitches& zv_D3DTests();
-// Every CreateDevice attempt since the last clear, as bits of failDevices.
-std::vector<int>& zv_D3DDeviceAttempts();
-// Live objects of each kind (devices, swap chains, textures).
-int zv_D3DLiveDevices();
-int zv_D3DLiveSwapChains();
-int zv_D3DLiveTextures();

@@ -11,6 +11,22 @@ bool zv_IsTextureType(int t)
     return t >= zv_OT_RectTexture && t <= zv_OT_IFSTexture;
 }
 
+bool zv_IsIFSType(int t)
+{
+    return t == zv_OT_IndexFaceSet || t == zv_OT_Sphere || t == zv_OT_Block || t == zv_OT_Prism ||
+           t == zv_OT_Cone;
+}
+
+bool zv_IsSolidType(int t)
+{
+    return t == zv_OT_Polygon || t == zv_OT_Polyline || t == zv_OT_Closedline || t == zv_OT_Solid;
+}
+
+bool zv_IsEdgeSolidType(int t)
+{
+    return zv_IsSolidType(t) || t == zv_OT_Line;
+}
+
 int zv_ColourPath(const zv_Model* model)
 {
     const int m = model->getMaterialMode();
@@ -27,6 +43,30 @@ int zv_ColourPath(const zv_Model* model)
 zv_Color zv_FirstPaletteColour(const zv_Model* model)
 {
     return *model->getShape()->getMaterial(0)->getAmbient();
+}
+
+zv_Color zv_DefaultPointColor(const zv_Model* model)
+{
+    if (const zv_Color* c = model->getInheritedPointColor())
+        return *c;
+    return *model->getInheritedMaterial()->getAmbient();
+}
+
+zv_Color zv_DefaultLineColor(const zv_Model* model)
+{
+    if (const zv_Color* c = model->getInheritedLineColor())
+        return *c;
+    return *model->getInheritedMaterial()->getAmbient();
+}
+
+zv_Color zv_PointColour(const zv_Model* model, bool useModelColour)
+{
+    return useModelColour ? zv_DefaultPointColor(model) : zv_FirstPaletteColour(model);
+}
+
+zv_Color zv_LineColour(const zv_Model* model, bool useModelColour)
+{
+    return useModelColour ? zv_DefaultLineColor(model) : zv_FirstPaletteColour(model);
 }
 
 zv_IndexFaceSet* zv_DrawableFaceSet(zv_Model* model)

@@ -1,4 +1,5 @@
 #include "zv_d3d9.h"
+#include "zv_d3d9_testing.h"
 
 #include <GL/gl.h>
 
