@@ -3,10 +3,7 @@
 
 #include "character_slot.h"
 
-#include <FL/Fl_Browser.H>
-
 #include <algorithm>
-#include <sstream>
 
 #include "zv_display_list.h"
 #include "zv_ifs_texture.h"
@@ -346,19 +343,6 @@ void CharacterSlot::getEndPose(zv_Angle& angle, zv_Vector& position)
     position = jointModels[0]->getPosition();
     angle = jointModels[0]->getAngle();
     applyFrame(remembered);
-}
-
-void CharacterSlot::fillKeyframeBrowser(Fl_Browser* browser, int object)
-{
-    KeyframeTrack* track = getTrack(object);
-    if (!browser || !track)
-        return;
-    browser->clear();
-    std::istringstream lines(track->formatKeyframeList());
-    std::string line;
-    while (std::getline(lines, line))
-        browser->add(line.c_str());
-    browser->deselect();
 }
 
 void CharacterSlot::setupCamera(zv_Shape* cameraShape)

@@ -8,20 +8,23 @@
 // The slot owns its models, shapes and texture images and deletes them in clear(); the
 // scene only refers to the models, so take them out of it (removeFromScene) before clearing
 // or reloading. Object names are bytes as the model file holds them (usually Shift-JIS).
-// The readers of the slot's files report to the user through the application's alert.
+// The setup and motion readers and writers touch no widget and show nothing: they return
+// what they came to, and the commands show it. The model loader shows its alerts itself.
 
 #include <functional>
+#include <istream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "file_result.h"
 #include "keyframe_track.h"
 #include "zv_history.h"
 #include "zv_material.h"
 #include "zv_palette.h"
 #include "zv_vector.h"
 
-class Fl_Browser;
 class TimelineView;
 class zv_HistoryCommand;
 class zv_DisplayList;
@@ -113,8 +116,6 @@ public:
     void clearMotion();
     // Angle and position of object 0 at the last frame; needs objects.
     void getEndPose(zv_Angle& angle, zv_Vector& position);
-    // Lists the object's keyframes in the browser, none selected.
-    void fillKeyframeBrowser(Fl_Browser* browser, int object);
 
     // --- editing (slot_editing.cpp) ---
     // Motion edits, each recorded for undo while recordHistory is on (one
@@ -156,14 +157,24 @@ public:
     const std::vector<std::string>& getFacelessObjects() const { return facelessObjects; }
     // The first pass of loadMQO: materials, textures, object names, material per object.
     bool readMQOMaterials(const std::string& fileName);
-    bool readSetup(const std::string& fileName);
-    bool writeSetup(const std::string& fileName);
-    // append: keyframes added after the current motion; connect: the root's appended keys
-    // continue from the pose the current motion ends in.
-    bool readMotion(const std::string& fileName, bool append, bool connect);
-    bool readMotion031(const std::string& fileName, bool append, bool connect);
-    bool readMotion03(const std::string& fileName, bool append, bool connect);
-    bool writeMotion(const std::string& fileName);
+    // The setup file (setup_file.cpp): replaces the parent table and places the joints,
+    // unlinked, only when the whole file is good; otherwise the slot stays as it was. A file
+    // is opened first (CannotOpen), then a slot without objects answers NoModel.
+    FileResult readSetup(const std::string& fileName);
+    FileResult readSetup(std::istream& in);
+    FileResult writeSetup(const std::string& fileName);
+    FileResult writeSetup(std::ostream& out);
+    // The motion file (motion_file.cpp): versions 0.31, 0.3 and 0.2 read, 0.31 written. A read
+    // changes the tracks only when the whole file is good, and then empties the history and
+    // counts as saved, as a write does. append: keyframes added after the current motion;
+    // connect: the root's appended keys continue from the pose the current motion ends in.
+    FileResult readMotion(const std::string& fileName, bool append, bool connect);
+    FileResult readMotion(std::istream& in, bool append, bool connect);
+    // One version only: another magic is WrongKind.
+    FileResult readMotion031(const std::string& fileName, bool append, bool connect);
+    FileResult readMotion03(const std::string& fileName, bool append, bool connect);
+    FileResult writeMotion(const std::string& fileName);
+    FileResult writeMotion(std::ostream& out);
 
     // --- camera ---
 
@@ -180,10 +191,13 @@ private:
     // Points the shape at sharedPalette (filled from the first shape) and frees its own copy.
     void shareLoadedPalette(zv_Shape* shape);
     bool loadObjects(const std::string& fileName, const zv_MQODocument& document);
-    // The motion body of every version after its magic line; tracks holds the read result.
-    bool readMotionBody(std::istream& in, int version, bool append, bool connect,
-                        std::vector<KeyframeTrack>& result);
-    bool readMotionVersion(const std::string& fileName, int version, bool append, bool connect);
+    // The motion body of every version after its magic line into result.
+    FileResult readMotionBody(std::istream& in, int version, bool append, bool connect,
+                              std::vector<KeyframeTrack>& result);
+    // The body read, and applied when it was good.
+    FileResult readMotionAfterMagic(std::istream& in, int version, bool append, bool connect);
+    FileResult readMotionVersion(const std::string& fileName, int version, bool append, bool connect);
+    bool writeMotionLines(std::ostream& out) const;
     void showBody(int object);
     // Joints and bodies back to the loader's placement, unlinked (setup_file.cpp).
     void resetPlacements();

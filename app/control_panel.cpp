@@ -20,8 +20,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "app_seams.h"
+#include "keyframe_track.h"
 #include "native_file_chooser.h"
 
 namespace {
@@ -177,6 +179,18 @@ Fl_Input* makeCoordinateInput(int x, const char* label)
 
 } // namespace
 
+void fillKeyframeBrowser(Fl_Browser* browser, KeyframeTrack* track)
+{
+    if (!browser || !track)
+        return;
+    browser->clear();
+    std::istringstream lines(track->formatKeyframeList());
+    std::string line;
+    while (std::getline(lines, line))
+        browser->add(line.c_str());
+    browser->deselect();
+}
+
 int edgeState(bool& previous, bool now)
 {
     int state = (now ? 2 : 0) + (previous ? 1 : 0);
@@ -204,8 +218,7 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     buildMenuItems();
     menuBar->callback(onMenuPicked, this);
     pendingCommand = 0;
-    showWire = 0;
-    showJointMarkers = showAxes = showGrid = showRing = 1;
+    toggles = ViewToggles();
 
     panelGroup = new Fl_Group(0, 24, 256, 1200);
     posXInput = makeCoordinateInput(40, "座標 X");
@@ -357,22 +370,22 @@ void ControlPanel::onMenuPicked(Fl_Widget* widget, void* data)
     int checked = item->flags & FL_MENU_VALUE;
     switch (command) {
     case CmdWire:
-        panel->showWire = checked;
+        panel->toggles.wire = checked;
         break;
     case CmdJoint:
-        panel->showJointMarkers = checked;
+        panel->toggles.jointMarkers = checked;
         break;
     case CmdAxis:
-        panel->showAxes = checked;
+        panel->toggles.axes = checked;
         break;
     case CmdGrid:
-        panel->showGrid = checked;
+        panel->toggles.grid = checked;
         break;
     case CmdRing:
-        panel->showRing = checked;
+        panel->toggles.ring = checked;
         break;
     case CmdCameraWork:
-        panel->useCameraWork = checked;
+        panel->toggles.cameraWork = checked;
         break;
     default:
         break;

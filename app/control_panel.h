@@ -80,6 +80,24 @@ enum MenuCommand
 // stored as the new previous value.
 int edgeState(bool& previous, bool now);
 
+class KeyframeTrack;
+
+// Lists the track's keyframes in the browser, none selected; without a track the list
+// stays as it was.
+void fillKeyframeBrowser(Fl_Browser* browser, KeyframeTrack* track);
+
+// The view options of the menu (commands 33 to 38), set at the pick: 0 off, anything else
+// on. The loop reads them through their edge states.
+struct ViewToggles
+{
+    int wire = 0;
+    int jointMarkers = 1;
+    int axes = 1;
+    int grid = 1;
+    int ring = 1;
+    int cameraWork = 0;
+};
+
 // An edge reader whose previous value takes the current one at its first call.
 struct EdgeMemory
 {
@@ -100,12 +118,7 @@ public:
     // Menu state, written by the menu callback and read by the main loop.
     int pendingCommand = 0;
     int selectedSlot = 0;
-    int showWire = 0;
-    int showJointMarkers = 1;
-    int showAxes = 1;
-    int showGrid = 1;
-    int showRing = 1;
-    int useCameraWork = 0;
+    ViewToggles toggles;
     // Second result of readScale: the scale differs from the last one read.
     bool scaleChanged = false;
 
@@ -121,12 +134,12 @@ public:
     bool takeCommand(int command);
 
     // Edge states of the view toggles (commands 33 to 38).
-    int wireToggleEdge() { return wireEdge.read(showWire != 0); }
-    int jointToggleEdge() { return jointEdge.read(showJointMarkers != 0); }
-    int axisToggleEdge() { return axisEdge.read(showAxes != 0); }
-    int gridToggleEdge() { return gridEdge.read(showGrid != 0); }
-    int ringToggleEdge() { return ringEdge.read(showRing != 0); }
-    int cameraWorkToggleEdge() { return cameraWorkEdge.read(useCameraWork != 0); }
+    int wireToggleEdge() { return wireEdge.read(toggles.wire != 0); }
+    int jointToggleEdge() { return jointEdge.read(toggles.jointMarkers != 0); }
+    int axisToggleEdge() { return axisEdge.read(toggles.axes != 0); }
+    int gridToggleEdge() { return gridEdge.read(toggles.grid != 0); }
+    int ringToggleEdge() { return ringEdge.read(toggles.ring != 0); }
+    int cameraWorkToggleEdge() { return cameraWorkEdge.read(toggles.cameraWork != 0); }
 
     // Layout for the main window's size; only when it changed.
     void fitToWindow(Fl_Window* window);

@@ -74,31 +74,11 @@ void PantomoApp::tell(const std::string& text)
     panel->setStatus(text);
 }
 
-void PantomoApp::runFileCommand(int command)
+void PantomoApp::alertFailure(const FileResult& result, const std::string& text)
 {
-    panel->consumeCommand();
-    switch (command) {
-    case CmdModelOpen:
-        openModel();
-        break;
-    case CmdSetupOpen:
-        openSetup();
-        break;
-    case CmdMotionOpen:
-        openMotion(false);
-        break;
-    case CmdMotionAdd:
-        openMotion(true);
-        break;
-    case CmdSetupSave:
-        saveSetup();
-        break;
-    case CmdMotionSave:
-        saveMotion();
-        break;
-    default:
-        break;
-    }
+    if (*result.message())
+        appSeams().alert(result.message());
+    appSeams().alert(text);
 }
 
 void PantomoApp::openModel()
@@ -107,11 +87,11 @@ void PantomoApp::openModel()
         tell("モデルを読み込む時は親子関係のロックを外して下さい。");
         return;
     }
-    if (currentSlot == kCameraSlot) {
+    if (selection.currentSlot == kCameraSlot) {
         tell("カメラにモデルを読み込むことはできません。");
         return;
     }
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     // Loading a model discards the motion: ask as opening a motion does.
     if (s.isModified() && !appSeams().ask(kUnsavedLost))
         return;
@@ -143,11 +123,11 @@ void PantomoApp::openModel()
     // The toggles as they stand; their edges belong to the display step of this turn.
     applyDisplayToggles(s);
 
-    SlotInfo& info = slotInfos[currentSlot];
+    SlotInfo& info = slotInfos[selection.currentSlot];
     info.mode = ModeJointPosition;
-    selectedObject = 0;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = 0;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->objectBrowser->select(1);
     timeline.setRows(names);
     timeline.update(false);
@@ -191,13 +171,13 @@ void PantomoApp::refillSlotChoice()
         panel->slotChoice->add(item.c_str());
     }
     panel->slotChoice->add("camera");
-    panel->slotChoice->value(currentSlot);
+    panel->slotChoice->value(selection.currentSlot);
 }
 
 void PantomoApp::openSetup()
 {
-    CharacterSlot& s = slots[currentSlot];
-    if (currentSlot == kCameraSlot) {
+    CharacterSlot& s = slots[selection.currentSlot];
+    if (selection.currentSlot == kCameraSlot) {
         appSeams().message(kCameraNeedsNoSetup);
         return;
     }
@@ -213,18 +193,18 @@ void PantomoApp::openSetup()
         panel->askFileName("*.zvc", "読み込むセットアップデータのファイルを指定してください", true);
     if (path.empty())
         return;
-    if (!s.readSetup(path)) {
-        appSeams().alert(readFailed(path));
+    if (const FileResult read = s.readSetup(path); !read) {
+        alertFailure(read, readFailed(path));
         return;
     }
     // The joint-position block turns the lock into motion-making mode.
     panel->lockButton->value(1);
-    slotInfos[currentSlot].setupFile = path;
+    slotInfos[selection.currentSlot].setupFile = path;
 }
 
 void PantomoApp::openMotion(bool add)
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     if (s.getObjectCount() == 0) {
         tell(kMotionNeedsModel);
         return;
@@ -242,15 +222,15 @@ void PantomoApp::openMotion(bool add)
     if (add)
         connect = appSeams().ask(
             "現在のモーションの末尾における<base>に対して、\n位置と向きが繋がるように設定しますか？");
-    if (!s.readMotion(path, add, connect)) {
-        appSeams().alert(readFailed(path));
+    if (const FileResult read = s.readMotion(path, add, connect); !read) {
+        alertFailure(read, readFailed(path));
         return;
     }
 
-    if (selectedObject != -1) {
-        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
-        selectedKeyframe = -1;
-        keyframeListReset = true;
+    if (selection.object != -1) {
+        fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
+        selection.keyframe = -1;
+        selection.keyframeListReset = true;
     }
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
     for (int i = 0; i < s.getObjectCount(); ++i)
@@ -259,17 +239,17 @@ void PantomoApp::openMotion(bool add)
     setTitle(displayText(path), false);
     if (add)
         return;
-    slotInfos[currentSlot].motionUnread = false;
+    slotInfos[selection.currentSlot].motionUnread = false;
     // Without a selected object the sliders keep what they show.
-    if (zv_Model* joint = s.getJointModel(selectedObject))
+    if (zv_Model* joint = s.getJointModel(selection.object))
         panel->setScale(zv_Vector(joint->getScale(0), joint->getScale(1), joint->getScale(2)));
-    slotInfos[currentSlot].motionFile = path;
+    slotInfos[selection.currentSlot].motionFile = path;
 }
 
 void PantomoApp::saveSetup()
 {
-    CharacterSlot& s = slots[currentSlot];
-    if (currentSlot == kCameraSlot) {
+    CharacterSlot& s = slots[selection.currentSlot];
+    if (selection.currentSlot == kCameraSlot) {
         appSeams().message(kCameraNeedsNoSetup);
         return;
     }
@@ -284,23 +264,23 @@ void PantomoApp::saveSetup()
         panel->askFileName("*.zvc", "セットアップデータを保存するファイル名を指定してください", false);
     if (path.empty())
         return;
-    if (!s.writeSetup(path)) {
-        appSeams().alert(saveFailed(path));
+    if (const FileResult written = s.writeSetup(path); !written) {
+        alertFailure(written, saveFailed(path));
         return;
     }
     panel->setStatus(displayText(path) + " にセットアップデータを保存しました。");
-    slotInfos[currentSlot].setupFile = path;
+    slotInfos[selection.currentSlot].setupFile = path;
 }
 
 void PantomoApp::saveMotion()
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     if (s.updateLastFrame() == 0) {
         appSeams().message(
             "キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください");
         return;
     }
-    SlotInfo& info = slotInfos[currentSlot];
+    SlotInfo& info = slotInfos[selection.currentSlot];
     // Ctrl+S saves under the current name; the menu item asks for one.
     std::string path;
     if (ctrlHeld() && !info.motionFile.empty())
@@ -309,8 +289,8 @@ void PantomoApp::saveMotion()
         path = panel->askFileName("*.zvm", "モーションデータを保存するファイル名を指定してください", false);
     if (path.empty())
         return;
-    if (!s.writeMotion(path)) {
-        appSeams().alert(saveFailed(path));
+    if (const FileResult written = s.writeMotion(path); !written) {
+        alertFailure(written, saveFailed(path));
         return;
     }
     panel->setStatus(displayText(path) + " にモーションデータを保存しました。");

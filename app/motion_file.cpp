@@ -2,9 +2,9 @@
 // and 0.2 are read, replacing the slot's motion or appended to it. A read fills copies of
 // the tracks and changes the slot only when the whole file was good.
 
+#include <cmath>
 #include <fstream>
 
-#include "app_seams.h"
 #include "character_slot.h"
 #include "slot_file_texts.h"
 #include "text_format.h"
@@ -82,8 +82,9 @@ void appendKey(KeyframeTrack& track, const Key& key, MotionVersion version)
         track.appendKeyUnitScale(key.orientation, key.position, key.length, key.type);
 }
 
-// Turns a root keyframe of an appended motion so that it continues from the end pose.
-void connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition)
+// Turns a root keyframe of an appended motion so that it continues from the end pose; false
+// when its position lands beyond the values a motion file holds.
+bool connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition)
 {
     zv_Model model(nullptr);
     model.glMoveTo(endPosition);
@@ -92,6 +93,11 @@ void connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition
     model.loAngle(key.angle);
     key.orientation.setAngle(model.getAngle());
     key.position = model.getPosition();
+    for (double v : {key.position.x, key.position.y, key.position.z}) {
+        if (!(std::fabs(v) <= kMaxFileValue))
+            return false;
+    }
+    return true;
 }
 
 bool withinFrameLimit(const KeyframeTrack& track)
@@ -104,13 +110,26 @@ bool withinFrameLimit(const KeyframeTrack& track)
 
 } // namespace
 
-bool CharacterSlot::writeMotion(const std::string& fileName)
+FileResult CharacterSlot::writeMotion(const std::string& fileName)
 {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        appSeams().alert(kFileCannotWrite);
-        return false;
-    }
+    // A motion that did not reach the disk is not saved.
+    if (!out || !writeMotionLines(out) || !closeWrittenFile(out))
+        return FileStatus::CannotWrite;
+    savedIndex = history.GetComIndex();
+    return FileStatus::Done;
+}
+
+FileResult CharacterSlot::writeMotion(std::ostream& out)
+{
+    if (!writeMotionLines(out))
+        return FileStatus::CannotWrite;
+    savedIndex = history.GetComIndex();
+    return FileStatus::Done;
+}
+
+bool CharacterSlot::writeMotionLines(std::ostream& out) const
+{
     LineWriter w(out);
     auto writeTrack = [&](const KeyframeTrack& track) {
         for (int k = 0; k < track.getKeyCount(); ++k) {
@@ -141,22 +160,16 @@ bool CharacterSlot::writeMotion(const std::string& fileName)
         w.line("[OBJECT " + formatInt(i) + " END]");
     }
     w.line("[CHILD OBJECT KEYFRAME DATA END]");
-    // A motion that did not reach the disk is not saved.
-    if (!w.finish()) {
-        appSeams().alert(kFileCannotWrite);
-        return false;
-    }
-    savedIndex = history.GetComIndex();
-    return true;
+    return w.finish();
 }
 
-bool CharacterSlot::readMotionBody(std::istream& in, int version, bool append, bool connect,
-                                   std::vector<KeyframeTrack>& result)
+FileResult CharacterSlot::readMotionBody(std::istream& in, int version, bool append, bool connect,
+                                         std::vector<KeyframeTrack>& result)
 {
     const MotionVersion v = static_cast<MotionVersion>(version);
     LineReader r(in);
     if (!r.skipTo("[PARENT OBJECT KEYFRAME DATA BEGIN]"))
-        return r.truncated();
+        return FileStatus::Truncated;
 
     zv_Angle endAngle;
     zv_Vector endPosition;
@@ -170,24 +183,25 @@ bool CharacterSlot::readMotionBody(std::istream& in, int version, bool append, b
     std::string line;
     for (;;) {
         if (!r.next(line))
-            return r.truncated();
+            return FileStatus::Truncated;
         if (line.find("[PARENT OBJECT KEYFRAME DATA END]") != std::string::npos)
             break;
         Key key;
         if (!parseKey(splitText(line, ","), v, key))
-            return r.badData();
-        if (append && connect)
-            connectKey(key, endAngle, endPosition);
+            return FileStatus::BadData;
+        // Joined to the end pose, a root key may land beyond what a motion file holds.
+        if (append && connect && !connectKey(key, endAngle, endPosition))
+            return FileStatus::BadData;
         appendKey(result[0], key, v);
     }
 
     if (!r.skipTo("[CHILD OBJECT KEYFRAME DATA BEGIN]"))
-        return r.truncated();
+        return FileStatus::Truncated;
     // The k-th line holding "BEGIN" opens object k; the number in the tag is not read.
     int object = 0;
     for (;;) {
         if (!r.next(line))
-            return r.truncated();
+            return FileStatus::Truncated;
         if (line.find("[CHILD OBJECT KEYFRAME DATA END]") != std::string::npos)
             break;
         if (line.find("BEGIN") != std::string::npos) {
@@ -201,78 +215,82 @@ bool CharacterSlot::readMotionBody(std::istream& in, int version, bool append, b
             continue;
         Key key;
         if (!parseKey(splitText(line, ","), v, key))
-            return r.badData();
+            return FileStatus::BadData;
         appendKey(result[static_cast<size_t>(object)], key, v);
     }
 
     for (const KeyframeTrack& track : result) {
         if (!withinFrameLimit(track))
-            return r.badData();
+            return FileStatus::BadData;
     }
-    return true;
+    return FileStatus::Done;
 }
 
-bool CharacterSlot::readMotionVersion(const std::string& fileName, int version, bool append, bool connect)
+FileResult CharacterSlot::readMotionAfterMagic(std::istream& in, int version, bool append, bool connect)
 {
-    std::ifstream in;
-    if (!openForReading(in, fileName)) {
-        appSeams().alert(kFileCannotOpen);
-        return false;
-    }
-    // Without a model there are no tracks to fill.
-    if (objectCount == 0)
-        return false;
-    LineReader r(in);
-    std::string line;
-    if (!r.next(line))
-        return r.truncated();
-    const char* magic = version == Version031 ? kMagic031 : version == Version03 ? kMagic03 : kMagic02;
-    if (line.find(magic) == std::string::npos)
-        return r.wrongKind();
-
     std::vector<KeyframeTrack> result;
-    if (!readMotionBody(in, version, append, connect, result))
-        return false;
+    const FileResult read = readMotionBody(in, version, append, connect, result);
+    if (!read)
+        return read;
     if (!append)
         clearMotion();
     tracks.swap(result);
     history.Clear();
     savedIndex = history.GetComIndex();
-    return true;
+    return FileStatus::Done;
 }
 
-bool CharacterSlot::readMotion031(const std::string& fileName, bool append, bool connect)
+FileResult CharacterSlot::readMotionVersion(const std::string& fileName, int version, bool append,
+                                            bool connect)
+{
+    std::ifstream in;
+    if (!openForReading(in, fileName))
+        return FileStatus::CannotOpen;
+    // Without a model there are no tracks to fill.
+    if (objectCount == 0)
+        return FileStatus::NoModel;
+    LineReader r(in);
+    std::string line;
+    if (!r.next(line))
+        return FileStatus::Truncated;
+    const char* magic = version == Version031 ? kMagic031 : version == Version03 ? kMagic03 : kMagic02;
+    if (line.find(magic) == std::string::npos)
+        return FileStatus::WrongKind;
+    return readMotionAfterMagic(in, version, append, connect);
+}
+
+FileResult CharacterSlot::readMotion031(const std::string& fileName, bool append, bool connect)
 {
     return readMotionVersion(fileName, Version031, append, connect);
 }
 
-bool CharacterSlot::readMotion03(const std::string& fileName, bool append, bool connect)
+FileResult CharacterSlot::readMotion03(const std::string& fileName, bool append, bool connect)
 {
     return readMotionVersion(fileName, Version03, append, connect);
 }
 
-bool CharacterSlot::readMotion(const std::string& fileName, bool append, bool connect)
+FileResult CharacterSlot::readMotion(const std::string& fileName, bool append, bool connect)
 {
+    std::ifstream in;
+    if (!openForReading(in, fileName))
+        return FileStatus::CannotOpen;
+    return readMotion(in, append, connect);
+}
+
+FileResult CharacterSlot::readMotion(std::istream& in, bool append, bool connect)
+{
+    if (objectCount == 0)
+        return FileStatus::NoModel;
+    LineReader r(in);
     std::string line;
-    {
-        std::ifstream in;
-        if (!openForReading(in, fileName)) {
-            appSeams().alert(kFileCannotOpen);
-            return false;
-        }
-        if (objectCount == 0)
-            return false;
-        LineReader r(in);
-        if (!r.next(line))
-            return r.truncated();
-    }
+    if (!r.next(line))
+        return FileStatus::Truncated;
     // "ZVM_HEADER_0.3" is part of "ZVM_HEADER_0.31": the longer magic is tested first.
     if (line.find(kMagic031) != std::string::npos)
-        return readMotion031(fileName, append, connect);
+        return readMotionAfterMagic(in, Version031, append, connect);
     if (line.find(kMagic03) != std::string::npos)
-        return readMotion03(fileName, append, connect);
+        return readMotionAfterMagic(in, Version03, append, connect);
     if (line.find(kMagic02) != std::string::npos)
-        return readMotionVersion(fileName, Version02, append, connect);
-    appSeams().alert(kFileWrongKind);
-    return false;
+        return readMotionAfterMagic(in, Version02, append, connect);
+    return FileStatus::WrongKind;
 }

@@ -70,7 +70,7 @@ PantomoApp::PantomoApp(const AppEdition& edition)
     view->end();
     mainWindow->begin();
     panel.reset(new ControlPanel());
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
 }
 
 PantomoApp::~PantomoApp()
@@ -119,8 +119,9 @@ void PantomoApp::startUp()
 
     slotInfos[kCameraSlot].mode = ModeMotionMaking;
     slots[kCameraSlot].setRecordHistory(true);
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
     buildSceneDialog();
+    // Without a settings file, or one naming no mode, snapshots read the back buffer.
     if (!edition.direct3D)
         readSettingsFile(kSettingsFileName, snapMode);
 }
@@ -197,7 +198,7 @@ void PantomoApp::onMainWindowClose(Fl_Widget*, void* data)
     if (!appSeams().ask("終了してもよろしいですか？"))
         return;
     if (app)
-        app->exitRequested = true;
+        app->loop.exitRequested = true;
     appSeams().exitProcess(0);
 }
 
@@ -208,26 +209,26 @@ bool PantomoApp::ctrlHeld()
 
 bool PantomoApp::turn()
 {
-    if (exitRequested)
+    if (loop.exitRequested)
         return false;
-    ++turnCount;
+    ++loop.turns;
     frameController.waitFrame();
     if (!mainWindow->visible())
-        return Fl::wait() != 0 && !exitRequested;
+        return Fl::wait() != 0 && !loop.exitRequested;
     // A turn draws only when the picture would change; exposes draw on their own.
     if (frameController.getDrawFlag() && view->pictureChanged())
         view->drawWindow(true);
     panel->forgetPresses();
-    if (Fl::check() == 0 || exitRequested)
+    if (Fl::check() == 0 || loop.exitRequested)
         return false;
     if (!view->getDrawStatus())
         return true;
 
     bool ctrl = ctrlHeld();
     bool tab = appSeams().specialKey(view.get(), zv_KeyTab, false);
-    if (ctrl && tab && !tabWasDown)
+    if (ctrl && tab && !loop.tabWasDown)
         panel->localCheck->value(panel->localCheck->value() ? 0 : 1);
-    tabWasDown = tab;
+    loop.tabWasDown = tab;
 
     int w = mainWindow->w(), h = mainWindow->h();
     view->resizeWindow(256, 24, w - 256, h - 48);
@@ -237,21 +238,21 @@ bool PantomoApp::turn()
 
     followCameraWork(ctrl);
 
-    if (slotInfos[currentSlot].mode != ModePlaying) {
-        currentSlot = panel->showSelectedSlot();
-        if (currentSlot != previousSlot)
+    if (slotInfos[selection.currentSlot].mode != ModePlaying) {
+        selection.currentSlot = panel->showSelectedSlot();
+        if (selection.currentSlot != selection.previousSlot)
             switchSlot();
-        previousSlot = currentSlot;
+        selection.previousSlot = selection.currentSlot;
     }
 
-    runFirstCommandChain();
-    if (exitRequested)
+    runCommands(TurnPhase::BeforeEditing);
+    if (loop.exitRequested)
         return false;
     runEditingStep();
-    runSecondCommandChain();
+    runCommands(TurnPhase::AfterEditing);
 
-    leftButtonLastTurn = appSeams().mouseButton(view.get(), 0, false);
-    return !exitRequested;
+    loop.leftButtonLastTurn = appSeams().mouseButton(view.get(), 0, false);
+    return !loop.exitRequested;
 }
 
 void PantomoApp::followCameraWork(bool ctrl)
@@ -280,7 +281,7 @@ void PantomoApp::followCameraWork(bool ctrl)
         scene.removeOverlayModel(&cameraOverlay);
         if (edge == 1) {
             camera.addToScene(&scene);
-            zv_Model* root = slots[currentSlot].getJointModel(0);
+            zv_Model* root = slots[selection.currentSlot].getJointModel(0);
             zv_HVector at = root ? root->getWorldPosition() : zv_HVector();
             viewController.setFocus(zv_Vector(at.x, at.y, at.z));
         }
@@ -296,7 +297,7 @@ void PantomoApp::resetJointLinkLines(int objectCount)
 
 void PantomoApp::switchSlot()
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     panel->objectBrowser->clear();
     panel->keyframeBrowser->clear();
     resetJointLinkLines(0);
@@ -318,13 +319,13 @@ void PantomoApp::switchSlot()
         scene.removeModel(&jointLinkModel);
     }
 
-    int mode = slotInfos[currentSlot].mode;
+    int mode = slotInfos[selection.currentSlot].mode;
     panel->lockButton->value(mode);
     if (mode == ModeMotionMaking) {
         s.linkHierarchy();
         panel->setStatus(kMotionModeText);
         if (panel->ringToggleEdge() == 3)
-            gizmoRefresh = true;
+            loop.gizmoRefresh = true;
     } else if (mode == ModeJointPosition) {
         s.unlinkHierarchy();
         panel->setStatus(kJointModeText);
@@ -332,7 +333,7 @@ void PantomoApp::switchSlot()
     }
 
     if (s.getObjectCount() == 0) {
-        selectedObject = -1;
+        selection.object = -1;
         panel->setStatus(kLoadModelText);
         return;
     }
@@ -341,22 +342,22 @@ void PantomoApp::switchSlot()
 
 void PantomoApp::refreshSlotView()
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     panel->objectBrowser->select(1);
-    selectedObject = 0;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = 0;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->keyframeBrowser->deselect();
 
     timeline.setRows(s.getObjectNames());
-    s.fillKeyframeBrowser(panel->keyframeBrowser, 0);
+    fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(0));
     timeline.selectRow(0);
     int lastFrame = s.updateLastFrame();
     panel->frameSlider->maximum(lastFrame / 100.0);
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);
-    setTitle(slotInfos[currentSlot].motionFile, false);
+    setTitle(slotInfos[selection.currentSlot].motionFile, false);
 
     zv_Model* root = s.getJointModel(0);
     if (root)
@@ -375,70 +376,21 @@ void PantomoApp::setBaseTitle()
     mainWindow->copy_label(edition.windowTitle);
 }
 
-void PantomoApp::runFirstCommandChain()
-{
-    static const int fileCommands[] = {CmdSceneOpen,  CmdSceneSave, CmdModelOpen, CmdSetupOpen,
-                                       CmdMotionOpen, CmdMotionAdd, CmdSetupSave, CmdMotionSave};
-    for (int command : fileCommands) {
-        if (panel->pendingCommand != command)
-            continue;
-        if (command == CmdSceneOpen)
-            openScene();
-        else if (command == CmdSceneSave)
-            saveScene();
-        else
-            runFileCommand(command);
-        break;
-    }
-    if (panel->takeCommand(CmdExit)) {
-        if (appSeams().ask("終了してもよろしいですか？"))
-            exitRequested = true;
-    }
-    if (panel->pendingCommand == CmdAbout)
-        panel->showAbout(edition.aboutText);
-}
-
 void PantomoApp::runEditingStep()
 {
     runViewToggles();
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     if (s.getObjectCount() > 0) {
-        if (slotInfos[currentSlot].mode == ModeJointPosition)
+        if (slotInfos[selection.currentSlot].mode == ModeJointPosition)
             runJointPositionMode();
-        else if (slotInfos[currentSlot].mode == ModeMotionMaking)
+        else if (slotInfos[selection.currentSlot].mode == ModeMotionMaking)
             runMotionMakingMode();
         else
             runPlayback();
-        runViewPoint();
+        runCommands(TurnPhase::AfterModeBlock);
         runPickingStep();
     } else {
         updateJointLinkLines();
     }
     stepTimeline();
-}
-
-void PantomoApp::runSecondCommandChain()
-{
-    if (panel->pendingCommand == CmdSnap)
-        snap();
-    if (panel->pendingCommand == CmdNewScene)
-        newScene();
-    int lock = panel->lockEdge();
-    if (panel->pendingCommand == CmdMotionClear)
-        clearMotionCommand(lock);
-    if (panel->pendingCommand == CmdSlotInit)
-        initSlot();
-    if (panel->keyDeselectEdge() == 2) {
-        panel->keyframeBrowser->deselect();
-        selectedKeyframe = -1;
-        keyframeListReset = true;
-    }
-    for (int command = CmdLightDiffuse; command <= CmdLightShininess; ++command) {
-        if (panel->pendingCommand == command) {
-            editLightMaterial(command);
-            break;
-        }
-    }
-    if (panel->pendingCommand == CmdCapture)
-        capture();
 }

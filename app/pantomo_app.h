@@ -6,7 +6,8 @@
 // run(). Tests make the object, start it and run real turns.
 //
 // Menu picks only store a command number in the panel; the turn after the
-// event dispatch runs the handler of that number, which clears it first.
+// event dispatch walks the command table (turn_commands.h) at its points, and
+// the entry of that number clears it and runs its handler.
 
 #include <array>
 #include <map>
@@ -17,12 +18,13 @@
 #include "app_edition.h"
 #include "character_slot.h"
 #include "control_panel.h"
-#include "edit_commands_state.h"
+#include "loop_state.h"
 #include "manipulator_gizmo.h"
 #include "posing_state.h"
 #include "scene_dialog.h"
 #include "slot_info.h"
 #include "timeline_view.h"
+#include "turn_commands.h"
 #include "view_controller.h"
 #include "zv_angle.h"
 #include "zv_display_list.h"
@@ -37,14 +39,6 @@
 #include "zv_window.h"
 
 class Fl_Window;
-
-// The pose Copy keeps for Paste: one entry per object of the copied slot.
-struct PoseClipboard
-{
-    std::vector<zv_Angle> orientations;
-    std::vector<zv_Vector> positions;
-    std::vector<zv_Vector> scales;
-};
 
 class PantomoApp
 {
@@ -73,6 +67,8 @@ public:
     void setBaseTitle();
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
+    // The turn's commands in the order the turn tests them (turn_commands.cpp).
+    static const std::vector<TurnCommand>& commandTable();
 
     // The edition main chose, fixed for the run.
     const AppEdition edition;
@@ -93,7 +89,6 @@ public:
     // The lines from each joint of the current slot to its parent.
     zv_Line jointLinkLines;
     zv_Model jointLinkModel;
-    PoseClipboard poseClipboard;
     zv_PickData pickData;
     zv_FrameController frameController;
     ViewController viewController{view.get(), &viewCamera};
@@ -106,23 +101,13 @@ public:
     // Made at start-up; deletes its widgets before the panel goes.
     std::unique_ptr<SceneDialog> sceneDialog;
 
-    // Loop state.
-    int currentSlot = 0;
-    int previousSlot = 0;
-    int selectedObject = -1;
-    int selectedKeyframe = -1;
-    bool keyframeListReset = false;
-    std::array<bool, kSlotCount> slotRunning;
-    int lastSelectedObject = -1;
-    int lastSelectedKeyframe = -1;
-    bool gizmoRefresh = false;
-    // Selection and mouse of the previous turn's picking step.
-    bool selectionChanged = true;
-    int hoveredObject = -1;
-    int mouseX = -1, mouseY = -1;
+    // Loop state (loop_state.h, posing_state.h).
+    SelectionState selection;
+    PickingState picking;
+    PlaybackState playback;
+    EditCommandState edits;
     PoseEditState poseEdit;
-    bool tabWasDown = false;
-    bool leftButtonLastTurn = false;
+    LoopState loop;
     // Snapshot read-back: 0 front buffer, 1 back buffer, 2 screen copy.
     int snapMode = 1;
     // The mode snapshots and captures read with: snapMode, or always the
@@ -132,15 +117,8 @@ public:
     std::string guiFontName;
     // Whether the camera model and picture were read at start-up.
     bool cameraModelRead = false;
-    // Set when the loop is to end (Exit confirmed, the window closed).
-    bool exitRequested = false;
-    // Turns run so far.
-    long turnCount = 0;
-    // Auto-repeat of Undo and Redo; the hover pick's and the selection keys' memory.
-    RepeatGate undoGate, redoGate;
-    PickingState picking;
 
-    // The hover pick of the current slot at (mouseX, mouseY) into hoveredObject:
+    // The hover pick of the current slot at the picking state's mouse into its hoveredObject:
     // one selection pass per object (what the loop uses: with the engine's pick
     // culling it is as fast as one pass for the whole character, and faster
     // over empty space), or one pass for the whole character resolved per object.
@@ -153,9 +131,11 @@ private:
     void switchSlot();
     bool ctrlHeld();
     void followCameraWork(bool ctrl);
-    void runFirstCommandChain();
+    // Runs the table's entries of the phase, in order.
+    void runCommands(TurnPhase phase);
+    void askExit();
+    void runKeyDeselectButton();
     // The file commands 19 to 24 on the current slot (file_commands.cpp).
-    void runFileCommand(int command);
     void openModel();
     void openSetup();
     void openMotion(bool add);
@@ -167,8 +147,9 @@ private:
     static std::string facelessNote(const CharacterSlot& s);
     // Shows the text in a message box and in the status line.
     void tell(const std::string& text);
+    // A failed read or write of a file: the reason's alert, when it has a text, then the text.
+    void alertFailure(const FileResult& result, const std::string& text);
     void runEditingStep();
-    void runSecondCommandChain();
     // The commands on the whole scene (scene_commands.cpp).
     void buildSceneDialog();
     void openScene();
@@ -192,20 +173,53 @@ private:
     void restoreEditingAids();
     // The blocks of the current slot's mode (posing_modes.cpp).
     void runJointPositionMode();
+    // The steps of the motion-making block, in the block's order.
     void runMotionMakingMode();
+    // One drag, key stroke or held key, however many turns it lasts, becomes one undo step.
+    void groupPoseEdits(const MotionTurn& t);
+    // The axes of local slider turns: the joint's own, in its parent's coordinates.
+    void followReferenceFrame(const MotionTurn& t);
+    void turnSlidersByRing();
+    void turnJointBySliders(const MotionTurn& t);
+    // The frame slider poses every slot at its frame.
+    void reproduceSliderFrame(const MotionTurn& t);
+    // The slider values for the next turn's comparison, and what the sliders show.
+    void settleSliders(const MotionTurn& t);
+    void moveJointByGizmo(const MotionTurn& t);
+    void moveJointWithCtrl(const MotionTurn& t);
+    void moveJointToTypedPosition(const MotionTurn& t);
+    void scaleJoint(const MotionTurn& t);
+    void recordEditWithoutHeldInput(const MotionTurn& t);
+    // The parent lock released: back to joint-position mode.
+    void leaveMotionMakingOnUnlock(const MotionTurn& t);
     void stepTimeline();
     // Playback, keyframe and edit commands (playback_commands.cpp).
     void runViewToggles();
     void startPlayback();
     void runPlayback();
     void runViewPoint();
-    void runUndoRedo();
+    // Undo or Redo when picked or its shortcut is held, with auto-repeat.
+    void runUndoOrRedo(bool redo, bool picked);
     // True when a button acted or refused.
     bool runKeyframeButtons();
-    void runCopyPaste();
+    // Copy and Paste when picked or their shortcut is held.
+    void copyPose(bool picked);
+    void pastePose(bool picked);
     void refreshAfterMotionEdit();
-    // Picking, selection and display feedback (picking.cpp).
+    // Picking, selection and display feedback (picking.cpp), in the step's order.
     void runPickingStep();
+    // The object under the mouse into hoveredObject, when the mouse moved.
+    void runHoverPick(bool ctrl, bool otherButton);
+    // A click, Insert or Delete, or the object list.
+    void chooseSelectedObject(bool ctrl, bool otherButton);
+    // The panel, the timeline and the gizmo follow a new selected object.
+    void showSelectedObject();
+    void chooseSelectedKeyframe();
+    // The list and the timeline follow a new selected keyframe; its pose is reproduced
+    // when the panel asks for it.
+    void showSelectedKeyframe();
+    // Body transparency and joint colours.
+    void showSelectionInView();
     void indexPickOwners();
     void updateJointLinkLines();
     // Empties the joint link lines (material too), then one zero-length

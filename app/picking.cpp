@@ -45,25 +45,25 @@ void setObjectPickable(CharacterSlot& s, int i, bool on)
 
 void PantomoApp::hoverPick()
 {
-    CharacterSlot& s = slots[currentSlot];
-    hoveredObject = -2;
+    CharacterSlot& s = slots[selection.currentSlot];
+    picking.hoveredObject = -2;
     for (int i = 0; i < s.getObjectCount(); ++i) {
         setObjectPickable(s, i, true);
-        view->pick(&pickData, kPickSize, mouseX, mouseY);
+        view->pick(&pickData, kPickSize, picking.mouseX, picking.mouseY);
         ++picking.pickPasses;
         setObjectPickable(s, i, false);
         if (pickData.getSize() == 0)
             continue;
         const zv_Model* first = pickData.getModel(0);
         if (first == s.getJointModel(i)) {
-            hoveredObject = i;
+            picking.hoveredObject = i;
             return;
         }
         if (i > 0 && first == s.getBodyModel(i)) {
-            hoveredObject = i;
+            picking.hoveredObject = i;
             continue;
         }
-        hoveredObject = -1;
+        picking.hoveredObject = -1;
         return;
     }
 }
@@ -76,16 +76,16 @@ void PantomoApp::hoverPickWholeCharacter()
     // may come from an overflowing selection buffer, so the passes of the
     // single objects decide then.
     indexPickOwners();
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     const int n = s.getObjectCount();
     for (int i = 0; i < n; ++i)
         setObjectPickable(s, i, true);
-    view->pick(&pickData, kPickSize, mouseX, mouseY);
+    view->pick(&pickData, kPickSize, picking.mouseX, picking.mouseY);
     ++picking.pickPasses;
     for (int i = 0; i < n; ++i)
         setObjectPickable(s, i, false);
     if (pickData.getSize() == 0) {
-        hoveredObject = -2;
+        picking.hoveredObject = -2;
         if (n > 1)
             hoverPick();
         return;
@@ -108,7 +108,7 @@ void PantomoApp::hoverPickWholeCharacter()
         if (first[static_cast<size_t>(object)] < 0)
             first[static_cast<size_t>(object)] = k;
     }
-    hoveredObject = -2;
+    picking.hoveredObject = -2;
     for (int i = 0; i < n; ++i) {
         int best = firstOther;
         int kind = 2; // 0 joint, 1 body, 2 other
@@ -124,14 +124,14 @@ void PantomoApp::hoverPickWholeCharacter()
         if (best < 0)
             continue;
         if (kind == 0) {
-            hoveredObject = i;
+            picking.hoveredObject = i;
             return;
         }
         if (kind == 1) {
-            hoveredObject = i;
+            picking.hoveredObject = i;
             continue;
         }
-        hoveredObject = -1;
+        picking.hoveredObject = -1;
         return;
     }
 }
@@ -140,7 +140,7 @@ void PantomoApp::indexPickOwners()
 {
     // Joint i maps to 2i, body i (from 1) to 2i + 1.
     pickOwners.clear();
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     for (int i = 0; i < s.getObjectCount(); ++i) {
         pickOwners[s.getJointModel(i)] = 2 * i;
         if (i > 0)
@@ -150,170 +150,198 @@ void PantomoApp::indexPickOwners()
 
 void PantomoApp::runPickingStep()
 {
-    CharacterSlot& s = slots[currentSlot];
-    const int n = s.getObjectCount();
     AppSeams& in = appSeams();
     zv_Window* v = view.get();
-    const int mode = slotInfos[currentSlot].mode;
     const bool ctrl = panel->isCtrlDown();
+    const bool otherButton = in.mouseButton(v, 1, false) || in.mouseButton(v, 2, false);
 
-    if (panel->showRing) {
+    if (panel->toggles.ring) {
         if (zv_Model* joint = selectedJoint())
             gizmo.placeAt(point(joint->getWorldPosition()));
     }
+    if (slotInfos[selection.currentSlot].mode != ModePlaying)
+        runHoverPick(ctrl, otherButton);
+    chooseSelectedObject(ctrl, otherButton);
+    if (selection.object != selection.lastObject && selection.object != -1)
+        showSelectedObject();
+    else
+        selection.changed = false;
+    if (zv_Model* joint = selectedJoint())
+        panel->showPosition(point(joint->getWorldPosition()));
+    chooseSelectedKeyframe();
+    if (selection.keyframe != selection.lastKeyframe)
+        showSelectedKeyframe();
+    showSelectionInView();
+    updateJointLinkLines();
+}
 
-    // Hover pick.
-    const bool otherButton = in.mouseButton(v, 1, false) || in.mouseButton(v, 2, false);
-    if (mode != ModePlaying) {
-        in.mousePosition(v, &mouseX, &mouseY, false);
-        const bool active = !ctrl || panel->parentSetEdge() == 3;
-        if (active && !otherButton) {
-            const bool moved =
-                !picking.pickedOnce || mouseX != picking.lastPickX || mouseY != picking.lastPickY;
-            if (!in.mouseButton(v, 0, false) && moved) {
-                hoverPick();
-                picking.pickedOnce = true;
-                picking.lastPickX = mouseX;
-                picking.lastPickY = mouseY;
-            }
-        } else {
-            pickData.clear();
-            hoveredObject = -1;
-        }
+void PantomoApp::runHoverPick(bool ctrl, bool otherButton)
+{
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    in.mousePosition(v, &picking.mouseX, &picking.mouseY, false);
+    const bool active = !ctrl || panel->parentSetEdge() == 3;
+    if (!active || otherButton) {
+        pickData.clear();
+        picking.hoveredObject = -1;
+        return;
     }
+    // A drag keeps the hover of its start; a resting mouse keeps its hover.
+    const bool moved =
+        !picking.pickedOnce || picking.mouseX != picking.lastPickX || picking.mouseY != picking.lastPickY;
+    if (in.mouseButton(v, 0, false) || !moved)
+        return;
+    hoverPick();
+    picking.pickedOnce = true;
+    picking.lastPickX = picking.mouseX;
+    picking.lastPickY = picking.mouseY;
+}
 
-    // Selection.
-    const bool click = in.mouseButton(v, 0, true) && !leftButtonLastTurn && !otherButton && !ctrl;
+void PantomoApp::chooseSelectedObject(bool ctrl, bool otherButton)
+{
+    const int n = slots[selection.currentSlot].getObjectCount();
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    const bool click = in.mouseButton(v, 0, true) && !loop.leftButtonLastTurn && !otherButton && !ctrl;
     const bool insertDown = in.specialKey(v, zv_KeyInsert, false);
     const bool deleteDown = in.specialKey(v, zv_KeyDelete, false);
     if (click) {
         // A hover left from a larger character (the slot or its model changed
         // while the mouse rested) names no object of this one.
-        if (hoveredObject >= n)
-            hoveredObject = -1;
-        if (hoveredObject >= 0) {
-            selectedObject = hoveredObject;
-            hoveredObject = -1;
-        } else if (hoveredObject == -2) {
-            selectedObject = 0;
-            hoveredObject = -1;
+        if (picking.hoveredObject >= n)
+            picking.hoveredObject = -1;
+        if (picking.hoveredObject >= 0) {
+            selection.object = picking.hoveredObject;
+            picking.hoveredObject = -1;
+        } else if (picking.hoveredObject == -2) {
+            selection.object = 0;
+            picking.hoveredObject = -1;
         }
     } else if (insertDown && !picking.insertWasDown) {
-        selectedObject = selectedObject - 1 < 0 ? n - 1 : selectedObject - 1;
+        selection.object = selection.object - 1 < 0 ? n - 1 : selection.object - 1;
     } else if (deleteDown && !picking.deleteWasDown) {
-        selectedObject = selectedObject + 1 >= n ? 0 : selectedObject + 1;
+        selection.object = selection.object + 1 >= n ? 0 : selection.object + 1;
     } else {
-        selectedObject = panel->objectBrowser->value() - 1;
+        selection.object = panel->objectBrowser->value() - 1;
     }
-
-    // Selection change.
-    if (selectedObject != lastSelectedObject && selectedObject != -1) {
-        zv_Model* joint = s.getJointModel(selectedObject);
-        panel->objectBrowser->deselect();
-        panel->objectBrowser->select(selectedObject + 1);
-        if (panel->isLocal()) {
-            const zv_Angle a = joint->getAngle();
-            panel->setHeading(a.h);
-            panel->setPitch(a.p);
-            panel->setBank(a.b);
-            gizmo.setOrientation(joint->getWorldAngle());
-        } else {
-            panel->setHeading(0.0);
-            panel->setPitch(0.0);
-            panel->setBank(0.0);
-        }
-        panel->setPlayLabel(false);
-        selectionChanged = true;
-        std::string parentName;
-        if (selectedObject > 0) {
-            auto found = s.getParentTable().find(selectedObject);
-            if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
-                parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
-        }
-        panel->setParentName(displayText(parentName));
-        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
-        timeline.selectRow(selectedObject);
-        gizmo.removeFromScene(&scene);
-        if (panel->showRing)
-            gizmoRefresh = true;
-        selectedKeyframe = -1;
-        keyframeListReset = true;
-        panel->keyframeBrowser->deselect();
-        panel->setScale(scaleOf(joint));
-        lastSelectedObject = selectedObject;
-    } else {
-        selectionChanged = false;
-    }
-
-    if (zv_Model* joint = selectedJoint())
-        panel->showPosition(point(joint->getWorldPosition()));
     picking.insertWasDown = insertDown;
     picking.deleteWasDown = deleteDown;
+}
 
-    // Keyframe selection.
-    Fl_Browser* keys = panel->keyframeBrowser;
-    if (keyframeListReset) {
-        selectedKeyframe = -1;
-        keys->deselect();
-        keyframeListReset = false;
+void PantomoApp::showSelectedObject()
+{
+    CharacterSlot& s = slots[selection.currentSlot];
+    const int n = s.getObjectCount();
+    zv_Model* joint = s.getJointModel(selection.object);
+    panel->objectBrowser->deselect();
+    panel->objectBrowser->select(selection.object + 1);
+    if (panel->isLocal()) {
+        const zv_Angle a = joint->getAngle();
+        panel->setHeading(a.h);
+        panel->setPitch(a.p);
+        panel->setBank(a.b);
+        gizmo.setOrientation(joint->getWorldAngle());
     } else {
-        for (int line = 1; line <= keys->size(); ++line) {
-            if (keys->selected(line)) {
-                selectedKeyframe = line - 1;
-                break;
-            }
-        }
+        panel->setHeading(0.0);
+        panel->setPitch(0.0);
+        panel->setBank(0.0);
     }
-    if (selectedKeyframe != lastSelectedKeyframe) {
-        keys->deselect();
-        if (selectedKeyframe >= 0)
-            keys->select(selectedKeyframe + 1);
-        if (selectedKeyframe >= 0 && selectedObject >= 0 && panel->keyPoseCheck->value()) {
-            std::vector<zv_Angle> angles;
-            std::vector<zv_Vector> positions, scales;
-            for (int i = 0; i < n; ++i) {
-                const zv_Model* joint = s.getJointModel(i);
-                angles.push_back(joint->getAngle());
-                positions.push_back(joint->getPosition());
-                scales.push_back(scaleOf(joint));
-            }
-            s.jumpToKeyframe(selectedObject, selectedKeyframe);
-            for (int i = 0; i < n; ++i)
-                s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
-                                 scales[static_cast<size_t>(i)]);
-            s.markGroupEnd();
-            panel->setScale(scaleOf(s.getJointModel(selectedObject)));
-        }
-        timeline.selectKey(selectedKeyframe);
-        lastSelectedKeyframe = selectedKeyframe;
+    panel->setPlayLabel(false);
+    selection.changed = true;
+    std::string parentName;
+    if (selection.object > 0) {
+        auto found = s.getParentTable().find(selection.object);
+        if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
+            parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
     }
+    panel->setParentName(displayText(parentName));
+    fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
+    timeline.selectRow(selection.object);
+    gizmo.removeFromScene(&scene);
+    if (panel->toggles.ring)
+        loop.gizmoRefresh = true;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
+    panel->keyframeBrowser->deselect();
+    panel->setScale(scaleOf(joint));
+    selection.lastObject = selection.object;
+}
 
-    // Display feedback.
+void PantomoApp::chooseSelectedKeyframe()
+{
+    Fl_Browser* keys = panel->keyframeBrowser;
+    if (selection.keyframeListReset) {
+        selection.keyframe = -1;
+        keys->deselect();
+        selection.keyframeListReset = false;
+        return;
+    }
+    // The first selected line; none keeps the selection.
+    for (int line = 1; line <= keys->size(); ++line) {
+        if (keys->selected(line)) {
+            selection.keyframe = line - 1;
+            return;
+        }
+    }
+}
+
+void PantomoApp::showSelectedKeyframe()
+{
+    CharacterSlot& s = slots[selection.currentSlot];
+    const int n = s.getObjectCount();
+    Fl_Browser* keys = panel->keyframeBrowser;
+    keys->deselect();
+    if (selection.keyframe >= 0)
+        keys->select(selection.keyframe + 1);
+    if (selection.keyframe >= 0 && selection.object >= 0 && panel->keyPoseCheck->value()) {
+        // The keyframe's pose, as one undoable edit of every joint.
+        std::vector<zv_Angle> angles;
+        std::vector<zv_Vector> positions, scales;
+        for (int i = 0; i < n; ++i) {
+            const zv_Model* joint = s.getJointModel(i);
+            angles.push_back(joint->getAngle());
+            positions.push_back(joint->getPosition());
+            scales.push_back(scaleOf(joint));
+        }
+        s.jumpToKeyframe(selection.object, selection.keyframe);
+        for (int i = 0; i < n; ++i)
+            s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
+                             scales[static_cast<size_t>(i)]);
+        s.markGroupEnd();
+        panel->setScale(scaleOf(s.getJointModel(selection.object)));
+    }
+    timeline.selectKey(selection.keyframe);
+    selection.lastKeyframe = selection.keyframe;
+}
+
+void PantomoApp::showSelectionInView()
+{
+    CharacterSlot& s = slots[selection.currentSlot];
+    const int n = s.getObjectCount();
     const bool shift = panel->isShiftDown();
-    const bool placing = mode == ModeJointPosition;
+    const bool placing = slotInfos[selection.currentSlot].mode == ModeJointPosition;
     for (int i = 0; i < n; ++i) {
         double alpha = 1.0;
-        if (i == selectedObject) {
+        if (i == selection.object) {
+            // The selected body fades out and in while joints are placed.
             if (placing && !shift)
                 alpha = std::fabs(std::cos(static_cast<double>(zv_TimeMs() % 3141) / 1000.0));
         } else if (shift) {
             alpha = 0.1;
-        } else if (placing && selectedObject != 0) {
+        } else if (placing && selection.object != 0) {
             alpha = 0.3;
         }
         s.getBodyModel(i)->getMaterial()->setAlpha(alpha);
         s.getJointModel(i)->setMaterial(
-            zv_PredefinedMaterials[i == selectedObject ? kSelectedMaterial : kMarkerMaterial]);
+            zv_PredefinedMaterials[i == selection.object ? kSelectedMaterial : kMarkerMaterial]);
     }
-    if (hoveredObject >= 0 && hoveredObject < n && currentSlot != kCameraSlot)
-        s.getJointModel(hoveredObject)->setMaterial(zv_PredefinedMaterials[kHoveredMaterial]);
-
-    updateJointLinkLines();
+    if (picking.hoveredObject >= 0 && picking.hoveredObject < n && selection.currentSlot != kCameraSlot)
+        s.getJointModel(picking.hoveredObject)->setMaterial(zv_PredefinedMaterials[kHoveredMaterial]);
 }
 
 void PantomoApp::updateJointLinkLines()
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     const int n = s.getObjectCount();
     const std::map<int, int>& parents = s.getParentTable();
     for (int i = 1; i < n; ++i) {

@@ -3,17 +3,27 @@
 #include <cstdio>
 #include <fstream>
 
+#include "slot_file_texts.h"
+
 const char* const kSettingsFileName = "ZV_Pantomo.ini";
 
-void readSettingsFile(const std::string& path, int& snapMode)
+FileResult readSettingsFile(const std::string& path, int& snapMode)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
+    std::ifstream in;
+    if (!openForReading(in, path))
+        return FileStatus::CannotOpen;
+    return readSettingsFile(in, snapMode);
+}
+
+FileResult readSettingsFile(std::istream& in, int& snapMode)
+{
     // Only the first line counts; a line without a break is read too.
     std::string line;
     std::streambuf* buffer = in.rdbuf();
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
+    int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof())
+        return FileStatus::Truncated;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
         if (line.size() < 4096)
             line += static_cast<char>(c);
     }
@@ -27,9 +37,10 @@ void readSettingsFile(const std::string& path, int& snapMode)
     for (const auto& m : kModes) {
         if (line.find(m.text) != std::string::npos) {
             snapMode = m.mode;
-            return;
+            return FileStatus::Done;
         }
     }
+    return FileStatus::BadData;
 }
 
 std::string captureBaseName(const std::string& chosen)

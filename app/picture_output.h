@@ -4,8 +4,10 @@
 // sequence, the 4:3 crop and a writer that counts the pictures it could not
 // write.
 
+#include <istream>
 #include <string>
 
+#include "file_result.h"
 #include "zv_image.h"
 
 // How the view is read: the zv_Window::snapImage modes.
@@ -19,9 +21,11 @@ enum SnapMode
 extern const char* const kSettingsFileName; // "ZV_Pantomo.ini"
 
 // Reads the first line of the settings file and sets snapMode by the first of
-// "SnapMode=GL_FRONT", "SnapMode=GL_BACK", "SnapMode=WIN32_GDI" found in it.
-// A missing file, an empty first line or none of the texts leaves it as it is.
-void readSettingsFile(const std::string& path, int& snapMode);
+// "SnapMode=GL_FRONT", "SnapMode=GL_BACK", "SnapMode=WIN32_GDI" found in it (Done).
+// Anything else leaves snapMode as it is: a missing file (CannotOpen), an empty file
+// (Truncated), a first line naming none of the modes (BadData).
+FileResult readSettingsFile(const std::string& path, int& snapMode);
+FileResult readSettingsFile(std::istream& in, int& snapMode);
 
 // The base name of a sequence: the chosen name cut before the last "." of its
 // file name (a "." in a directory name does not count).

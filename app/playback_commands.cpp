@@ -100,16 +100,16 @@ void PantomoApp::runViewToggles()
     if (ring == 1)
         gizmo.removeFromScene(&scene);
     else if (ring == 2)
-        gizmoRefresh = true;
+        loop.gizmoRefresh = true;
 
-    if (!gizmoRefresh)
+    if (!loop.gizmoRefresh)
         return;
-    const int mode = slotInfos[currentSlot].mode;
+    const int mode = slotInfos[selection.currentSlot].mode;
     if (mode != ModePlaying) {
-        if (mode == ModeMotionMaking || selectedObject != 0)
+        if (mode == ModeMotionMaking || selection.object != 0)
             gizmo.addToScene(&scene);
-        CharacterSlot& s = slots[currentSlot];
-        if (!panel->showJointMarkers) {
+        CharacterSlot& s = slots[selection.currentSlot];
+        if (!panel->toggles.jointMarkers) {
             // Entered again, the bodies are drawn after the gizmo.
             for (int i = 0; i < s.getObjectCount(); ++i)
                 scene.addModel(s.getBodyModel(i));
@@ -117,17 +117,17 @@ void PantomoApp::runViewToggles()
             s.addToScene(&scene);
         }
     }
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
 }
 
 void PantomoApp::startPlayback()
 {
-    slotInfos[currentSlot].mode = ModePlaying;
+    slotInfos[selection.currentSlot].mode = ModePlaying;
     gizmo.removeFromScene(&scene);
     panel->setStatus(kPlayingText);
     panel->setPlayLabel(false);
     const int frame = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
     for (CharacterSlot& s : slots) {
         s.updateLastFrame();
         s.applyFrame(frame);
@@ -137,32 +137,32 @@ void PantomoApp::startPlayback()
 
 void PantomoApp::runPlayback()
 {
-    const bool loop = panel->isLoop();
+    const bool looping = panel->isLoop();
     const bool playing = panel->playButton->value() != 0;
-    CharacterSlot& current = slots[currentSlot];
+    CharacterSlot& current = slots[selection.currentSlot];
     const bool stepped = current.advanceFrame();
 
-    if ((!stepped && !loop) || !playing) {
+    if ((!stepped && !looping) || !playing) {
         if (panel->playButton->value()) {
             // The motion ran out.
             panel->frameSlider->value(0.0);
             panel->playButton->value(0);
         }
-        slotInfos[currentSlot].mode = ModeMotionMaking;
-        slotRunning.fill(true);
-        if (panel->showRing)
-            gizmoRefresh = true;
+        slotInfos[selection.currentSlot].mode = ModeMotionMaking;
+        playback.slotRunning.fill(true);
+        if (panel->toggles.ring)
+            loop.gizmoRefresh = true;
         panel->setStatus(kMotionModeShortText);
         return;
     }
 
     const int frame = current.getCurrentFrame();
     for (int j = 0; j < kSlotCount; ++j) {
-        slotRunning[j] = true;
-        if (j == currentSlot)
+        playback.slotRunning[j] = true;
+        if (j == selection.currentSlot)
             continue;
         slots[j].setCurrentFrame(frame);
-        slotRunning[j] = slots[j].advanceFrame();
+        playback.slotRunning[j] = slots[j].advanceFrame();
     }
     panel->frameSlider->value(frame / 100.0);
     timeline.setCurrentFrame(frame);
@@ -172,8 +172,6 @@ void PantomoApp::runPlayback()
 
 void PantomoApp::runViewPoint()
 {
-    if (!panel->takeCommand(CmdViewPoint))
-        return;
     if (zv_Model* joint = selectedJoint()) {
         zv_HVector at = joint->getWorldPosition();
         viewController.lookAt(zv_Vector(at.x, at.y, at.z));
@@ -182,53 +180,46 @@ void PantomoApp::runViewPoint()
 
 void PantomoApp::refreshAfterMotionEdit()
 {
-    CharacterSlot& s = slots[currentSlot];
-    if (selectedObject >= 0)
-        s.fillKeyframeBrowser(panel->keyframeBrowser, selectedObject);
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    CharacterSlot& s = slots[selection.currentSlot];
+    if (selection.object >= 0)
+        fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
 }
 
-void PantomoApp::runUndoRedo()
+void PantomoApp::runUndoOrRedo(bool redo, bool picked)
 {
-    CharacterSlot& s = slots[currentSlot];
-    const uint32_t now = zv_TimeMs();
-    const bool ctrl = panel->isCtrlDown();
-    for (int which = 0; which < 2; ++which) {
-        const int command = which == 0 ? CmdUndo : CmdRedo;
-        const char key = which == 0 ? 'z' : 'y';
-        RepeatGate& gate = which == 0 ? undoGate : redoGate;
-        const bool triggered =
-            panel->takeCommand(command) || (ctrl && appSeams().charKey(view.get(), key, false));
-        if (!gate.step(triggered, now))
-            continue;
-        if (which == 0)
-            s.undo();
-        else
-            s.redo();
-        panel->setStatus(which == 0 ? "アンドゥしました。" : "リドゥしました。");
-        setTitle(slotInfos[currentSlot].motionFile, s.isModified());
-        refreshAfterMotionEdit();
-        for (int i = 0; i < s.getObjectCount(); ++i)
-            s.fillTimelineRow(&timeline, i);
-        timeline.update(false);
-        if (zv_Model* joint = selectedJoint())
-            panel->setScale(scaleOf(joint));
-    }
+    CharacterSlot& s = slots[selection.currentSlot];
+    const bool triggered =
+        picked || (panel->isCtrlDown() && appSeams().charKey(view.get(), redo ? 'y' : 'z', false));
+    if (!(redo ? edits.redo : edits.undo).step(triggered, zv_TimeMs()))
+        return;
+    if (redo)
+        s.redo();
+    else
+        s.undo();
+    panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
+    setTitle(slotInfos[selection.currentSlot].motionFile, s.isModified());
+    refreshAfterMotionEdit();
+    for (int i = 0; i < s.getObjectCount(); ++i)
+        s.fillTimelineRow(&timeline, i);
+    timeline.update(false);
+    if (zv_Model* joint = selectedJoint())
+        panel->setScale(scaleOf(joint));
 }
 
 bool PantomoApp::runKeyframeButtons()
 {
-    CharacterSlot& s = slots[currentSlot];
+    CharacterSlot& s = slots[selection.currentSlot];
     for (int button = 0; button < 3; ++button) {
         if (panel->keyButtonEdge(button) != 2)
             continue;
-        if (selectedObject < 0) {
+        if (selection.object < 0) {
             panel->setStatus(kSelectObjectText);
             return true;
         }
-        if (button > 0 && selectedKeyframe < 0) {
+        if (button > 0 && selection.keyframe < 0) {
             panel->setStatus(kSelectKeyframeText);
             return true;
         }
@@ -245,7 +236,7 @@ bool PantomoApp::runKeyframeButtons()
         const bool global = panel->isGlobalEdit();
         bool everyRow = global;
         if (button == 0) {
-            if (global && selectedKeyframe < 0) {
+            if (global && selection.keyframe < 0) {
                 const int end = s.updateLastFrame();
                 for (int i = 0; i < s.getObjectCount(); ++i) {
                     s.insertKeyframe(i, end);
@@ -254,22 +245,22 @@ bool PantomoApp::runKeyframeButtons()
                 }
                 everyRow = false;
             } else {
-                s.setKeyframe(selectedObject, length, type, selectedKeyframe, global);
+                s.setKeyframe(selection.object, length, type, selection.keyframe, global);
             }
         } else if (button == 1) {
-            s.changeKeyframe(selectedObject, length, type, selectedKeyframe, global);
+            s.changeKeyframe(selection.object, length, type, selection.keyframe, global);
         } else {
-            s.deleteKeyframe(selectedObject, selectedKeyframe, global);
+            s.deleteKeyframe(selection.object, selection.keyframe, global);
         }
         if (everyRow) {
             for (int i = 0; i < s.getObjectCount(); ++i)
                 s.fillTimelineRow(&timeline, i);
-        } else if (!(button == 0 && global && selectedKeyframe < 0)) {
-            s.fillTimelineRow(&timeline, selectedObject);
+        } else if (!(button == 0 && global && selection.keyframe < 0)) {
+            s.fillTimelineRow(&timeline, selection.object);
         }
 
         s.markGroupEnd();
-        const int object = selectedObject;
+        const int object = selection.object;
         refreshAfterMotionEdit();
         if (button == 0)
             s.fillTimelineRow(&timeline, object);
@@ -277,33 +268,34 @@ bool PantomoApp::runKeyframeButtons()
         panel->setStatus(kKeyDoneTexts[button]);
         if (button < 2)
             panel->setPlayLabel(false);
-        setTitle(slotInfos[currentSlot].motionFile, true);
+        setTitle(slotInfos[selection.currentSlot].motionFile, true);
         return true;
     }
     return false;
 }
 
-void PantomoApp::runCopyPaste()
+void PantomoApp::copyPose(bool picked)
 {
-    CharacterSlot& s = slots[currentSlot];
-    const bool ctrl = panel->isCtrlDown();
-    zv_Window* v = view.get();
-
-    if (panel->takeCommand(CmdCopy) || (ctrl && appSeams().charKey(v, 'c', false))) {
-        poseClipboard = PoseClipboard();
-        for (int i = 0; i < s.getObjectCount(); ++i) {
-            const zv_Model* joint = s.getJointModel(i);
-            poseClipboard.orientations.push_back(joint->getAngle());
-            poseClipboard.positions.push_back(joint->getPosition());
-            poseClipboard.scales.push_back(scaleOf(joint));
-        }
-        panel->setStatus("現在のポーズをコピーしました。");
-        panel->setPlayLabel(false);
-    }
-
-    if (!(panel->takeCommand(CmdPaste) || (ctrl && appSeams().charKey(v, 'v', false))))
+    if (!picked && !(panel->isCtrlDown() && appSeams().charKey(view.get(), 'c', false)))
         return;
-    const int copied = static_cast<int>(poseClipboard.orientations.size());
+    const CharacterSlot& s = slots[selection.currentSlot];
+    edits.clipboard = PoseClipboard();
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        const zv_Model* joint = s.getJointModel(i);
+        edits.clipboard.orientations.push_back(joint->getAngle());
+        edits.clipboard.positions.push_back(joint->getPosition());
+        edits.clipboard.scales.push_back(scaleOf(joint));
+    }
+    panel->setStatus("現在のポーズをコピーしました。");
+    panel->setPlayLabel(false);
+}
+
+void PantomoApp::pastePose(bool picked)
+{
+    if (!picked && !(panel->isCtrlDown() && appSeams().charKey(view.get(), 'v', false)))
+        return;
+    CharacterSlot& s = slots[selection.currentSlot];
+    const int copied = static_cast<int>(edits.clipboard.orientations.size());
     if (copied == 0) {
         panel->setStatus("ポーズがコピーされていません。");
         return;
@@ -317,9 +309,9 @@ void PantomoApp::runCopyPaste()
         const zv_Angle oldAngle = joint->getAngle();
         const zv_Vector oldPosition = joint->getPosition();
         const zv_Vector oldScale = scaleOf(joint);
-        const zv_Vector& scale = poseClipboard.scales[static_cast<size_t>(i)];
-        joint->glAngle(poseClipboard.orientations[static_cast<size_t>(i)]);
-        joint->glMoveTo(poseClipboard.positions[static_cast<size_t>(i)]);
+        const zv_Vector& scale = edits.clipboard.scales[static_cast<size_t>(i)];
+        joint->glAngle(edits.clipboard.orientations[static_cast<size_t>(i)]);
+        joint->glMoveTo(edits.clipboard.positions[static_cast<size_t>(i)]);
         joint->setScale(scale.x, scale.y, scale.z);
         s.recordPoseEdit(i, oldAngle, oldPosition, oldScale);
     }

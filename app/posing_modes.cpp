@@ -66,7 +66,7 @@ zv_Vector scaleOf(const zv_Model* m)
 
 zv_Model* PantomoApp::selectedJoint()
 {
-    return selectedObject >= 0 ? slots[currentSlot].getJointModel(selectedObject) : nullptr;
+    return selection.object >= 0 ? slots[selection.currentSlot].getJointModel(selection.object) : nullptr;
 }
 
 zv_Vector PantomoApp::viewCameraSideStep()
@@ -80,8 +80,8 @@ zv_Vector PantomoApp::viewCameraSideStep()
 
 void PantomoApp::runJointPositionMode()
 {
-    CharacterSlot& s = slots[currentSlot];
-    zv_Model* joint = selectedObject > 0 ? s.getJointModel(selectedObject) : nullptr;
+    CharacterSlot& s = slots[selection.currentSlot];
+    zv_Model* joint = selection.object > 0 ? s.getJointModel(selection.object) : nullptr;
     AppSeams& in = appSeams();
     zv_Window* v = view.get();
 
@@ -94,14 +94,14 @@ void PantomoApp::runJointPositionMode()
                     zv_Plane plane;
                     zv_Vector hit(0.0, 0.0, 0.0);
                     if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
-                        view->screenToPlane(mouseX, mouseY, plane, &hit);
+                        view->screenToPlane(picking.mouseX, picking.mouseY, plane, &hit);
                     joint->glMoveTo(hit);
-                } else if (hoveredObject >= 0 && hoveredObject < s.getObjectCount()) {
+                } else if (picking.hoveredObject >= 0 && picking.hoveredObject < s.getObjectCount()) {
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
-                    if (s.setParentOf(selectedObject, hoveredObject))
+                    if (s.setParentOf(selection.object, picking.hoveredObject))
                         panel->setParentName(
-                            displayText(s.getObjectNames()[static_cast<size_t>(hoveredObject)]));
+                            displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]));
                     else
                         panel->setStatus(kParentRefusedText);
                 }
@@ -119,7 +119,7 @@ void PantomoApp::runJointPositionMode()
         }
         if (panel->moveRequested())
             joint->glMoveTo(panel->readPosition());
-        if (panel->showRing) {
+        if (panel->toggles.ring) {
             gizmo.update(false);
             zv_Vector d = gizmo.getTranslationStep();
             if (!d.isZero())
@@ -131,25 +131,43 @@ void PantomoApp::runJointPositionMode()
     if (panel->lockEdge() == 2) {
         s.linkHierarchy();
         panel->setStatus(kMotionModeText);
-        slotInfos[currentSlot].mode = ModeMotionMaking;
-        if (panel->showRing)
-            gizmoRefresh = true;
+        slotInfos[selection.currentSlot].mode = ModeMotionMaking;
+        if (panel->toggles.ring)
+            loop.gizmoRefresh = true;
         s.setRecordHistory(true);
     }
 }
 
 void PantomoApp::runMotionMakingMode()
 {
-    CharacterSlot& s = slots[currentSlot];
+    const MotionTurn t{slots[selection.currentSlot], selectedJoint(), panel->isLocal(),
+                       appSeams().mouseButton(view.get(), 0, false)};
+    runCommands(TurnPhase::MotionMakingStart);
+    groupPoseEdits(t);
+    if (panel->toggles.ring)
+        gizmo.update(t.local);
+    followReferenceFrame(t);
+    turnSlidersByRing();
+    turnJointBySliders(t);
+    reproduceSliderFrame(t);
+    settleSliders(t);
+    moveJointByGizmo(t);
+    moveJointWithCtrl(t);
+    moveJointToTypedPosition(t);
+    scaleJoint(t);
+    recordEditWithoutHeldInput(t);
+    // Both in the turn they are asked for: a Ctrl+C or Ctrl+V released before the next
+    // turn would be lost.
+    runKeyframeButtons();
+    runCommands(TurnPhase::AfterKeyframeButtons);
+    if (panel->playButton->value())
+        startPlayback();
+    leaveMotionMakingOnUnlock(t);
+}
+
+void PantomoApp::groupPoseEdits(const MotionTurn& t)
+{
     PoseEditState& e = poseEdit;
-    AppSeams& in = appSeams();
-    zv_Window* v = view.get();
-    zv_Model* joint = selectedJoint();
-    const bool local = panel->isLocal();
-    const bool leftDown = in.mouseButton(v, 0, false);
-
-    runUndoRedo();
-
     if (!e.started) {
         e.started = true;
         e.lastHead = panel->headSlider->value();
@@ -158,57 +176,64 @@ void PantomoApp::runMotionMakingMode()
         e.sliderFrame = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
     }
 
-    // Edit grouping: one held input, however long, is one undo step.
-    if (e.editOpen && (e.editSlot != currentSlot || e.editObject != selectedObject)) {
+    // One held input, however long, is one undo step.
+    if (e.editOpen && (e.editSlot != selection.currentSlot || e.editObject != selection.object)) {
         // The selection moved on while the input stayed held: what was done
         // so far belongs to the joint the edit began on. An edit of another
         // slot is dropped (that slot may have been cleared or reloaded since).
-        if (e.changed && e.editSlot == currentSlot) {
-            s.recordPoseEdit(e.editObject, e.startAngle, e.startPosition, e.startScale);
-            s.markGroupEnd();
+        if (e.changed && e.editSlot == selection.currentSlot) {
+            t.slot.recordPoseEdit(e.editObject, e.startAngle, e.startPosition, e.startScale);
+            t.slot.markGroupEnd();
         }
         e.changed = false;
         e.editOpen = false;
     }
-    if (joint) {
-        bool held = leftDown || in.specialKey(v, zv_KeyDown, false) || in.specialKey(v, zv_KeyUp, false) ||
-                    in.specialKey(v, zv_KeyRight, false) || in.specialKey(v, zv_KeyLeft, false);
-        if (held && !e.editOpen) {
-            e.startAngle = joint->getAngle();
-            e.startPosition = joint->getPosition();
-            e.startScale = scaleOf(joint);
-            e.editSlot = currentSlot;
-            e.editObject = selectedObject;
-            e.editOpen = true;
-        } else if (!held) {
-            if (e.editOpen && e.changed) {
-                s.recordPoseEdit(selectedObject, e.startAngle, e.startPosition, e.startScale);
-                s.markGroupEnd();
-            }
-            e.changed = false;
-            e.editOpen = false;
-            // A value typed into a prompt changes the joint later in this turn, with no
-            // input held: it is recorded from this pose at the end of the block.
-            e.startAngle = joint->getAngle();
-            e.startPosition = joint->getPosition();
-            e.startScale = scaleOf(joint);
+    zv_Model* joint = t.joint;
+    if (!joint)
+        return;
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    const bool held = t.leftDown || in.specialKey(v, zv_KeyDown, false) ||
+                      in.specialKey(v, zv_KeyUp, false) || in.specialKey(v, zv_KeyRight, false) ||
+                      in.specialKey(v, zv_KeyLeft, false);
+    if (held && !e.editOpen) {
+        e.startAngle = joint->getAngle();
+        e.startPosition = joint->getPosition();
+        e.startScale = scaleOf(joint);
+        e.editSlot = selection.currentSlot;
+        e.editObject = selection.object;
+        e.editOpen = true;
+    } else if (!held) {
+        if (e.editOpen && e.changed) {
+            t.slot.recordPoseEdit(selection.object, e.startAngle, e.startPosition, e.startScale);
+            t.slot.markGroupEnd();
         }
+        e.changed = false;
+        e.editOpen = false;
+        // A value typed into a prompt changes the joint later in this turn, with no
+        // input held: it is recorded from this pose at the end of the block.
+        e.startAngle = joint->getAngle();
+        e.startPosition = joint->getPosition();
+        e.startScale = scaleOf(joint);
     }
+}
 
-    if (panel->showRing)
-        gizmo.update(local);
-
+void PantomoApp::followReferenceFrame(const MotionTurn& t)
+{
     // The axes of local turns follow the joint during a drag, and stand at its pose between
     // drags, so a typed angle turns the selected joint about its own axes.
-    if (joint && (!leftDown || e.leftWasDown)) {
-        e.refUp = joint->getUpvec();
-        e.refDirection = joint->getVec();
+    PoseEditState& e = poseEdit;
+    if (t.joint && (!t.leftDown || e.leftWasDown)) {
+        e.refUp = t.joint->getUpvec();
+        e.refDirection = t.joint->getVec();
         e.refSide = e.refUp ^ e.refDirection;
-        e.refPosition = joint->getPosition();
+        e.refPosition = t.joint->getPosition();
     }
-    e.leftWasDown = leftDown;
+    e.leftWasDown = t.leftDown;
+}
 
-    // Ring drags turn the sliders.
+void PantomoApp::turnSlidersByRing()
+{
     const zv_Angle ring = gizmo.getRotationStep();
     if (std::fabs(ring.h) > 1e-8)
         panel->setHeading(wrapAngle(panel->headSlider->value() + ring.h));
@@ -216,157 +241,181 @@ void PantomoApp::runMotionMakingMode()
         panel->setPitch(wrapAngle(panel->pitchSlider->value() + ring.p));
     if (std::fabs(ring.b) > 1e-8)
         panel->setBank(wrapAngle(panel->bankSlider->value() + ring.b));
+}
 
-    // The sliders turn the joint.
+void PantomoApp::turnJointBySliders(const MotionTurn& t)
+{
+    PoseEditState& e = poseEdit;
+    zv_Model* joint = t.joint;
     const double h = panel->readHeading(), p = panel->readPitch(), b = panel->readBank();
     const double change = std::fabs(p - e.lastPitch) + std::fabs(h - e.lastHead) + std::fabs(b - e.lastBank);
-    if (change > 1e-8 && !in.mouseButton(v, 2, false) && !selectionChanged && joint) {
-        if (local) {
-            joint->glRotateWithVec(e.refPosition, e.refPosition + e.refUp, e.lastHead - h);
-            joint->glRotateWithVec(e.refPosition, e.refPosition + e.refSide, e.lastPitch - p);
-            joint->glRotateWithVec(e.refPosition, e.refPosition + e.refDirection, b - e.lastBank);
-        } else {
-            const zv_Matrix m = parentMatrix(joint);
-            const zv_Matrix inverse = m.getInverse();
-            const zv_Vector at = joint->getPosition();
-            const zv_Vector worldAt = transformPoint(m, at);
-            auto axisPoint = [&](const zv_Vector& axis) { return transformPoint(inverse, worldAt + axis); };
-            joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 1, 0)), e.lastHead - h);
-            joint->glRotateWithVec(at, axisPoint(zv_Vector(1, 0, 0)), p - e.lastPitch);
-            joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 0, 1)), e.lastBank - b);
-        }
-        panel->setStatus(kPoseEditingText);
-        panel->setPlayLabel(true);
-        e.changed = true;
+    if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selection.changed || !joint)
+        return;
+    if (t.local) {
+        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refUp, e.lastHead - h);
+        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refSide, e.lastPitch - p);
+        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refDirection, b - e.lastBank);
+    } else {
+        const zv_Matrix m = parentMatrix(joint);
+        const zv_Matrix inverse = m.getInverse();
+        const zv_Vector at = joint->getPosition();
+        const zv_Vector worldAt = transformPoint(m, at);
+        auto axisPoint = [&](const zv_Vector& axis) { return transformPoint(inverse, worldAt + axis); };
+        joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 1, 0)), e.lastHead - h);
+        joint->glRotateWithVec(at, axisPoint(zv_Vector(1, 0, 0)), p - e.lastPitch);
+        joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 0, 1)), e.lastBank - b);
     }
+    panel->setStatus(kPoseEditingText);
+    panel->setPlayLabel(true);
+    e.changed = true;
+}
 
-    // The frame slider reproduces a frame of the motion.
+void PantomoApp::reproduceSliderFrame(const MotionTurn& t)
+{
     const int f = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
-    if (f != e.sliderFrame) {
-        e.sliderFrame = f;
-        for (CharacterSlot& slot : slots)
-            slot.applyFrame(f);
-        timeline.setCurrentFrame(f);
-        if (joint) {
-            panel->showPosition(point(joint->getWorldPosition()));
-            panel->setScale(scaleOf(joint));
-            if (local) {
-                zv_Angle a = joint->getAngle();
-                panel->setHeading(a.h);
-                panel->setPitch(a.p);
-                panel->setBank(a.b);
-                gizmo.setOrientation(joint->getWorldAngle());
-            } else {
-                panel->setHeading(0.0);
-                panel->setPitch(0.0);
-                panel->setBank(0.0);
-            }
-        }
-        char text[128];
-        std::snprintf(text, sizeof text, "%d フレーム目のポーズを再現しています。", f);
-        panel->setStatus(text);
-        panel->setPlayLabel(false);
-    }
-
-    // Slider bookkeeping: world sliders start each drag from 0, local ones
-    // show the joint's own angles.
-    e.lastHead = panel->headSlider->value();
-    e.lastPitch = panel->pitchSlider->value();
-    e.lastBank = panel->bankSlider->value();
-    if (!leftDown) {
-        if (!local) {
-            e.lastHead = e.lastPitch = e.lastBank = 0.0;
-            panel->setHeading(0.0);
-            panel->setPitch(0.0);
-            panel->setBank(0.0);
-        } else if (joint) {
+    if (f == poseEdit.sliderFrame)
+        return;
+    poseEdit.sliderFrame = f;
+    for (CharacterSlot& slot : slots)
+        slot.applyFrame(f);
+    timeline.setCurrentFrame(f);
+    if (zv_Model* joint = t.joint) {
+        panel->showPosition(point(joint->getWorldPosition()));
+        panel->setScale(scaleOf(joint));
+        if (t.local) {
             zv_Angle a = joint->getAngle();
-            e.lastHead = a.h;
-            e.lastPitch = a.p;
-            e.lastBank = a.b;
             panel->setHeading(a.h);
             panel->setPitch(a.p);
             panel->setBank(a.b);
             gizmo.setOrientation(joint->getWorldAngle());
+        } else {
+            panel->setHeading(0.0);
+            panel->setPitch(0.0);
+            panel->setBank(0.0);
         }
     }
+    char text[128];
+    std::snprintf(text, sizeof text, "%d フレーム目のポーズを再現しています。", f);
+    panel->setStatus(text);
+    panel->setPlayLabel(false);
+}
 
+void PantomoApp::settleSliders(const MotionTurn& t)
+{
+    // World sliders start each drag from 0, local ones show the joint's own angles.
+    PoseEditState& e = poseEdit;
+    e.lastHead = panel->headSlider->value();
+    e.lastPitch = panel->pitchSlider->value();
+    e.lastBank = panel->bankSlider->value();
+    if (t.leftDown)
+        return;
+    if (!t.local) {
+        e.lastHead = e.lastPitch = e.lastBank = 0.0;
+        panel->setHeading(0.0);
+        panel->setPitch(0.0);
+        panel->setBank(0.0);
+    } else if (zv_Model* joint = t.joint) {
+        zv_Angle a = joint->getAngle();
+        e.lastHead = a.h;
+        e.lastPitch = a.p;
+        e.lastBank = a.b;
+        panel->setHeading(a.h);
+        panel->setPitch(a.p);
+        panel->setBank(a.b);
+        gizmo.setOrientation(joint->getWorldAngle());
+    }
+}
+
+void PantomoApp::moveJointByGizmo(const MotionTurn& t)
+{
     // Arrow drags move the joint along the gizmo's axes.
     const zv_Vector d = gizmo.getTranslationStep();
-    if (joint && !d.isZero()) {
-        const zv_Matrix m = parentMatrix(joint);
-        const zv_Vector w = point(joint->getWorldPosition());
-        zv_Vector target = w + d;
-        if (local) {
-            zv_OrthoMatrix r;
-            r.makeAngleRotation(joint->getAngle());
-            target = w + point(r * zv_HVector(d, 0.0));
+    zv_Model* joint = t.joint;
+    if (!joint || d.isZero())
+        return;
+    const zv_Matrix m = parentMatrix(joint);
+    const zv_Vector w = point(joint->getWorldPosition());
+    zv_Vector target = w + d;
+    if (t.local) {
+        zv_OrthoMatrix r;
+        r.makeAngleRotation(joint->getAngle());
+        target = w + point(r * zv_HVector(d, 0.0));
+    }
+    joint->glMoveTo(transformPoint(m.getInverse(), target));
+    poseEdit.changed = true;
+}
+
+void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
+{
+    // The mouse moves the joint onto the floor, the cursor keys in the view's plane.
+    zv_Model* joint = t.joint;
+    if (!panel->isCtrlDown() || !joint)
+        return;
+    AppSeams& in = appSeams();
+    zv_Window* v = view.get();
+    const zv_Matrix inverse = parentMatrix(joint).getInverse();
+    const zv_Vector w = point(joint->getWorldPosition());
+    if (!in.mouseButton(v, 2, false) && !in.mouseButton(v, 1, false) && in.mouseButton(v, 0, true)) {
+        zv_Plane floor;
+        zv_Vector hit(0.0, 0.0, 0.0);
+        floor.setPointAndNormal(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
+        view->screenToPlane(picking.mouseX, picking.mouseY, floor, &hit);
+        joint->glMoveTo(transformPoint(inverse, hit));
+        poseEdit.changed = true;
+        return;
+    }
+    const zv_Vector side = viewCameraSideStep();
+    const zv_Vector up = viewCamera.getUpvec() * 0.1;
+    const struct
+    {
+        int key;
+        zv_Vector step;
+    } moves[] = {{zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
+    for (const auto& move : moves) {
+        if (in.specialKey(v, move.key, false)) {
+            joint->glMoveTo(transformPoint(inverse, w + move.step));
+            poseEdit.changed = true;
         }
-        joint->glMoveTo(transformPoint(m.getInverse(), target));
-        e.changed = true;
     }
+}
 
-    // Ctrl with the mouse (onto the floor) or the cursor keys (in the view's plane).
-    if (panel->isCtrlDown() && joint) {
-        const zv_Matrix inverse = parentMatrix(joint).getInverse();
-        const zv_Vector w = point(joint->getWorldPosition());
-        if (!in.mouseButton(v, 2, false) && !in.mouseButton(v, 1, false) && in.mouseButton(v, 0, true)) {
-            zv_Plane floor;
-            zv_Vector hit(0.0, 0.0, 0.0);
-            floor.setPointAndNormal(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
-            view->screenToPlane(mouseX, mouseY, floor, &hit);
-            joint->glMoveTo(transformPoint(inverse, hit));
-            e.changed = true;
-        } else {
-            const zv_Vector side = viewCameraSideStep();
-            const zv_Vector up = viewCamera.getUpvec() * 0.1;
-            const struct
-            {
-                int key;
-                zv_Vector step;
-            } moves[] = {
-                {zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
-            for (const auto& move : moves) {
-                if (in.specialKey(v, move.key, false)) {
-                    joint->glMoveTo(transformPoint(inverse, w + move.step));
-                    e.changed = true;
-                }
-            }
-        }
+void PantomoApp::moveJointToTypedPosition(const MotionTurn& t)
+{
+    // The fields hold a world position.
+    if (panel->moveRequested() && t.joint) {
+        t.joint->glMoveTo(transformPoint(parentMatrix(t.joint).getInverse(), panel->readPosition()));
+        poseEdit.changed = true;
     }
+}
 
-    // Typed world position.
-    if (panel->moveRequested() && joint) {
-        joint->glMoveTo(transformPoint(parentMatrix(joint).getInverse(), panel->readPosition()));
-        e.changed = true;
-    }
-
+void PantomoApp::scaleJoint(const MotionTurn& t)
+{
     const zv_Vector scale = panel->readScale();
-    if (panel->scaleChanged && joint) {
-        joint->setScale(scale.x, scale.y, scale.z);
-        e.changed = true;
+    if (panel->scaleChanged && t.joint) {
+        t.joint->setScale(scale.x, scale.y, scale.z);
+        poseEdit.changed = true;
     }
+}
 
+void PantomoApp::recordEditWithoutHeldInput(const MotionTurn& t)
+{
     // A change without a held input (a typed angle or scale) is an undo step of its own.
-    if (joint && !e.editOpen && e.changed) {
-        s.recordPoseEdit(selectedObject, e.startAngle, e.startPosition, e.startScale);
-        s.markGroupEnd();
+    PoseEditState& e = poseEdit;
+    if (t.joint && !e.editOpen && e.changed) {
+        t.slot.recordPoseEdit(selection.object, e.startAngle, e.startPosition, e.startScale);
+        t.slot.markGroupEnd();
         e.changed = false;
     }
+}
 
-    // Both in the turn they are asked for: a Ctrl+C or Ctrl+V released before the next
-    // turn would be lost.
-    runKeyframeButtons();
-    runCopyPaste();
-    if (panel->playButton->value())
-        startPlayback();
-
-    if (panel->lockEdge() == 1) {
-        s.unlinkHierarchy();
-        panel->setStatus(kPlaceJointsText);
-        slotInfos[currentSlot].mode = ModeJointPosition;
-        gizmo.removeFromScene(&scene);
-    }
+void PantomoApp::leaveMotionMakingOnUnlock(const MotionTurn& t)
+{
+    if (panel->lockEdge() != 1)
+        return;
+    t.slot.unlinkHierarchy();
+    panel->setStatus(kPlaceJointsText);
+    slotInfos[selection.currentSlot].mode = ModeJointPosition;
+    gizmo.removeFromScene(&scene);
 }
 
 void PantomoApp::stepTimeline()

@@ -6,6 +6,9 @@
 #include "zv_angle.h"
 #include "zv_vector.h"
 
+class CharacterSlot;
+class zv_Model;
+
 struct PoseEditState
 {
     bool editOpen = false;
@@ -24,4 +27,15 @@ struct PoseEditState
     bool leftWasDown = false;
     // The frame last reproduced from the frame slider.
     int sliderFrame = 0;
+};
+
+// What the steps of one turn of motion-making mode share: the current slot, its selected
+// joint (null when none), whether the sliders turn in the joint's own axes, and the left
+// mouse button as the turn began.
+struct MotionTurn
+{
+    CharacterSlot& slot;
+    zv_Model* joint;
+    bool local;
+    bool leftDown;
 };

@@ -88,7 +88,6 @@ void PantomoApp::clearWholeScene()
 // Command 2.
 void PantomoApp::openScene()
 {
-    panel->consumeCommand();
     std::string path = panel->askFileName("*.zvs", "読み込むシーンファイルを指定してください", true);
     if (path.empty())
         return;
@@ -103,27 +102,31 @@ void PantomoApp::openScene()
 
     clearWholeScene();
     panel->keyframeBrowser->clear();
-    if (currentSlot != kCameraSlot) {
+    if (selection.currentSlot != kCameraSlot) {
         panel->objectBrowser->clear();
         panel->lockButton->value(0);
-        slotInfos[static_cast<size_t>(currentSlot)].mode = ModeJointPosition;
+        slotInfos[static_cast<size_t>(selection.currentSlot)].mode = ModeJointPosition;
     }
     panel->frameSlider->value(0.0);
-    selectedObject = -1;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = -1;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     resetJointLinkLines(0);
     gizmo.removeFromScene(&scene);
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
     for (int i = 0; i < kSlotCount; ++i) {
         slotInfos[static_cast<size_t>(i)].modelFile = chosen[static_cast<size_t>(i)].modelFile;
         slotInfos[static_cast<size_t>(i)].setupFile = chosen[static_cast<size_t>(i)].setupFile;
         slotInfos[static_cast<size_t>(i)].motionFile = chosen[static_cast<size_t>(i)].motionFile;
     }
 
-    auto failed = [](const std::string& name, const std::string& reason = std::string()) {
-        appSeams().alert("読み込みに失敗しました(" + displayText(name) + ")" +
-                         (reason.empty() ? std::string() : "\n" + reason));
+    auto failedText = [](const std::string& name) {
+        return "読み込みに失敗しました(" + displayText(name) + ")";
+    };
+    // The model loader's reason stands below the first line; a setup or motion reader's
+    // reason comes in an alert of its own before it.
+    auto failed = [&](const std::string& name, const std::string& reason) {
+        appSeams().alert(failedText(name) + (reason.empty() ? std::string() : "\n" + reason));
     };
     // Motions named by the rows a failure stops are not read: a scene save leaves their files alone.
     for (SlotInfo& info : slotInfos)
@@ -148,28 +151,30 @@ void PantomoApp::openScene()
             info.mode = ModeJointPosition;
         }
         if (!info.setupFile.empty()) {
-            if (!s.readSetup(info.setupFile)) {
-                failed(info.setupFile);
+            if (const FileResult read = s.readSetup(info.setupFile); !read) {
+                alertFailure(read, failedText(info.setupFile));
                 break;
             }
             s.linkHierarchy();
             info.mode = ModeMotionMaking;
             s.setRecordHistory(true);
         }
-        if (!info.motionFile.empty() && !s.readMotion(info.motionFile, false, false)) {
-            failed(info.motionFile);
-            break;
+        if (!info.motionFile.empty()) {
+            if (const FileResult read = s.readMotion(info.motionFile, false, false); !read) {
+                alertFailure(read, failedText(info.motionFile));
+                break;
+            }
         }
         info.motionUnread = false;
     }
     CharacterSlot& camera = slots[kCameraSlot];
     SlotInfo& cameraInfo = slotInfos[kCameraSlot];
     if (!cameraInfo.motionFile.empty()) {
-        if (camera.readMotion(cameraInfo.motionFile, false, false)) {
+        if (const FileResult read = camera.readMotion(cameraInfo.motionFile, false, false); read) {
             cameraInfo.mode = ModeMotionMaking;
             cameraInfo.motionUnread = false;
         } else {
-            failed(cameraInfo.motionFile);
+            alertFailure(read, failedText(cameraInfo.motionFile));
         }
     }
 
@@ -187,13 +192,13 @@ void PantomoApp::openScene()
     camera.addToScene(&scene);
     applyDisplayToggles(camera);
     showSlotInMenu(kCameraSlot);
-    currentSlot = previousSlot = kCameraSlot;
+    selection.currentSlot = selection.previousSlot = kCameraSlot;
     panel->lockButton->value(1);
     cameraInfo.mode = ModeMotionMaking;
     camera.linkHierarchy();
     panel->setStatus(faceless + kMotionModeText);
-    if (panel->showRing)
-        gizmoRefresh = true;
+    if (panel->toggles.ring)
+        loop.gizmoRefresh = true;
     camera.setRecordHistory(false);
     camera.setRecordHistory(true);
     refreshSlotView();
@@ -203,7 +208,6 @@ void PantomoApp::openScene()
 // Command 3.
 void PantomoApp::saveScene()
 {
-    panel->consumeCommand();
     std::string path =
         panel->askFileName("*.zvs", "シーンデータを保存するファイル名を指定してください", false);
     if (path.empty())
@@ -239,8 +243,8 @@ void PantomoApp::saveScene()
         const SlotInfo& info = slotInfos[static_cast<size_t>(i)];
         if (info.motionFile.empty() || info.motionUnread)
             continue;
-        if (!slots[static_cast<size_t>(i)].writeMotion(info.motionFile))
-            appSeams().alert(displayText(info.motionFile) + " の保存は失敗しました。");
+        if (const FileResult written = slots[static_cast<size_t>(i)].writeMotion(info.motionFile); !written)
+            alertFailure(written, displayText(info.motionFile) + " の保存は失敗しました。");
     }
     panel->setStatus("全てのデータの保存処理を終了しました。");
 }
@@ -248,9 +252,9 @@ void PantomoApp::saveScene()
 void PantomoApp::applyDisplayToggles(CharacterSlot& s)
 {
     // The toggles as they stand; their edges belong to the display step.
-    if (panel->showWire)
+    if (panel->toggles.wire)
         s.setTexturedDisplay(false);
-    if (!panel->showJointMarkers) {
+    if (!panel->toggles.jointMarkers) {
         for (int i = 0; i < s.getObjectCount(); ++i)
             scene.removeModel(s.getJointModel(i));
         scene.removeModel(&jointLinkModel);
@@ -265,7 +269,6 @@ int PantomoApp::pictureMode() const
 // Command 25.
 void PantomoApp::snap()
 {
-    panel->consumeCommand();
     panel->setStatus("スナップショットを保存中です・・・。");
     std::string name =
         panel->askFileName("*.bmp", "保存するスナップショットのファイル名を指定してください", false);
@@ -298,15 +301,15 @@ void PantomoApp::removeEditingAids()
 
 void PantomoApp::restoreEditingAids()
 {
-    if (panel->showRing && slotInfos[static_cast<size_t>(currentSlot)].mode == ModeMotionMaking)
-        gizmoRefresh = true;
+    if (panel->toggles.ring && slotInfos[static_cast<size_t>(selection.currentSlot)].mode == ModeMotionMaking)
+        loop.gizmoRefresh = true;
     if (panel->timelineButton->value())
         timeline.show();
-    if (panel->showJointMarkers) {
+    if (panel->toggles.jointMarkers) {
         scene.addModel(&jointLinkModel);
         for (CharacterSlot& s : slots)
             s.addToScene(&scene);
-    } else if (!panel->useCameraWork) {
+    } else if (!panel->toggles.cameraWork) {
         // The camera's body is back in the picture; its marker stays off.
         CharacterSlot& camera = slots[kCameraSlot];
         camera.addToScene(&scene);
@@ -318,7 +321,6 @@ void PantomoApp::restoreEditingAids()
 // Command 26.
 void PantomoApp::capture()
 {
-    panel->consumeCommand();
     std::string chosen = panel->askFileName("*", "出力する連番ファイルの場所と名前を指定してください", false);
     if (chosen.empty()) {
         panel->setStatus(kStopped);
@@ -344,7 +346,7 @@ void PantomoApp::capture()
     CharacterSlot& camera = slots[kCameraSlot];
     scene.setCamera(camera.getObjectCount() > 1 ? camera.getJointModel(1) : nullptr);
 
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
     int leading = 0;
     int longest = 0;
     for (int i = 0; i < kSlotCount; ++i) {
@@ -381,8 +383,8 @@ void PantomoApp::capture()
         if (!lead.advanceFrame() || appSeams().charKey(view.get(), ' ', false))
             break;
         for (int i = 0; i < kSlotCount; ++i) {
-            if (i != leading && slotRunning[static_cast<size_t>(i)])
-                slotRunning[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].advanceFrame();
+            if (i != leading && playback.slotRunning[static_cast<size_t>(i)])
+                playback.slotRunning[static_cast<size_t>(i)] = slots[static_cast<size_t>(i)].advanceFrame();
         }
         panel->frameSlider->value(lead.getCurrentFrame() / 100.0);
         timeline.setCurrentFrame(lead.getCurrentFrame());
@@ -393,10 +395,10 @@ void PantomoApp::capture()
         panel->playButton->value(0);
     }
     // Playing stops; a slot in joint-position mode stays there.
-    SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
+    SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     if (info.mode == ModePlaying)
         info.mode = ModeMotionMaking;
-    slotRunning.fill(true);
+    playback.slotRunning.fill(true);
     view->drawWindow(true);
     Fl::check();
     takePicture();
@@ -416,26 +418,25 @@ void PantomoApp::capture()
 // Command 1.
 void PantomoApp::newScene()
 {
-    panel->consumeCommand();
     if (!appSeams().ask("現在編集中のシーンを消去して、新しいシーンの作成を始めます。\nよろしいですか？"))
         return;
     clearWholeScene();
-    if (currentSlot != kCameraSlot) {
+    if (selection.currentSlot != kCameraSlot) {
         panel->objectBrowser->clear();
         panel->lockButton->value(0);
         resetJointLinkLines(0);
     }
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
-    selectedObject = -1;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = -1;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->setStatus(kLoadModelText);
     gizmo.removeFromScene(&scene);
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
     panel->resetSlotChoice("camera");
-    panel->slotChoice->value(currentSlot);
-    setTitle(slotInfos[static_cast<size_t>(currentSlot)].motionFile, false);
+    panel->slotChoice->value(selection.currentSlot);
+    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile, false);
     timeline.reset(nullptr);
     timeline.update(false);
 }
@@ -443,20 +444,19 @@ void PantomoApp::newScene()
 // Command 31; lock is this turn's edge state of the parent lock.
 void PantomoApp::clearMotionCommand(int lock)
 {
-    panel->consumeCommand();
     if (lock != kLocked)
         return;
     if (!appSeams().ask("現在編集中のモーションを消去します。\nよろしいですか？"))
         return;
-    CharacterSlot& s = slots[static_cast<size_t>(currentSlot)];
+    CharacterSlot& s = slots[static_cast<size_t>(selection.currentSlot)];
     s.clearMotion();
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
     s.unlinkHierarchy();
     s.linkHierarchy();
-    selectedKeyframe = -1;
-    keyframeListReset = true;
-    SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
+    SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.motionFile.clear();
     info.motionUnread = false;
     setTitle(info.motionFile, false);
@@ -467,11 +467,10 @@ void PantomoApp::clearMotionCommand(int lock)
 // Command 32.
 void PantomoApp::initSlot()
 {
-    panel->consumeCommand();
-    CharacterSlot& s = slots[static_cast<size_t>(currentSlot)];
+    CharacterSlot& s = slots[static_cast<size_t>(selection.currentSlot)];
     if (s.getObjectCount() == 0)
         return;
-    if (currentSlot == kCameraSlot) {
+    if (selection.currentSlot == kCameraSlot) {
         panel->setStatus("カメラを消去することはできません。");
         return;
     }
@@ -480,7 +479,7 @@ void PantomoApp::initSlot()
     s.removeFromScene(&scene);
     s.clearMotion();
     s.clear();
-    SlotInfo& info = slotInfos[static_cast<size_t>(currentSlot)];
+    SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.mode = ModeJointPosition;
     info.motionFile.clear();
     info.setupFile.clear();
@@ -491,13 +490,13 @@ void PantomoApp::initSlot()
     panel->frameSlider->value(0.0);
     panel->lockButton->value(0);
     panel->setScale(zv_Vector(1.0, 1.0, 1.0));
-    selectedObject = -1;
-    selectedKeyframe = -1;
-    keyframeListReset = true;
+    selection.object = -1;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
     panel->setStatus(kLoadModelText);
     resetJointLinkLines(0);
     gizmo.removeFromScene(&scene);
-    gizmoRefresh = false;
+    loop.gizmoRefresh = false;
     refillSlotChoice();
     setTitle(info.motionFile, false);
     timeline.reset(nullptr);
@@ -507,7 +506,6 @@ void PantomoApp::initSlot()
 // Commands 13 to 17.
 void PantomoApp::editLightMaterial(int command)
 {
-    panel->consumeCommand();
     zv_Material* m = lightModel.getMaterial();
     if (command == CmdLightShininess) {
         char shown[64];

@@ -130,10 +130,11 @@ bool SceneDialog::run(SlotInfos& slotInfos, bool load, const std::string& path)
     if (load) {
         window->label(kLoadLabel);
         SceneNames names;
-        SceneReadResult result = readSceneFile(path, names);
-        if (result == SceneReadResult::CannotOpen)
+        // A file of another kind leaves the names of the last use; neither says why.
+        const FileResult read = readSceneFile(path, names);
+        if (read.status == FileStatus::CannotOpen)
             return false;
-        if (result == SceneReadResult::Read) {
+        if (read) {
             for (int i = 0; i < kSceneNameCount; ++i)
                 setRow(i, names[static_cast<size_t>(i)], true);
         }

@@ -28,20 +28,25 @@ bool readLine(std::istream& in, std::string& line)
 
 } // namespace
 
-SceneReadResult readSceneFile(const std::string& path, SceneNames& names)
+FileResult readSceneFile(const std::string& path, SceneNames& names)
 {
     std::ifstream in;
     if (!openForReading(in, path))
-        return SceneReadResult::CannotOpen;
+        return FileStatus::CannotOpen;
+    return readSceneFile(in, names);
+}
+
+FileResult readSceneFile(std::istream& in, SceneNames& names)
+{
     std::string line;
     if (!readLine(in, line) || line != kSceneMagic)
-        return SceneReadResult::WrongKind;
+        return FileStatus::WrongKind;
     readLine(in, line); // time stamp
     for (std::string& name : names) {
         if (!readLine(in, name))
             name.clear();
     }
-    return SceneReadResult::Read;
+    return FileStatus::Done;
 }
 
 bool isSceneNameStorable(const std::string& name)
@@ -56,8 +61,15 @@ bool writeSceneFile(const std::string& path, const SceneNames& names, uint32_t s
             return false;
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    return out && writeSceneFile(out, names, stamp) && closeWrittenFile(out);
+}
+
+bool writeSceneFile(std::ostream& out, const SceneNames& names, uint32_t stamp)
+{
+    for (const std::string& name : names) {
+        if (!isSceneNameStorable(name))
+            return false;
+    }
     LineWriter w(out);
     w.line(kSceneMagic);
     w.line(std::to_string(stamp));

@@ -8,7 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
+#include <ostream>
 #include <string>
+
+#include "file_result.h"
 
 constexpr int kSceneNameCount = 25;
 constexpr int kSceneCameraRow = 24;
@@ -18,17 +22,12 @@ extern const char* const kSceneMagic;
 // row 24 the camera slot's motion.
 using SceneNames = std::array<std::string, kSceneNameCount>;
 
-enum class SceneReadResult
-{
-    CannotOpen, // nothing touched
-    WrongKind,  // the first line is not the magic; nothing touched
-    Read        // every row set; rows past the end of the file are empty
-};
-
-// Reads the 25 names of the file at path into names. Lines end in LF or CR
-// LF; the last line may lack its line break. A line longer than
+// Reads the 25 names of the file at path into names: CannotOpen or WrongKind (the first line
+// is not the magic) touch nothing; Done sets every row, rows past the end of the file empty.
+// Lines end in LF or CR LF; the last line may lack its line break. A line longer than
 // kSceneLineLimit bytes is cut there.
-SceneReadResult readSceneFile(const std::string& path, SceneNames& names);
+FileResult readSceneFile(const std::string& path, SceneNames& names);
+FileResult readSceneFile(std::istream& in, SceneNames& names);
 constexpr size_t kSceneLineLimit = 65535;
 
 // False for a name that cannot stand on a line of its own (CR or LF in it).
@@ -38,3 +37,4 @@ bool isSceneNameStorable(const std::string& name);
 // written, when a name holds a line break; false when the file cannot be
 // created or a write fails.
 bool writeSceneFile(const std::string& path, const SceneNames& names, uint32_t stamp);
+bool writeSceneFile(std::ostream& out, const SceneNames& names, uint32_t stamp);

@@ -3,7 +3,6 @@
 
 #include <fstream>
 
-#include "app_seams.h"
 #include "character_slot.h"
 #include "slot_file_texts.h"
 #include "text_format.h"
@@ -13,17 +12,19 @@
 namespace {
 
 const char* const kSetupMagic = "ZVC_HEADER_0.2";
-const char* const kWrongModel = "モデルと関節数の異なるセットアップデータを読み込もうとしました。";
 
 } // namespace
 
-bool CharacterSlot::writeSetup(const std::string& fileName)
+FileResult CharacterSlot::writeSetup(const std::string& fileName)
 {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        appSeams().alert(kFileCannotWrite);
-        return false;
-    }
+    if (!out || !writeSetup(out) || !closeWrittenFile(out))
+        return FileStatus::CannotWrite;
+    return FileStatus::Done;
+}
+
+FileResult CharacterSlot::writeSetup(std::ostream& out)
+{
     LineWriter w(out);
     w.line(kSetupMagic);
     w.line(std::to_string(zv_TimeMs()));
@@ -42,11 +43,7 @@ bool CharacterSlot::writeSetup(const std::string& fileName)
         w.line(formatDouble(p.x) + "," + formatDouble(p.y) + "," + formatDouble(p.z));
     }
     w.line("[ENUM JOINT POSITION END]");
-    if (!w.finish()) {
-        appSeams().alert(kFileCannotWrite);
-        return false;
-    }
-    return true;
+    return w.finish() ? FileStatus::Done : FileStatus::CannotWrite;
 }
 
 void CharacterSlot::resetPlacements()
@@ -74,24 +71,27 @@ void CharacterSlot::resetPlacements()
     linked = false;
 }
 
-bool CharacterSlot::readSetup(const std::string& fileName)
+FileResult CharacterSlot::readSetup(const std::string& fileName)
 {
     std::ifstream in;
-    if (!openForReading(in, fileName)) {
-        appSeams().alert(kFileCannotOpen);
-        return false;
-    }
+    if (!openForReading(in, fileName))
+        return FileStatus::CannotOpen;
+    return readSetup(in);
+}
+
+FileResult CharacterSlot::readSetup(std::istream& in)
+{
     // Without a model there are no joints to place.
     if (objectCount == 0)
-        return false;
+        return FileStatus::NoModel;
     LineReader r(in);
     std::string line;
     if (!r.next(line))
-        return r.truncated();
+        return FileStatus::Truncated;
     if (line.find(kSetupMagic) == std::string::npos)
-        return r.wrongKind();
+        return FileStatus::WrongKind;
     if (!r.skipTo("[ENUM PARENT TABLE BEGIN]"))
-        return r.truncated();
+        return FileStatus::Truncated;
 
     // Objects the file gives no parent keep the loader's: <base>.
     std::map<int, int> table;
@@ -99,40 +99,38 @@ bool CharacterSlot::readSetup(const std::string& fileName)
         table[i] = 0;
     for (;;) {
         if (!r.next(line))
-            return r.truncated();
+            return FileStatus::Truncated;
         if (line.find("[ENUM PARENT TABLE END]") != std::string::npos)
             break;
         const std::vector<std::string> fields = splitText(line, ",");
         if (fields.size() < 2)
-            return r.badData();
+            return FileStatus::BadData;
         const int child = parseFieldInt(fields[0]);
         const int parent = parseFieldInt(fields[1]);
-        if (child < 0 || child >= objectCount || parent < 0 || parent >= objectCount) {
-            appSeams().alert(kWrongModel);
-            return false;
-        }
+        if (child < 0 || child >= objectCount || parent < 0 || parent >= objectCount)
+            return FileStatus::WrongModel;
         table[child] = parent;
     }
     // A table whose chains do not all end (a cycle, an object its own parent) or that gives
     // the root a parent cannot be built.
     if (!isParentTableSound(table, objectCount))
-        return r.badData();
+        return FileStatus::BadData;
 
     if (!r.skipTo("[ENUM JOINT POSITION BEGIN]"))
-        return r.truncated();
+        return FileStatus::Truncated;
     std::vector<zv_Vector> positions;
     while (static_cast<int>(positions.size()) < objectCount) {
         if (!r.next(line))
-            return r.truncated();
+            return FileStatus::Truncated;
         if (line.find("[ENUM JOINT POSITION END]") != std::string::npos)
             break;
         const std::vector<std::string> fields = splitText(line, ",");
         if (fields.size() < 3)
-            return r.badData();
+            return FileStatus::BadData;
         zv_Vector p;
         if (!parseFiniteField(fields[0], p.x) || !parseFiniteField(fields[1], p.y) ||
             !parseFiniteField(fields[2], p.z))
-            return r.badData();
+            return FileStatus::BadData;
         positions.push_back(p);
     }
 
@@ -140,5 +138,5 @@ bool CharacterSlot::readSetup(const std::string& fileName)
     resetPlacements();
     for (size_t i = 0; i < positions.size(); ++i)
         jointModels[i]->glMoveTo(positions[i]);
-    return true;
+    return FileStatus::Done;
 }

@@ -1,6 +1,5 @@
 #include "slot_file_texts.h"
 
-#include "app_seams.h"
 #include "text_format.h"
 #include "zv_platform_file.h"
 
@@ -9,6 +8,7 @@ const char* const kFileCannotWrite = "ファイルが書き込めません。";
 const char* const kFileTruncated = "ファイルが途中で終わっています。";
 const char* const kFileWrongKind = "違う種類のファイルを読み込もうとしました。";
 const char* const kFileBadData = "データの形式が想定と異なります。";
+const char* const kFileWrongModel = "モデルと関節数の異なるセットアップデータを読み込もうとしました。";
 
 bool openForReading(std::ifstream& in, const std::string& fileName)
 {
@@ -34,30 +34,18 @@ bool LineReader::skipTo(const char* tag)
     return false;
 }
 
-bool LineReader::truncated()
-{
-    appSeams().alert(kFileTruncated);
-    return false;
-}
-
-bool LineReader::wrongKind()
-{
-    appSeams().alert(kFileWrongKind);
-    return false;
-}
-
-bool LineReader::badData()
-{
-    appSeams().alert(kFileBadData);
-    return false;
-}
-
 void LineWriter::line(const std::string& text)
 {
     out << text << "\r\n";
 }
 
 bool LineWriter::finish()
+{
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool closeWrittenFile(std::ofstream& out)
 {
     out.flush();
     const bool written = static_cast<bool>(out);

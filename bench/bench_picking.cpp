@@ -105,8 +105,8 @@ void countFaces(benchmark::State& state)
 // Mouse positions sweeping the left part of the view, where character 0 stands.
 void moveMouse(PantomoApp& app, long step)
 {
-    app.mouseX = 60 + static_cast<int>((step * 7) % 300);
-    app.mouseY = 80 + static_cast<int>((step * 13) % 520);
+    app.picking.mouseX = 60 + static_cast<int>((step * 7) % 300);
+    app.picking.mouseY = 80 + static_cast<int>((step * 13) % 520);
 }
 
 void BM_HoverPickWholeCharacter(benchmark::State& state)
@@ -117,7 +117,7 @@ void BM_HoverPickWholeCharacter(benchmark::State& state)
     for (auto _ : state) {
         moveMouse(*w.app, step++);
         w.app->hoverPickWholeCharacter();
-        hits += w.app->hoveredObject >= 0;
+        hits += w.app->picking.hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max(1L, step);
     countFaces(state);
@@ -131,7 +131,7 @@ void BM_HoverPickPerObject(benchmark::State& state)
     for (auto _ : state) {
         moveMouse(*w.app, step++);
         w.app->hoverPick();
-        hits += w.app->hoveredObject >= 0;
+        hits += w.app->picking.hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max(1L, step);
     countFaces(state);
@@ -154,13 +154,13 @@ template <bool whole> void BM_HoverPickOverJoints(benchmark::State& state)
     long hits = 0;
     for (auto _ : state) {
         const auto& p = points[step++ % points.size()];
-        w.app->mouseX = p.first;
-        w.app->mouseY = p.second;
+        w.app->picking.mouseX = p.first;
+        w.app->picking.mouseY = p.second;
         if (whole)
             w.app->hoverPickWholeCharacter();
         else
             w.app->hoverPick();
-        hits += w.app->hoveredObject >= 0;
+        hits += w.app->picking.hoveredObject >= 0;
     }
     state.counters["hit%"] = 100.0 * hits / std::max<double>(1.0, static_cast<double>(step));
     countFaces(state);

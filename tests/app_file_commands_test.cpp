@@ -73,7 +73,7 @@ protected:
     {
         app->panel->selectedSlot = slot;
         app->turn();
-        ASSERT_EQ(app->currentSlot, slot);
+        ASSERT_EQ(app->selection.currentSlot, slot);
     }
     void modify(CharacterSlot& slot)
     {
@@ -132,7 +132,7 @@ TEST_F(FileCommandTest, ModelOpen)
     ASSERT_EQ(app->panel->objectBrowser->size(), 3);
     EXPECT_STREQ(app->panel->objectBrowser->text(3), "腕");
     EXPECT_TRUE(app->panel->objectBrowser->selected(1));
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
     EXPECT_EQ(app->slotInfos[1].mode, ModeJointPosition);
     EXPECT_EQ(app->slotInfos[1].modelFile, "data/robo.mqo");
     EXPECT_EQ(title(), openGLEdition().windowTitle);
@@ -168,8 +168,8 @@ TEST_F(FileCommandTest, ModelOpenFollowsTheWireAndJointToggles)
 {
     // Wire frames on and joint markers off before the model comes: the toggles' own steps
     // have run and saw no model, so only the open can apply them.
-    app->panel->showWire = 1;
-    app->panel->showJointMarkers = 0;
+    app->panel->toggles.wire = 1;
+    app->panel->toggles.jointMarkers = 0;
     app->turn();
     app->turn();
     command(CmdModelOpen, "data/robo.mqo");
@@ -318,7 +318,7 @@ TEST_F(FileCommandTest, PublicCharactersLoad)
     // Joint-position work, locking and drawing with the body-less joint selected.
     app->panel->objectBrowser->select(3);
     app->turn();
-    EXPECT_EQ(app->selectedObject, 2);
+    EXPECT_EQ(app->selection.object, 2);
     lock(true);
     app->view->drawWindow(true);
     app->turn();
@@ -544,7 +544,7 @@ TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)
     app->panel->objectBrowser->select(3);
     app->turn();
     app->turn();
-    ASSERT_EQ(app->selectedObject, 2);
+    ASSERT_EQ(app->selection.object, 2);
     s.getJointModel(2)->setScale(2.0, 0.5, 3.0);
     command(CmdMotionOpen, "walk.zvm");
     ASSERT_TRUE(seams().alerts.empty());
@@ -557,7 +557,7 @@ TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)
     ASSERT_EQ(app->timeline.getKeyCount(2), 1);
     EXPECT_EQ(app->timeline.getKeyLength(2, 0), 25);
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 1);
-    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_EQ(app->selection.keyframe, -1);
     EXPECT_DOUBLE_EQ(app->panel->scaleSliders[0]->value(), 2.0);
     EXPECT_DOUBLE_EQ(app->panel->scaleSliders[1]->value(), 0.5);
     EXPECT_DOUBLE_EQ(app->panel->scaleSliders[2]->value(), 3.0);

@@ -23,8 +23,10 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 
 using app_test::pick;
+using app_test::ScriptedSeams;
 
 namespace {
 
@@ -212,48 +214,136 @@ TEST_F(AppLoopTest, GridAndAxesAreDrawnAndFollowTheirToggles)
 
 TEST_F(AppLoopTest, EveryMenuCommandReachesItsHandler)
 {
+    // The menu settles the slot choice and the view toggles itself; every other command has
+    // one entry in the turn's table.
+    auto settledByMenu = [](int c) {
+        return (c >= CmdSlotFirst && c <= CmdSlotLast) || (c >= CmdWire && c <= CmdCameraWork);
+    };
+    std::map<int, int> entries;
+    for (const TurnCommand& entry : PantomoApp::commandTable()) {
+        if (entry.command != 0)
+            ++entries[entry.command];
+    }
+    for (int command = 1; command <= 40; ++command)
+        EXPECT_EQ(entries[command], settledByMenu(command) ? 0 : 1) << "command " << command;
+
     for (int command = 1; command <= 40; ++command) {
+        if (!settledByMenu(command))
+            continue;
         SCOPED_TRACE("command " + std::to_string(command));
-        seams().messages.clear();
-        seams().questions.clear();
-        app->panel->setStatus("");
         pick(*app, command);
-        EXPECT_EQ(app->panel->pendingCommand, command);
         ASSERT_TRUE(app->turn());
-        if ((command >= CmdSlotFirst && command <= CmdSlotLast) ||
-            (command >= CmdWire && command <= CmdCameraWork)) {
-            // Settled in the menu callback; the number stays until the next pick.
-            EXPECT_EQ(app->panel->pendingCommand, command);
+        // The number stays until the next pick; no handler takes it.
+        EXPECT_EQ(app->panel->pendingCommand, command);
+    }
+
+    // The camera slot is in motion-making mode, so the edit commands run on it; its target
+    // stands away from where the view looks.
+    pick(*app, CmdSlotLast);
+    ASSERT_TRUE(app->turn());
+    ASSERT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
+    app->slots[PantomoApp::kCameraSlot].getJointModel(0)->glMoveTo(40, 10, -20);
+
+    // What each handler shows on the camera slot, with every question answered No and every
+    // dialog cancelled: a message, question, file dialog title, prompt or status text.
+    const std::map<int, std::string> shown = {
+        {CmdNewScene, "現在編集中のシーンを消去して、新しいシーンの作成を始めます。\nよろしいですか？"},
+        {CmdSceneOpen, "読み込むシーンファイルを指定してください"},
+        {CmdSceneSave, "シーンデータを保存するファイル名を指定してください"},
+        {CmdLightDiffuse, "Diffuse Color"},
+        {CmdLightAmbient, "Ambient Color"},
+        {CmdLightEmission, "Emission Color"},
+        {CmdLightSpecular, "Specular Color"},
+        {CmdLightShininess, "Shininess"},
+        {CmdExit, kCloseQuestion},
+        {CmdModelOpen, "モデルを読み込む時は親子関係のロックを外して下さい。"},
+        {CmdSetupOpen, "カメラにセットアップデータは必要ありません。"},
+        {CmdMotionOpen, "読み込むモーションデータのファイルを指定してください"},
+        {CmdMotionAdd, "読み込むモーションデータのファイルを指定してください"},
+        {CmdSetupSave, "カメラにセットアップデータは必要ありません。"},
+        {CmdMotionSave,
+         "キーが登録されていません。最低でも1フレーム以上のキーを登録してから保存してください"},
+        {CmdSnap, "保存するスナップショットのファイル名を指定してください"},
+        {CmdCapture, "出力する連番ファイルの場所と名前を指定してください"},
+        {CmdUndo, "アンドゥしました。"},
+        {CmdRedo, "リドゥしました。"},
+        {CmdCopy, "現在のポーズをコピーしました。"},
+        {CmdPaste, "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。"},
+        {CmdMotionClear, "現在編集中のモーションを消去します。\nよろしいですか？"},
+        {CmdSlotInit, "カメラを消去することはできません。"},
+        {CmdAbout, openGLEdition().aboutText},
+    };
+    // In table order, so Copy comes before Paste.
+    for (const TurnCommand& entry : PantomoApp::commandTable()) {
+        if (entry.command == 0)
             continue;
-        }
+        SCOPED_TRACE("command " + std::to_string(entry.command));
+        ScriptedSeams& s = seams();
+        s.messages.clear();
+        s.questions.clear();
+        s.prompts.clear();
+        s.fileRequests.clear();
+        app->panel->setStatus("");
+        pick(*app, entry.command);
+        ASSERT_TRUE(app->turn());
         EXPECT_EQ(app->panel->pendingCommand, 0);
-        // The edit commands run on the camera slot (picked by command 12), which is in
-        // motion-making mode.
-        static const std::map<int, std::string> editTexts = {
-            {CmdUndo, "アンドゥしました。"},
-            {CmdRedo, "リドゥしました。"},
-            {CmdCopy, "現在のポーズをコピーしました。"},
-            {CmdPaste, "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。"},
-            {CmdViewPoint, ""}};
-        if (editTexts.count(command)) {
-            EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
-            EXPECT_EQ(app->panel->status(), editTexts.at(command));
+        if (entry.command == CmdViewPoint) {
+            EXPECT_TRUE(zv_test::vecNear(app->viewController.getFocus(), 40, 10, -20, 1e-9));
             continue;
         }
-        if (command >= CmdModelOpen && command <= CmdMotionSave) {
-            // The file commands run (with no file chosen, or refusing on an empty slot).
-            continue;
-        }
-        if (command == CmdExit) {
-            ASSERT_EQ(seams().questions.size(), 1u);
-            EXPECT_EQ(seams().questions[0], kCloseQuestion);
-        } else if (command == CmdAbout) {
-            ASSERT_EQ(seams().messages.size(), 1u);
-            EXPECT_EQ(seams().messages[0], openGLEdition().aboutText);
-            EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
+        std::vector<std::string> texts = s.messages;
+        texts.insert(texts.end(), s.questions.begin(), s.questions.end());
+        texts.insert(texts.end(), s.prompts.begin(), s.prompts.end());
+        for (const FileDialogRequest& r : s.fileRequests)
+            texts.push_back(r.title);
+        texts.push_back(app->panel->status());
+        ASSERT_EQ(shown.count(entry.command), 1u);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown.at(entry.command)), texts.end());
+        if (entry.command == CmdAbout) {
+            EXPECT_EQ(s.messages.at(0).rfind("ZV Pantomo (Gestura Ver.3.7.1) OpenGL Edition\n", 0), 0u);
         }
     }
     EXPECT_TRUE(seams().exits.empty());
+}
+
+TEST_F(AppLoopTest, PicksMadeInADialogWaitForTheirPlaceInTheTurn)
+{
+    // Seams that pick a command while the file dialog is open, as a click on the menu bar
+    // behind the dialog does.
+    struct PickingSeams : ScriptedSeams
+    {
+        std::function<void()> during;
+        std::vector<std::string> runFileDialog(const FileDialogRequest& request) override
+        {
+            if (during)
+                std::exchange(during, nullptr)();
+            return ScriptedSeams::runFileDialog(request);
+        }
+    } s;
+    setAppSeams(&s);
+
+    // One scene or file command a turn: Motion Open picked in Scene Open's dialog waits.
+    s.during = [&] { pick(*app, CmdMotionOpen); };
+    pick(*app, CmdSceneOpen);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(s.fileRequests.size(), 1u);
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_EQ(app->panel->pendingCommand, CmdMotionOpen);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    EXPECT_EQ(s.messages,
+              std::vector<std::string>{
+                  "モーションデータを読み込む前にモデルとセットアップデータを読み込んでください。"});
+
+    // A command tested later in the turn runs in the same turn.
+    s.messages.clear();
+    s.during = [&] { pick(*app, CmdAbout); };
+    pick(*app, CmdSceneSave);
+    ASSERT_TRUE(app->turn());
+    EXPECT_EQ(s.fileRequests.size(), 2u);
+    EXPECT_EQ(s.messages, std::vector<std::string>{openGLEdition().aboutText});
+    EXPECT_EQ(app->panel->pendingCommand, 0);
+    setAppSeams(&seams());
 }
 
 TEST_F(AppLoopTest, OnlyTheLastOfTwoPicksInOneDispatchIsHandled)
@@ -285,12 +375,12 @@ TEST_F(AppLoopTest, ViewTogglesFlipAndReportTheirEdgesOnce)
         bool startsOn;
     };
     const Case cases[] = {
-        {CmdWire, &panel.showWire, &ControlPanel::wireToggleEdge, false},
-        {CmdJoint, &panel.showJointMarkers, &ControlPanel::jointToggleEdge, true},
-        {CmdAxis, &panel.showAxes, &ControlPanel::axisToggleEdge, true},
-        {CmdGrid, &panel.showGrid, &ControlPanel::gridToggleEdge, true},
-        {CmdRing, &panel.showRing, &ControlPanel::ringToggleEdge, true},
-        {CmdCameraWork, &panel.useCameraWork, &ControlPanel::cameraWorkToggleEdge, false},
+        {CmdWire, &panel.toggles.wire, &ControlPanel::wireToggleEdge, false},
+        {CmdJoint, &panel.toggles.jointMarkers, &ControlPanel::jointToggleEdge, true},
+        {CmdAxis, &panel.toggles.axes, &ControlPanel::axisToggleEdge, true},
+        {CmdGrid, &panel.toggles.grid, &ControlPanel::gridToggleEdge, true},
+        {CmdRing, &panel.toggles.ring, &ControlPanel::ringToggleEdge, true},
+        {CmdCameraWork, &panel.toggles.cameraWork, &ControlPanel::cameraWorkToggleEdge, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("command " + std::to_string(c.command));
@@ -317,16 +407,16 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
         checked += app_test::commandItem(*app, command)->value() ? 1 : 0;
     EXPECT_EQ(checked, 1);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 8);
+    EXPECT_EQ(app->selection.currentSlot, 8);
     EXPECT_EQ(app->panel->slotChoice->value(), 8);
     ASSERT_EQ(app->panel->objectBrowser->size(), 2);
     EXPECT_STREQ(app->panel->objectBrowser->text(1), "<target>");
     EXPECT_STREQ(app->panel->objectBrowser->text(2), "<camera>");
     EXPECT_EQ(app->panel->objectBrowser->selected(1), 1);
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
     // The picking step of the same turn took the reset of the keyframe list.
-    EXPECT_FALSE(app->keyframeListReset);
-    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_FALSE(app->selection.keyframeListReset);
+    EXPECT_EQ(app->selection.keyframe, -1);
     EXPECT_EQ(app->panel->lockButton->value(), 1);
     EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
     EXPECT_EQ(app->panel->status().rfind("モーション作成モードです。", 0), 0u);
@@ -339,10 +429,10 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
     // An empty slot: empty lists, the request to load a model, the title kept.
     pick(*app, CmdSlotFirst + 2);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 2);
+    EXPECT_EQ(app->selection.currentSlot, 2);
     EXPECT_EQ(app->panel->objectBrowser->size(), 0);
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 0);
-    EXPECT_EQ(app->selectedObject, -1);
+    EXPECT_EQ(app->selection.object, -1);
     EXPECT_EQ(app->panel->status(), kLoadModelText);
     EXPECT_EQ(title(), "ZV Pantomo Ver.3.7.1 [GL]  - ");
     EXPECT_EQ(app->panel->lockButton->value(), 0);
@@ -352,18 +442,18 @@ TEST_F(AppLoopTest, SlotChoiceSwitchesSlots)
     pick(*app, CmdSlotFirst + 5);
     ASSERT_TRUE(app->turn());
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 2);
+    EXPECT_EQ(app->selection.currentSlot, 2);
     EXPECT_EQ(app->panel->slotChoice->value(), 2);
     app->slotInfos[2].mode = ModeJointPosition;
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 5);
+    EXPECT_EQ(app->selection.currentSlot, 5);
     EXPECT_EQ(app->panel->slotChoice->value(), 5);
 
     // A value picked in the choice itself is only a display: the next turn
     // shows the menu's slot again.
     app->panel->slotChoice->value(1);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->currentSlot, 5);
+    EXPECT_EQ(app->selection.currentSlot, 5);
     EXPECT_EQ(app->panel->slotChoice->value(), 5);
 }
 
@@ -478,16 +568,16 @@ TEST_F(AppLoopTest, TheLoopRunsSixtyTurnsASecond)
 TEST_F(AppLoopTest, KeyDeselectButtonClearsTheKeySelection)
 {
     ASSERT_TRUE(app->turn());
-    app->selectedKeyframe = 3;
-    app->keyframeListReset = false;
+    app->selection.keyframe = 3;
+    app->selection.keyframeListReset = false;
     app->panel->keyDeselectButton->value(1);
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->selectedKeyframe, -1);
-    EXPECT_TRUE(app->keyframeListReset);
+    EXPECT_EQ(app->selection.keyframe, -1);
+    EXPECT_TRUE(app->selection.keyframeListReset);
     // Held: no second edge.
-    app->selectedKeyframe = 2;
+    app->selection.keyframe = 2;
     ASSERT_TRUE(app->turn());
-    EXPECT_EQ(app->selectedKeyframe, 2);
+    EXPECT_EQ(app->selection.keyframe, 2);
 }
 
 // A missing camera model or picture: the alert, and the prism in its place.
@@ -562,8 +652,8 @@ TEST_F(AppLoopTest, MenuShortcutsReachTheirCommandsFromTheView)
         EXPECT_EQ(app->panel->pendingCommand, c.command);
     }
     EXPECT_EQ(app->panel->selectedSlot, 8);
-    EXPECT_NE(app->panel->showWire, 0);
-    EXPECT_NE(app->panel->useCameraWork, 0);
+    EXPECT_NE(app->panel->toggles.wire, 0);
+    EXPECT_NE(app->panel->toggles.cameraWork, 0);
 }
 
 // A text field keeps some control keys as edits; the menu takes them first.
@@ -618,7 +708,7 @@ TEST_F(AppLoopTest, SwitchingBackListsShiftJISObjectNamesAsText)
         pick(*app, CmdSlotFirst + slot);
         ASSERT_TRUE(app->turn());
     }
-    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->selection.currentSlot, 0);
     ASSERT_EQ(app->panel->objectBrowser->size(), 3);
     EXPECT_STREQ(app->panel->objectBrowser->text(1), "<base>");
     EXPECT_STREQ(app->panel->objectBrowser->text(2), "胴体");

@@ -129,7 +129,7 @@ TEST_F(PanelTest, PicksStoreTheCommandAndSettleSlotsAndToggles)
         EXPECT_EQ(panel->pendingCommand, c.command);
         EXPECT_EQ(panel->selectedSlot, c.slot);
     }
-    EXPECT_NE(panel->useCameraWork, 0);
+    EXPECT_NE(panel->toggles.cameraWork, 0);
     EXPECT_TRUE(panel->takeCommand(7));
     EXPECT_EQ(panel->pendingCommand, 0);
     EXPECT_FALSE(panel->takeCommand(7));

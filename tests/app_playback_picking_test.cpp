@@ -36,9 +36,9 @@ protected:
         ASSERT_TRUE(app->view->getDrawStatus());
         app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
         ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
-        app->previousSlot = -1; // the next turn shows slot 0 anew
+        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
         turns(1);
-        ASSERT_EQ(app->selectedObject, 0);
+        ASSERT_EQ(app->selection.object, 0);
     }
     void TearDown() override { app.reset(); }
 
@@ -59,7 +59,7 @@ protected:
         app->panel->objectBrowser->deselect();
         app->panel->objectBrowser->select(object + 1);
         turns(2);
-        ASSERT_EQ(app->selectedObject, object);
+        ASSERT_EQ(app->selection.object, object);
     }
     void pressKeyButton(int index)
     {
@@ -148,7 +148,7 @@ TEST_F(MotionTest, PlaybackAdvancesOneFramePerTurnAndStopsAtTheEnd)
     EXPECT_EQ(app->panel->playButton->value(), 0);
     EXPECT_EQ(app->panel->frameSlider->value(), 0.0);
     EXPECT_EQ(app->panel->status(), "モーション作成モードです。");
-    for (bool running : app->slotRunning)
+    for (bool running : app->playback.slotRunning)
         EXPECT_TRUE(running);
 }
 
@@ -172,7 +172,7 @@ TEST_F(MotionTest, LoopStartsAgainAndReleasingThePlayButtonKeepsTheFrame)
     play();
     app->panel->selectedSlot = 1;
     turns(2);
-    EXPECT_EQ(app->currentSlot, 0);
+    EXPECT_EQ(app->selection.currentSlot, 0);
 }
 
 TEST_F(MotionTest, AShorterSecondCharacterHoldsItsLastPose)
@@ -188,11 +188,11 @@ TEST_F(MotionTest, AShorterSecondCharacterHoldsItsLastPose)
     play();
     // The other slots step after the current one: one frame further.
     turns(secondLast - 1);
-    EXPECT_TRUE(app->slotRunning[1]);
+    EXPECT_TRUE(app->playback.slotRunning[1]);
     const zv_Vector held = second.getJointModel(0)->getPosition();
     EXPECT_TRUE(zv_test::vecNear(held, 0.0, 5.0, 0.0, 1e-9));
     turns(2);
-    EXPECT_FALSE(app->slotRunning[1]);
+    EXPECT_FALSE(app->playback.slotRunning[1]);
     EXPECT_TRUE(zv_test::vecNear(second.getJointModel(0)->getPosition(), held, 1e-12));
     EXPECT_EQ(app->slots[0].getCurrentFrame(), secondLast + 1);
 }
@@ -234,9 +234,9 @@ TEST_F(MotionTest, GizmoLeavesForPlaybackAndComesBackAfter)
     ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
     EXPECT_EQ(place(ring), -1);
     select(0);
-    app->panel->showRing = 0;
+    app->panel->toggles.ring = 0;
     turns(1);
-    app->panel->showRing = 1;
+    app->panel->toggles.ring = 1;
     turns(2);
     EXPECT_EQ(place(ring), -1);
     select(2);
@@ -272,12 +272,12 @@ TEST_F(PlaybackTest, KeyframeButtonsRefuseWithTheirTexts)
     // Change and delete work on the selected keyframe line.
     app->panel->keyframeBrowser->select(1);
     turns(1);
-    EXPECT_EQ(app->selectedKeyframe, 0);
+    EXPECT_EQ(app->selection.keyframe, 0);
     app->panel->frameCountInput->value("7");
     pressKeyButton(1);
     EXPECT_EQ(app->panel->status(), "キーフレームを変更しました。");
     EXPECT_EQ(trackLength(0, 0), 7);
-    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_EQ(app->selection.keyframe, -1);
     app->panel->keyframeBrowser->select(1);
     turns(1);
     pressKeyButton(2);
@@ -367,8 +367,8 @@ TEST_F(PlaybackTest, CopyAndPasteRunBesideAKeyframeButton)
     app->panel->keyButtons[0]->value(0);
     EXPECT_EQ(s.getKeyframeCount(1), 1);
     EXPECT_EQ(app->panel->pendingCommand, 0);
-    ASSERT_EQ(app->poseClipboard.positions.size(), 5u);
-    EXPECT_TRUE(zv_test::vecNear(app->poseClipboard.positions[1], 1, 2, 3, 1e-12));
+    ASSERT_EQ(app->edits.clipboard.positions.size(), 5u);
+    EXPECT_TRUE(zv_test::vecNear(app->edits.clipboard.positions[1], 1, 2, 3, 1e-12));
     turns(1);
 
     joint(1)->glMoveTo(4, 5, 6);
@@ -381,7 +381,7 @@ TEST_F(PlaybackTest, CopyAndPasteRunBesideAKeyframeButton)
     app->panel->keyButtons[0]->value(0);
     turns(1);
     EXPECT_EQ(s.getKeyframeCount(1), 2);
-    EXPECT_TRUE(zv_test::vecNear(app->poseClipboard.positions[1], 4, 5, 6, 1e-12));
+    EXPECT_TRUE(zv_test::vecNear(app->edits.clipboard.positions[1], 4, 5, 6, 1e-12));
 }
 
 TEST_F(PlaybackTest, CopyAndPastePosesAcrossCharacters)
@@ -395,7 +395,7 @@ TEST_F(PlaybackTest, CopyAndPastePosesAcrossCharacters)
     joint(3)->setScale(2.0, 1.0, 0.5);
     pick(CmdCopy);
     EXPECT_EQ(app->panel->status(), "現在のポーズをコピーしました。");
-    ASSERT_EQ(app->poseClipboard.positions.size(), 5u);
+    ASSERT_EQ(app->edits.clipboard.positions.size(), 5u);
 
     // Onto a three-object character in slot 1, object 0 included.
     app_test::writeCharacterMQO("small.mqo", {{"a", zv_Vector(0, 1, 0), zv_Vector(1, 1, 1)},
@@ -511,29 +511,29 @@ TEST_F(PlaybackTest, ClickAndKeysSelectJoints)
     // A click on the head's marker selects the head.
     mouseAt(app_test::figureBoxes()[1].centre);
     turns(1);
-    EXPECT_EQ(app->hoveredObject, 2);
+    EXPECT_EQ(app->picking.hoveredObject, 2);
     click();
-    EXPECT_EQ(app->selectedObject, 2);
+    EXPECT_EQ(app->selection.object, 2);
     EXPECT_EQ(app->panel->objectBrowser->value(), 3);
     // Empty space selects object 0.
     seams().mouseX = 5;
     seams().mouseY = 5;
     turns(1);
-    EXPECT_EQ(app->hoveredObject, -2);
+    EXPECT_EQ(app->picking.hoveredObject, -2);
     click();
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
     // Insert wraps below 0, Delete past the last object.
     seams().specialKeys = {zv_KeyInsert};
     turns(1);
-    EXPECT_EQ(app->selectedObject, n - 1);
+    EXPECT_EQ(app->selection.object, n - 1);
     turns(1); // held: once
-    EXPECT_EQ(app->selectedObject, n - 1);
+    EXPECT_EQ(app->selection.object, n - 1);
     seams().specialKeys = {zv_KeyDelete};
     turns(1);
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
     seams().specialKeys.clear();
     turns(1);
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
 }
 
 TEST_F(PlaybackTest, AHoverLeftFromALargerCharacterSelectsNothing)
@@ -542,23 +542,23 @@ TEST_F(PlaybackTest, AHoverLeftFromALargerCharacterSelectsNothing)
     // is chosen: no hover pick runs until the mouse moves.
     mouseAt(app_test::figureBoxes()[3].centre);
     turns(1);
-    ASSERT_EQ(app->hoveredObject, 4);
+    ASSERT_EQ(app->picking.hoveredObject, 4);
     app_test::writeCharacterMQO("small.mqo", {{"a", zv_Vector(0, 1, 0), zv_Vector(1, 1, 1)},
                                               {"b", zv_Vector(0, 3, 0), zv_Vector(1, 1, 1)}});
     ASSERT_TRUE(app->slots[1].loadMQO("small.mqo"));
     app->panel->selectedSlot = 1;
     turns(1);
-    ASSERT_EQ(app->currentSlot, 1);
+    ASSERT_EQ(app->selection.currentSlot, 1);
     ASSERT_EQ(app->slots[1].getObjectCount(), 3);
     click();
-    EXPECT_EQ(app->selectedObject, 0);
+    EXPECT_EQ(app->selection.object, 0);
     EXPECT_EQ(app->panel->objectBrowser->value(), 1);
     // Once the mouse moves the new character is picked as usual.
     mouseAt(zv_Vector(0.0, 3.0, 0.0));
     turns(1);
-    EXPECT_EQ(app->hoveredObject, 2);
+    EXPECT_EQ(app->picking.hoveredObject, 2);
     click();
-    EXPECT_EQ(app->selectedObject, 2);
+    EXPECT_EQ(app->selection.object, 2);
 }
 
 TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
@@ -570,11 +570,11 @@ TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
     turns(1);
     mouseAt(s.getJointModel(2)->getPosition());
     turns(1);
-    EXPECT_EQ(app->hoveredObject, 2);
+    EXPECT_EQ(app->picking.hoveredObject, 2);
     // Over the torso's body away from any marker the body's object is hovered.
     mouseAt(zv_Vector(2.5, 11.0, 2.0));
     turns(1);
-    EXPECT_EQ(app->hoveredObject, 1);
+    EXPECT_EQ(app->picking.hoveredObject, 1);
     // The mouse resting picks nothing again.
     const long passes = app->picking.pickPasses;
     turns(3);
@@ -585,12 +585,12 @@ TEST_F(PlaybackTest, OverlappingJointsResolveInObjectOrder)
     int hits = 0;
     for (int y = 20; y < 660; y += 24) {
         for (int x = 20; x < 700; x += 24) {
-            app->mouseX = x;
-            app->mouseY = y;
+            app->picking.mouseX = x;
+            app->picking.mouseY = y;
             app->hoverPick();
-            const int perObject = app->hoveredObject;
+            const int perObject = app->picking.hoveredObject;
             app->hoverPickWholeCharacter();
-            ASSERT_EQ(app->hoveredObject, perObject) << x << "," << y;
+            ASSERT_EQ(app->picking.hoveredObject, perObject) << x << "," << y;
             hits += perObject >= 0;
         }
     }
@@ -605,9 +605,9 @@ TEST_F(PlaybackTest, GizmoUnderTheMouseBlocksTheClick)
     // The gizmo sits on the line of sight in front of the joint.
     mouseAt(joint(2)->getWorldPosition());
     turns(1);
-    EXPECT_EQ(app->hoveredObject, -1);
+    EXPECT_EQ(app->picking.hoveredObject, -1);
     click();
-    EXPECT_EQ(app->selectedObject, 2);
+    EXPECT_EQ(app->selection.object, 2);
 }
 
 TEST_F(PlaybackTest, KeyframeSelectionReproducesThePoseAsOneUndoStep)
@@ -623,11 +623,11 @@ TEST_F(PlaybackTest, KeyframeSelectionReproducesThePoseAsOneUndoStep)
     s.markGroupEnd();
     joint(0)->glMoveTo(9.0, 9.0, 9.0);
     app->panel->keyPoseCheck->value(1);
-    app->previousSlot = -1; // show the keyframes
+    app->selection.previousSlot = -1; // show the keyframes
     turns(1);
     app->panel->keyframeBrowser->select(2);
     turns(1);
-    EXPECT_EQ(app->selectedKeyframe, 1);
+    EXPECT_EQ(app->selection.keyframe, 1);
     EXPECT_EQ(app->timeline.getSelectedKey(), 1);
     EXPECT_TRUE(zv_test::vecNear(joint(0)->getPosition(), 3.0, 0.0, 0.0, 1e-9));
     EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 0.0, 4.0, 0.0, 1e-9));
@@ -695,19 +695,19 @@ TEST_F(PlaybackTest, ViewTogglesEnterAndLeaveTheScene)
         }
         return false;
     };
-    app->panel->showGrid = 0;
-    app->panel->showAxes = 0;
-    app->panel->showJointMarkers = 0;
+    app->panel->toggles.grid = 0;
+    app->panel->toggles.axes = 0;
+    app->panel->toggles.jointMarkers = 0;
     turns(1);
     EXPECT_FALSE(inScene(&app->gridModel));
     EXPECT_FALSE(inScene(&app->axisModels[1]));
     EXPECT_FALSE(inScene(&app->jointLinkModel));
     EXPECT_FALSE(inScene(joint(2)));
     EXPECT_TRUE(inScene(app->slots[0].getBodyModel(2)));
-    app->panel->showGrid = 1;
-    app->panel->showAxes = 1;
-    app->panel->showJointMarkers = 1;
-    app->panel->showWire = 1;
+    app->panel->toggles.grid = 1;
+    app->panel->toggles.axes = 1;
+    app->panel->toggles.jointMarkers = 1;
+    app->panel->toggles.wire = 1;
     turns(1);
     EXPECT_TRUE(inScene(&app->gridModel));
     EXPECT_TRUE(inScene(&app->axisModels[1]));

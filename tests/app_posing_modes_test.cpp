@@ -33,9 +33,9 @@ protected:
             return;
         app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
         ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
-        app->previousSlot = -1; // the next turn shows slot 0 anew
+        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
         turns(1);
-        ASSERT_EQ(app->selectedObject, 0);
+        ASSERT_EQ(app->selection.object, 0);
         ASSERT_EQ(app->timeline.getRowCount(), 5);
     }
     void turns(int n)
@@ -48,9 +48,9 @@ protected:
     {
         app->panel->objectBrowser->deselect();
         app->panel->objectBrowser->select(object + 1);
-        app->selectedObject = object;
-        app->lastSelectedObject = object;
-        app->selectionChanged = false;
+        app->selection.object = object;
+        app->selection.lastObject = object;
+        app->selection.changed = false;
     }
     void lock()
     {
@@ -71,7 +71,7 @@ protected:
     {
         app->pickData.clear();
         app->pickData.push(part, 0, 2, 0.1, 0.2);
-        app->hoveredObject = -1;
+        app->picking.hoveredObject = -1;
     }
     zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
     zv_Vector world(int i)
@@ -158,7 +158,7 @@ TEST_F(PosingTest, ParentFieldShowsShiftJisNamesAsText)
     app_test::writeCharacterMQO("sjis.mqo", boxes);
     app->slots[0].removeFromScene(&app->scene);
     ASSERT_TRUE(app->slots[0].loadMQO("sjis.mqo"));
-    app->previousSlot = -1;
+    app->selection.previousSlot = -1;
     turns(1);
     ASSERT_STREQ(app->panel->objectBrowser->text(3), "頭");
 
@@ -168,7 +168,7 @@ TEST_F(PosingTest, ParentFieldShowsShiftJisNamesAsText)
     seams().mouseY = 300;
     seams().mouse[0] = true;
     select(3);
-    app->hoveredObject = 2;
+    app->picking.hoveredObject = 2;
     turns(1);
     ASSERT_EQ(app->slots[0].getParentTable().at(3), 2);
     EXPECT_STREQ(app->panel->parentOutput->value(), "頭");
@@ -178,9 +178,9 @@ TEST_F(PosingTest, ParentFieldShowsShiftJisNamesAsText)
     app->panel->parentOutput->value("");
     app->panel->objectBrowser->deselect();
     app->panel->objectBrowser->select(4);
-    app->lastSelectedObject = 1;
+    app->selection.lastObject = 1;
     turns(1);
-    ASSERT_EQ(app->selectedObject, 3);
+    ASSERT_EQ(app->selection.object, 3);
     EXPECT_STREQ(app->panel->parentOutput->value(), "頭");
 }
 
@@ -195,7 +195,7 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
     zv_Vector armBefore = joint(3)->getPosition();
 
     select(3);
-    app->hoveredObject = 2; // the arm's parent becomes the head
+    app->picking.hoveredObject = 2; // the arm's parent becomes the head
     turns(1);
     EXPECT_EQ(table.at(3), 2);
     EXPECT_STREQ(app->panel->parentOutput->value(), "head");
@@ -208,7 +208,7 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
     for (const Case& c : refused) {
         app->panel->setStatus("");
         select(c.selected);
-        app->hoveredObject = c.hovered;
+        app->picking.hoveredObject = c.hovered;
         turns(1);
         EXPECT_EQ(table.at(2), 0) << c.hovered;
         EXPECT_EQ(table.at(3), 2);
@@ -219,7 +219,7 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
     select(4);
     for (int hovered : {-1, app->slots[0].getObjectCount()}) {
         app->panel->setStatus("");
-        app->hoveredObject = hovered;
+        app->picking.hoveredObject = hovered;
         turns(1);
         EXPECT_EQ(table.at(4), 0) << hovered;
         EXPECT_EQ(app->panel->status(), "") << hovered;
@@ -303,7 +303,7 @@ TEST_F(PosingTest, SelectionChangeDuringAHeldMoveKeepsEachJointsUndoApart)
     // Delete steps the selection to the next object while the keys stay held.
     seams().specialKeys = {zv_KeyLeft, zv_KeyDelete};
     turns(1);
-    ASSERT_EQ(app->selectedObject, 2);
+    ASSERT_EQ(app->selection.object, 2);
     seams().specialKeys = {zv_KeyLeft};
     turns(5);
     seams().specialKeys.clear();
@@ -474,12 +474,12 @@ TEST_F(PosingTest, HeadingSliderTurnsTheJointInWorldAndLocalMode)
     turns(1);
     EXPECT_TRUE(zv_test::vecNear(joint(2)->getVec(), before, 1e-12));
     seams().mouse[2] = false;
-    app->selectionChanged = true;
+    app->selection.changed = true;
     app->panel->headSlider->value(0.6);
     turns(1);
     EXPECT_TRUE(zv_test::vecNear(joint(2)->getVec(), before, 1e-12));
     seams().mouse[0] = false;
-    app->selectionChanged = false;
+    app->selection.changed = false;
     turns(1);
 
     // Local mode: released, the sliders show the joint's own angles.

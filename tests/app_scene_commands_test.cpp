@@ -218,7 +218,7 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     }
 
     // The camera slot is current everywhere.
-    EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+    EXPECT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
     EXPECT_EQ(app->panel->selectedSlot, PantomoApp::kCameraSlot);
     EXPECT_EQ(app->panel->slotChoice->value(), PantomoApp::kCameraSlot);
     EXPECT_STREQ(app->panel->slotChoice->text(0), "#1:robo");
@@ -233,7 +233,7 @@ TEST_F(SceneCommandTest, OpenLoadsEverySlotAndShowsTheCamera)
     EXPECT_TRUE(cameraItem->value());
     // The loop carries on with the camera slot.
     app->turn();
-    EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+    EXPECT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
 }
 
 // After a scene open the characters of the other slots draw as they do after a switch to
@@ -523,7 +523,7 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
     EXPECT_EQ(app->slots[1].getObjectCount(), 0);
     EXPECT_EQ(app->slots[2].getObjectCount(), 0);
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
-    EXPECT_EQ(app->currentSlot, PantomoApp::kCameraSlot);
+    EXPECT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
 }
 
 // A scene row naming a folder (which opens on Linux and used to be sized as LONG_MAX bytes)
@@ -561,7 +561,7 @@ TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
     command(CmdSceneSave, "g.zvs");
     EXPECT_TRUE(seams.alerts.empty());
     SceneNames read;
-    ASSERT_EQ(readSceneFile("g.zvs", read), SceneReadResult::Read);
+    ASSERT_EQ(readSceneFile("g.zvs", read).status, FileStatus::Done);
     EXPECT_EQ(read, names);
     EXPECT_EQ(fileText("data/later.zvm"), "the later slot's motion");
     CharacterSlot check;
@@ -593,7 +593,7 @@ TEST_F(SceneCommandTest, SaveWritesAMotionWhoseKeysWereAllDeleted)
     ASSERT_EQ(one.updateLastFrame(), 5);
     app->panel->selectedSlot = 0;
     app->turn();
-    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->selection.currentSlot, 0);
     for (int i = 0; i < one.getObjectCount(); ++i) {
         while (one.getKeyframeCount(i) > 0)
             one.deleteKeyframe(i, 0, false);
@@ -823,7 +823,7 @@ TEST_F(SceneCommandTest, MotionClearNeedsTheLock)
     openScene(writeScene("a.zvs"));
     app->panel->selectedSlot = 0;
     app->turn();
-    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->selection.currentSlot, 0);
     app->turn();
     CharacterSlot& s = app->slots[0];
     ASSERT_EQ(s.updateLastFrame(), 5);
@@ -871,7 +871,7 @@ TEST_F(SceneCommandTest, SlotInitRefusesTheCameraAndEmptySlots)
 
     app->panel->selectedSlot = 0;
     app->turn();
-    ASSERT_EQ(app->currentSlot, 0);
+    ASSERT_EQ(app->selection.currentSlot, 0);
     seams.askAnswers = {true};
     command(CmdSlotInit);
     ASSERT_EQ(seams.questions.size(), 1u);

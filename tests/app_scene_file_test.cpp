@@ -48,7 +48,7 @@ TEST(SceneFileTest, RoundTripWritesTwentySevenLines)
 
     SceneNames read;
     read.fill("old");
-    ASSERT_EQ(readSceneFile(dir + "a.zvs", read), SceneReadResult::Read);
+    ASSERT_EQ(readSceneFile(dir + "a.zvs", read).status, FileStatus::Done);
     EXPECT_EQ(read, names);
 }
 
@@ -59,32 +59,29 @@ TEST(SceneFileTest, ShortAndBrokenFiles)
     {
         const char* what;
         std::string text;
-        SceneReadResult result;
+        FileStatus result;
         std::vector<std::string> firstRows; // the rest must be empty
     };
     const Case cases[] = {
-        {"ends with a line break",
-         "ZVS Type-1\n1\na.mqo\na.zvc\n",
-         SceneReadResult::Read,
-         {"a.mqo", "a.zvc"}},
-        {"no final line break", "ZVS Type-1\n1\na.mqo\na.zvc", SceneReadResult::Read, {"a.mqo", "a.zvc"}},
+        {"ends with a line break", "ZVS Type-1\n1\na.mqo\na.zvc\n", FileStatus::Done, {"a.mqo", "a.zvc"}},
+        {"no final line break", "ZVS Type-1\n1\na.mqo\na.zvc", FileStatus::Done, {"a.mqo", "a.zvc"}},
         {"CR LF, last line unbroken",
          "ZVS Type-1\r\n1\r\na.mqo\r\n\r\nm.zvm",
-         SceneReadResult::Read,
+         FileStatus::Done,
          {"a.mqo", "", "m.zvm"}},
-        {"magic only", "ZVS Type-1", SceneReadResult::Read, {}},
-        {"empty file", "", SceneReadResult::WrongKind, {}},
-        {"other magic", "ZVM Type-1\n1\na.mqo\n", SceneReadResult::WrongKind, {}},
-        {"magic with more on the line", "ZVS Type-1 x\n1\na.mqo\n", SceneReadResult::WrongKind, {}},
+        {"magic only", "ZVS Type-1", FileStatus::Done, {}},
+        {"empty file", "", FileStatus::WrongKind, {}},
+        {"other magic", "ZVM Type-1\n1\na.mqo\n", FileStatus::WrongKind, {}},
+        {"magic with more on the line", "ZVS Type-1 x\n1\na.mqo\n", FileStatus::WrongKind, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(zv_test::writeFile(dir + "s.zvs", c.text));
         SceneNames names;
         names.fill("previous");
-        ASSERT_EQ(readSceneFile(dir + "s.zvs", names), c.result);
+        ASSERT_EQ(readSceneFile(dir + "s.zvs", names).status, c.result);
         for (size_t i = 0; i < names.size(); ++i) {
-            if (c.result != SceneReadResult::Read)
+            if (c.result != FileStatus::Done)
                 EXPECT_EQ(names[i], "previous") << "row " << i;
             else
                 EXPECT_EQ(names[i], i < c.firstRows.size() ? c.firstRows[i] : "") << "row " << i;
@@ -93,8 +90,8 @@ TEST(SceneFileTest, ShortAndBrokenFiles)
 
     SceneNames names;
     names.fill("previous");
-    EXPECT_EQ(readSceneFile(dir + "missing.zvs", names), SceneReadResult::CannotOpen);
-    EXPECT_EQ(readSceneFile(dir, names), SceneReadResult::CannotOpen) << "a folder";
+    EXPECT_EQ(readSceneFile(dir + "missing.zvs", names).status, FileStatus::CannotOpen);
+    EXPECT_EQ(readSceneFile(dir, names).status, FileStatus::CannotOpen) << "a folder";
     EXPECT_EQ(names[0], "previous");
 }
 
@@ -104,7 +101,7 @@ TEST(SceneFileTest, HostileLinesAreCut)
     std::string text = "ZVS Type-1\n1\n" + std::string(200000, 'x') + "\nb.zvc\n";
     ASSERT_TRUE(zv_test::writeFile(dir + "long.zvs", text));
     SceneNames names;
-    ASSERT_EQ(readSceneFile(dir + "long.zvs", names), SceneReadResult::Read);
+    ASSERT_EQ(readSceneFile(dir + "long.zvs", names).status, FileStatus::Done);
     EXPECT_EQ(names[0].size(), kSceneLineLimit);
     EXPECT_EQ(names[1], "b.zvc");
 }
@@ -131,26 +128,34 @@ TEST(SettingsFileTest, FirstLineChoosesTheSnapshotMode)
     {
         const char* text;
         int mode;
+        FileStatus status;
     } cases[] = {
-        {"SnapMode=GL_FRONT\n", SnapFrontBuffer},
-        {"SnapMode=GL_BACK", SnapBackBuffer},
-        {"SnapMode=WIN32_GDI\r\n", SnapScreenCopy},
-        {"; settings  SnapMode=WIN32_GDI  (screen copy)\n", SnapScreenCopy},
-        {"SnapMode=WIN32_GDI SnapMode=GL_FRONT\n", SnapFrontBuffer}, // table order wins
-        {"\nSnapMode=WIN32_GDI\n", -1},                              // second line ignored
-        {"SnapMode=gl_front\n", -1},
-        {"", -1},
+        {"SnapMode=GL_FRONT\n", SnapFrontBuffer, FileStatus::Done},
+        {"SnapMode=GL_BACK", SnapBackBuffer, FileStatus::Done},
+        {"SnapMode=WIN32_GDI\r\n", SnapScreenCopy, FileStatus::Done},
+        {"; settings  SnapMode=WIN32_GDI  (screen copy)\n", SnapScreenCopy, FileStatus::Done},
+        {"SnapMode=WIN32_GDI SnapMode=GL_FRONT\n", SnapFrontBuffer, FileStatus::Done}, // table order wins
+        {"\nSnapMode=WIN32_GDI\n", -1, FileStatus::BadData},                           // second line ignored
+        {"SnapMode=gl_front\n", -1, FileStatus::BadData},
+        {"", -1, FileStatus::Truncated},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(zv_test::writeFile(dir + "ZV_Pantomo.ini", c.text));
         int mode = -1;
-        readSettingsFile(dir + "ZV_Pantomo.ini", mode);
+        EXPECT_EQ(readSettingsFile(dir + "ZV_Pantomo.ini", mode).status, c.status);
+        EXPECT_EQ(mode, c.mode);
+        // The same from memory.
+        std::istringstream in(c.text);
+        mode = -1;
+        EXPECT_EQ(readSettingsFile(in, mode).status, c.status);
         EXPECT_EQ(mode, c.mode);
     }
-    int mode = SnapBackBuffer;
-    readSettingsFile(dir + "absent.ini", mode);
-    EXPECT_EQ(mode, SnapBackBuffer);
+    for (const std::string& path : {dir + "absent.ini", dir}) {
+        int mode = SnapBackBuffer;
+        EXPECT_EQ(readSettingsFile(path, mode).status, FileStatus::CannotOpen) << path;
+        EXPECT_EQ(mode, SnapBackBuffer);
+    }
 }
 
 TEST(PictureSequenceTest, NamesAndCropSizes)

@@ -334,7 +334,7 @@ TEST_F(SlotEditingTest, KeyframeListIsFilledForAnObjectAndLeftAloneForOthers)
     Fl_Multi_Browser browser(0, 0, 100, 100);
     browser.add("stale");
     browser.select(1);
-    slot.fillKeyframeBrowser(&browser, 1);
+    fillKeyframeBrowser(&browser, slot.getTrack(1));
     std::istringstream lines(slot.getTrack(1)->formatKeyframeList());
     std::string line;
     int n = 0;
@@ -350,7 +350,7 @@ TEST_F(SlotEditingTest, KeyframeListIsFilledForAnObjectAndLeftAloneForOthers)
     // No such object: the list stays as it was.
     browser.select(2);
     for (int object : {-1, 5})
-        slot.fillKeyframeBrowser(&browser, object);
+        fillKeyframeBrowser(&browser, slot.getTrack(object));
     EXPECT_EQ(browser.size(), 3);
     EXPECT_TRUE(browser.selected(2));
 }

@@ -1,8 +1,10 @@
 // Setup (.zvc) and motion (.zvm) files: round trips, older versions, line ends, appending,
-// and broken files that must leave the slot as it was.
+// and broken files that must leave the slot as it was. The readers and writers show no
+// dialog: they answer what they came to.
 #include "character_slot.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "app_slot_test_support.h"
 #include "text_format.h"
@@ -10,8 +12,8 @@
 
 namespace {
 
+using zv_app_test::ForbidDialogs;
 using zv_app_test::MqoObject;
-using zv_app_test::RecordingSeams;
 
 const char* const kTruncated = "ファイルが途中で終わっています。";
 const char* const kWrongKind = "違う種類のファイルを読み込もうとしました。";
@@ -21,7 +23,7 @@ const char* const kWrongModel = "モデルと関節数の異なるセットア�
 // A slot with the root and `objects` objects (names with Shift-JIS bytes among them).
 struct Fixture
 {
-    RecordingSeams seams;
+    ForbidDialogs noDialogs;
     std::string dir = zv_app_test::scratchDir();
     CharacterSlot slot;
 
@@ -122,7 +124,6 @@ TEST(SetupFile, RoundTripRestoresTableAndJointPositions)
     EXPECT_EQ(g.slot.getParentTable(), s.getParentTable());
     for (int i = 0; i < 4; ++i)
         ZV_EXPECT_VEC_NEAR(g.slot.getJointModel(i)->getPosition(), s.getJointModel(i)->getPosition(), 1e-15);
-    EXPECT_TRUE(g.seams.alerts.empty());
 
     // LF line ends read the same.
     std::string lf = text;
@@ -191,8 +192,12 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
         f.slot.getJointModel(1)->glMoveTo(4, 5, 6);
         const std::map<int, int> table = f.slot.getParentTable();
         ASSERT_TRUE(f.write("bad.zvc", c.text));
-        EXPECT_FALSE(f.slot.readSetup(f.path("bad.zvc")));
-        EXPECT_EQ(f.seams.alerts, std::vector<std::string>{c.alert});
+        const FileResult read = f.slot.readSetup(f.path("bad.zvc"));
+        EXPECT_FALSE(read);
+        EXPECT_STREQ(read.message(), c.alert);
+        // From memory the same.
+        std::istringstream in(c.text);
+        EXPECT_EQ(f.slot.readSetup(in).status, read.status);
         EXPECT_EQ(f.slot.getParentTable(), table);
         ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(1)->getPosition(), 4, 5, 6, 0);
         ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(0)->getPosition(), 0, 0, 0, 0);
@@ -202,13 +207,13 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
     // Neither a missing file nor a directory can be opened.
     for (const std::string& path : {f.path("absent.zvc"), f.dir}) {
         SCOPED_TRACE(path);
-        f.seams.reset();
-        EXPECT_FALSE(f.slot.readSetup(path));
-        EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが開けません。"});
+        const FileResult read = f.slot.readSetup(path);
+        EXPECT_EQ(read.status, FileStatus::CannotOpen);
+        EXPECT_STREQ(read.message(), "ファイルが開けません。");
     }
-    f.seams.reset();
-    EXPECT_FALSE(f.slot.writeSetup(f.path("no/such/dir/a.zvc")));
-    EXPECT_EQ(f.seams.alerts, std::vector<std::string>{"ファイルが書き込めません。"});
+    const FileResult written = f.slot.writeSetup(f.path("no/such/dir/a.zvc"));
+    EXPECT_EQ(written.status, FileStatus::CannotWrite);
+    EXPECT_STREQ(written.message(), "ファイルが書き込めません。");
 }
 
 TEST(MotionFile, RoundTripAndRewrite)
@@ -233,6 +238,9 @@ TEST(MotionFile, RoundTripAndRewrite)
               std::string::npos)
         << text;
     EXPECT_EQ(text.substr(text.size() - 34), "[CHILD OBJECT KEYFRAME DATA END]\r\n");
+    std::ostringstream memory;
+    ASSERT_TRUE(f.slot.writeMotion(memory));
+    EXPECT_EQ(withoutStamp(memory.str()), withoutStamp(text));
 
     Fixture g;
     ASSERT_TRUE(g.slot.readMotion(f.path("a.zvm"), false, false));
@@ -384,6 +392,27 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
     EXPECT_FALSE(f.slot.isModified());
 }
 
+TEST(MotionFile, ConnectedKeysBeyondTheFileRangeAreRefused)
+{
+    // A root key that lands beyond the values a motion file holds once joined to the end pose
+    // would be saved into a file that no longer reads.
+    Fixture f(1);
+    f.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(9e11, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
+    const std::string before = trackText(f.slot);
+    ASSERT_TRUE(f.write("far.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                   "0,0,0,9e11,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                                   "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    EXPECT_EQ(f.slot.readMotion(f.path("far.zvm"), true, true).status, FileStatus::BadData);
+    EXPECT_EQ(trackText(f.slot), before);
+
+    // Appended as it stands, every value is in range, and what is saved reads back.
+    ASSERT_TRUE(f.slot.readMotion(f.path("far.zvm"), true, false));
+    ASSERT_TRUE(f.slot.writeMotion(f.path("saved.zvm")));
+    Fixture g(1);
+    EXPECT_TRUE(g.slot.readMotion(f.path("saved.zvm"), false, false));
+    EXPECT_EQ(trackText(g.slot), trackText(f.slot));
+}
+
 TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
 {
     const std::string head = "ZVM_HEADER_0.31\n1\nTargetMQO=m.mqo\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
@@ -426,9 +455,11 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
         const std::string before = trackText(f.slot);
         ASSERT_TRUE(f.write("bad.zvm", c.text));
         for (bool append : {false, true}) {
-            f.seams.reset();
-            EXPECT_FALSE(f.slot.readMotion(f.path("bad.zvm"), append, append));
-            EXPECT_EQ(f.seams.alerts, std::vector<std::string>{c.alert});
+            const FileResult read = f.slot.readMotion(f.path("bad.zvm"), append, append);
+            EXPECT_FALSE(read);
+            EXPECT_STREQ(read.message(), c.alert);
+            std::istringstream in(c.text);
+            EXPECT_EQ(f.slot.readMotion(in, append, append).status, read.status);
             EXPECT_EQ(trackText(f.slot), before);
             EXPECT_TRUE(f.slot.isModified());
         }
@@ -439,11 +470,12 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
     // version readers.
     for (const std::string& path : {f.path("absent.zvm"), f.dir}) {
         SCOPED_TRACE(path);
-        f.seams.reset();
-        EXPECT_FALSE(f.slot.readMotion(path, false, false));
-        EXPECT_FALSE(f.slot.readMotion031(path, false, false));
-        EXPECT_FALSE(f.slot.readMotion03(path, false, false));
-        EXPECT_EQ(f.seams.alerts, std::vector<std::string>(3, "ファイルが開けません。"));
+        for (const FileResult& read :
+             {f.slot.readMotion(path, false, false), f.slot.readMotion031(path, false, false),
+              f.slot.readMotion03(path, false, false)}) {
+            EXPECT_EQ(read.status, FileStatus::CannotOpen);
+            EXPECT_STREQ(read.message(), "ファイルが開けません。");
+        }
     }
 }
 
@@ -455,18 +487,17 @@ TEST(MotionFile, WriteFailuresAreNotSaves)
     f.slot.getHistory().Open(0);
     f.slot.getHistory().Close();
     ASSERT_TRUE(f.slot.isModified());
-    EXPECT_FALSE(f.slot.writeMotion(f.path("missing/dir/a.zvm")));
+    EXPECT_EQ(f.slot.writeMotion(f.path("missing/dir/a.zvm")).status, FileStatus::CannotWrite);
     EXPECT_TRUE(f.slot.isModified());
     // The device takes the open but refuses every byte.
-    EXPECT_FALSE(f.slot.writeMotion("/dev/full"));
+    EXPECT_EQ(f.slot.writeMotion("/dev/full").status, FileStatus::CannotWrite);
     EXPECT_TRUE(f.slot.isModified());
-    EXPECT_FALSE(f.slot.writeSetup("/dev/full"));
-    EXPECT_EQ(f.seams.alerts, std::vector<std::string>(3, "ファイルが書き込めません。"));
+    EXPECT_EQ(f.slot.writeSetup("/dev/full").status, FileStatus::CannotWrite);
 }
 
 TEST(MotionFile, SlotWithoutObjects)
 {
-    RecordingSeams seams;
+    ForbidDialogs noDialogs;
     const std::string dir = zv_app_test::scratchDir();
     CharacterSlot empty;
     ASSERT_TRUE(zv_test::writeFile(dir + "a.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
@@ -476,9 +507,13 @@ TEST(MotionFile, SlotWithoutObjects)
     ASSERT_TRUE(zv_test::writeFile(dir + "a.zvc",
                                    "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n"
                                    "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n1,1,1\n"));
-    EXPECT_FALSE(empty.readMotion(dir + "a.zvm", false, false));
-    EXPECT_FALSE(empty.readMotion(dir + "a.zvm", true, true));
-    EXPECT_FALSE(empty.readSetup(dir + "a.zvc"));
+    // Nothing to read into: the commands' own message tells the user.
+    for (const FileResult& read :
+         {empty.readMotion(dir + "a.zvm", false, false), empty.readMotion(dir + "a.zvm", true, true),
+          empty.readSetup(dir + "a.zvc")}) {
+        EXPECT_EQ(read.status, FileStatus::NoModel);
+        EXPECT_STREQ(read.message(), "");
+    }
     EXPECT_EQ(empty.getObjectCount(), 0);
     EXPECT_EQ(empty.getTrack(0), nullptr);
 
@@ -487,7 +522,6 @@ TEST(MotionFile, SlotWithoutObjects)
               "ZVM_HEADER_0.31\r\nTargetMQO=\r\n[ENUM OBJECT NAME BEGIN]\r\n[ENUM OBJECT NAME END]\r\n"
               "[PARENT OBJECT KEYFRAME DATA BEGIN]\r\n[PARENT OBJECT KEYFRAME DATA END]\r\n"
               "[CHILD OBJECT KEYFRAME DATA BEGIN]\r\n[CHILD OBJECT KEYFRAME DATA END]\r\n");
-    EXPECT_TRUE(seams.alerts.empty());
 }
 
 } // namespace

@@ -64,6 +64,30 @@ private:
     AppSeams* previous;
 };
 
+// Fails the test on any dialog for its lifetime: what runs under it shows nothing.
+class ForbidDialogs : public AppSeams
+{
+public:
+    ForbidDialogs() : previous(&appSeams()) { setAppSeams(this); }
+    ~ForbidDialogs() override { setAppSeams(previous); }
+
+    void message(const std::string& text) override { ADD_FAILURE() << "message: " << text; }
+    void alert(const std::string& text) override { ADD_FAILURE() << "alert: " << text; }
+    bool ask(const std::string& text) override
+    {
+        ADD_FAILURE() << "question: " << text;
+        return false;
+    }
+    std::vector<std::string> runFileDialog(const FileDialogRequest& request) override
+    {
+        ADD_FAILURE() << "file dialog: " << request.title;
+        return {};
+    }
+
+private:
+    AppSeams* previous;
+};
+
 // A fresh folder under the test temporary folder, one per test.
 inline std::string scratchDir()
 {

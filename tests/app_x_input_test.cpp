@@ -80,7 +80,7 @@ protected:
     {
         pick(*app, CmdSlotLast);
         turns(3);
-        ASSERT_EQ(app->currentSlot, 8);
+        ASSERT_EQ(app->selection.currentSlot, 8);
         ASSERT_TRUE(app->panel->poseGroup->active());
     }
 
@@ -162,10 +162,10 @@ TEST_F(AppXInputTest, AQuickClickOnAPolledButtonActsOnce)
     EXPECT_NEAR(rig.getJointModel(0)->getWorldPosition().x, 12.0, 1e-9);
 
     // The key deselection: a selection made before the click is gone after it.
-    app->selectedKeyframe = 0;
+    app->selection.keyframe = 0;
     tapCentre(p.keyDeselectButton);
     turns(1);
-    EXPECT_EQ(app->selectedKeyframe, -1);
+    EXPECT_EQ(app->selection.keyframe, -1);
 }
 
 TEST_F(AppXInputTest, AQuickClickOnTheSceneDialogsButtonsActsOnce)
