@@ -3,12 +3,17 @@
 
 #include "zv_mqo_document.h"
 
+#include "zv_mqo_materials.h"
 #include "zv_mqo_tokens.h"
 #include "zv_platform_file.h"
 
 using namespace zv_mqo;
 
-zv_MQODocument::zv_MQODocument() : length(0), usable(false), problem(zv_MQOFailure::None), problemLine(0) {}
+zv_MQODocument::zv_MQODocument()
+    : length(0), usable(false), problem(zv_MQOFailure::None), problemLine(0), materialsRead(false),
+      sharedPalette(nullptr)
+{
+}
 
 zv_MQODocument::~zv_MQODocument() = default;
 
@@ -21,6 +26,9 @@ bool zv_MQODocument::load(const std::string& fileName)
     problemLine = 0;
     materialRanges.clear();
     objects.clear();
+    materialBraces.clear();
+    materials.clear();
+    materialsRead = false;
     std::unique_ptr<char[]> data;
     size_t size = 0;
     if (!zv_ReadWholeFile(fileName, data, size))
@@ -40,6 +48,7 @@ bool zv_MQODocument::load(const std::string& fileName)
     struct Open
     {
         size_t begin;
+        size_t brace;
         int kind; // 0 other, 1 material, 2 object
         std::string argument;
     };
@@ -67,14 +76,16 @@ bool zv_MQODocument::load(const std::string& fileName)
                 // The first chunk of a name counts, also when another of that name lies inside it.
                 if (kind == 2)
                     objects.emplace(argument, Range{at, 0});
-                open.push_back(Open{at, kind, std::move(argument)});
+                open.push_back(Open{at, static_cast<size_t>(shape.open - base), kind, std::move(argument)});
                 if (kind == 1)
                     ++materialDepth;
             } else if (shape.close && !open.empty()) {
                 const Range range{open.back().begin, static_cast<size_t>(next - base)};
                 if (open.back().kind == 1) {
-                    if (--materialDepth == 0)
+                    if (--materialDepth == 0) {
                         materialRanges.push_back(range);
+                        materialBraces.push_back(open.back().brace);
+                    }
                 } else if (open.back().kind == 2) {
                     Range& object = objects[open.back().argument];
                     if (object.begin == range.begin)
@@ -85,7 +96,17 @@ bool zv_MQODocument::load(const std::string& fileName)
             return true;
         });
     usable = complete && open.empty();
-    if (!usable)
+    if (!usable) {
         problem = zv_MQOFailure::Structure;
+        return true;
+    }
+    materialsRead = true;
+    for (const Range& range : materialRanges) {
+        if (!materialChunk(base + range.begin, base + range.end, materials)) {
+            materialsRead = false;
+            materials.clear();
+            break;
+        }
+    }
     return true;
 }

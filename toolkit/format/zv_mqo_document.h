@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "zv_material.h"
+
+class zv_Palette;
+
 // What the chunk tree of the Metasequoia reader carries per chunk: the chunk's name (the
 // first word before its "{") and its argument (the second word, quotes removed).
 struct zv_MQOChunk
@@ -59,6 +63,13 @@ public:
     const char* data() const { return bytes.get(); }
     size_t size() const { return length; }
 
+    // Reads of this document's objects into a shape point the shape at this palette (not
+    // owned) instead of filling the shape's own: the first such read fills it with the
+    // file's materials, later reads share them when it holds as many. Null (at first) fills
+    // every shape's own palette.
+    void setSharedPalette(zv_Palette* palette) { sharedPalette = palette; }
+    zv_Palette* getSharedPalette() const { return sharedPalette; }
+
 private:
     friend class zv_MQOParser;
     struct Range
@@ -77,4 +88,11 @@ private:
     // name, from the opening line through the closing one.
     std::vector<Range> materialRanges;
     std::map<std::string, Range> objects;
+    // Per material range, where the brace of its opening line is.
+    std::vector<size_t> materialBraces;
+    // The materials of every material range, read once at load for the object reads: only
+    // when no material chunk holds another chunk or a line that does not parse.
+    std::vector<zv_Material> materials;
+    bool materialsRead;
+    zv_Palette* sharedPalette;
 };

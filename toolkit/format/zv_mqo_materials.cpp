@@ -1,10 +1,13 @@
-// Materials and textures of the Metasequoia reader: material lines into materials, and the
-// split of vertices by their texture coordinates.
+// Materials and textures of the Metasequoia reader: material lines and chunks into
+// materials, the palette of a shape target, and the split of vertices by their texture
+// coordinates.
 
 #include "zv_mqo_materials.h"
 
 #include "zv_mqo_parser.h"
 #include "zv_mqo_tokens.h"
+#include "zv_palette.h"
+#include "zv_parser_data.h"
 
 namespace zv_mqo {
 
@@ -60,7 +63,47 @@ bool materialLine(const char* begin, const char* end, std::vector<zv_Material>& 
     return true;
 }
 
+bool materialChunk(const char* begin, const char* end, std::vector<zv_Material>& materials)
+{
+    bool opening = true;
+    return forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char*) {
+        if (opening) {
+            opening = false;
+            return true;
+        }
+        if (lineEnd == line)
+            return true;
+        const LineShape shape = lineShape(line, lineEnd);
+        if (shape.open)
+            return false;
+        // The first closing line ends the chunk: it is the range's last line.
+        if (shape.close)
+            return true;
+        return materialLine(line, lineEnd, materials);
+    });
+}
+
 } // namespace zv_mqo
+
+void zv_MQOParser::fillPalette()
+{
+    const std::vector<zv_Material>& list = *materialList;
+    if (palette && !list.empty()) {
+        // What the palette's first user was given; a shape of the same number of materials
+        // shares it and keeps nothing of its own.
+        std::vector<zv_Material>* shared = palette->getMaterialVector();
+        if (shared->empty())
+            *shared = list;
+        if (shared->size() == list.size()) {
+            palette->setColorID(-1);
+            target->setPaletteObject(palette);
+            return;
+        }
+    }
+    target->clearMaterial();
+    for (const zv_Material& material : list)
+        target->pushPalette(material);
+}
 
 // Gives every vertex one texture coordinate: the first corner that uses a vertex keeps it,
 // a corner with another coordinate takes the copy made for that coordinate (a new one the

@@ -13,4 +13,10 @@ namespace zv_mqo {
 // keyword without its "(", numbers and ")".
 bool materialLine(const char* begin, const char* end, std::vector<zv_Material>& materials);
 
+// The materials of a "Material" chunk, [begin, end) from its opening line through its closing
+// one, appended to materials as the reader's line pass reads them. False, with materials
+// partly appended, when a line inside opens a chunk or does not parse: the line pass must
+// then read the chunk itself.
+bool materialChunk(const char* begin, const char* end, std::vector<zv_Material>& materials);
+
 } // namespace zv_mqo

@@ -272,8 +272,8 @@ private:
 // zv_MQOParser
 
 zv_MQOParser::zv_MQOParser()
-    : chunkTree(new zv_Tree("default")), uvSplit(true), paletteMode(false), failure(zv_MQOFailure::None),
-      failureLine(0), lineFaces(0)
+    : chunkTree(new zv_Tree("default")), materialList(&materials), palette(nullptr), uvSplit(true),
+      paletteMode(false), failure(zv_MQOFailure::None), failureLine(0), lineFaces(0)
 {
     chunkTree->clear("_MQOParser_root");
 }
@@ -346,6 +346,8 @@ void zv_MQOParser::resetRead()
     triangleCoords.clear();
     triangleHasCoords.clear();
     materials.clear();
+    materialList = &materials;
+    palette = nullptr;
     materialIDs.clear();
     copies.clear();
     failure = zv_MQOFailure::None;
@@ -387,6 +389,40 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
     const auto object = document.objects.find(objectName);
     if (object == document.objects.end())
         return failWith(zv_MQOFailure::NoObject);
+
+    palette = document.sharedPalette;
+
+    // The materials the document read at load serve every object apart from its material
+    // chunks: only the object's lines are read, and the material chunks' nodes are added in
+    // their places.
+    const zv_MQODocument::Range& own = object->second;
+    bool apart = document.materialsRead;
+    for (const zv_MQODocument::Range& range : document.materialRanges) {
+        if (range.begin < own.end && own.begin < range.end)
+            apart = false;
+    }
+    if (apart) {
+        Document reader(*this, objectName, materialID, document.data());
+        bool objectRead = false;
+        for (size_t m = 0; m <= document.materialRanges.size(); ++m) {
+            const bool last = m == document.materialRanges.size();
+            if (!objectRead && (last || own.begin < document.materialRanges[m].begin)) {
+                objectRead = true;
+                if (!reader.parse(document.data() + own.begin, document.data() + own.end))
+                    return false;
+            }
+            if (last)
+                break;
+            const char* begin = document.data() + document.materialRanges[m].begin;
+            const char* brace = document.data() + document.materialBraces[m];
+            std::string name;
+            std::string argument;
+            chunkHead(begin, brace, name, argument);
+            addChunkNode(chunkTree, chunkTree->getRoot(), begin, brace, name, argument);
+        }
+        materialList = &document.materials;
+        return finishRead(reader.foundObject(), buildFlag);
+    }
 
     // Only the material chunks and the object's chunk carry lines the read looks at; the rest
     // of the document was checked for its structure when it was loaded. Chunks nest, so a
@@ -451,9 +487,7 @@ bool zv_MQOParser::fillTargets(int buildFlag)
 {
     const int triangleCount = static_cast<int>(materialIDs.size());
     if (target) {
-        target->clearMaterial();
-        for (const zv_Material& material : materials)
-            target->pushPalette(material);
+        fillPalette();
         target->clearData();
         std::vector<std::vector<int>> faces(static_cast<size_t>(triangleCount));
         for (size_t t = 0; t < faces.size(); ++t)

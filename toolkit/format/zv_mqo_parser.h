@@ -15,6 +15,7 @@
 #include "zv_vector.h"
 
 class zv_MQOParser;
+class zv_Palette;
 class zv_Tree;
 
 // What a textured target takes from a read besides the geometry of the shape target: called
@@ -89,7 +90,8 @@ public:
     const std::vector<zv_TexCoord>& getTriangleCoords() const { return triangleCoords; }
     // Per triangle, whether its face gave texture coordinates.
     bool hasCoords(int triangle) const;
-    const std::vector<zv_Material>& getMaterials() const { return materials; }
+    // After a read of a document, the document's list: valid while the document lives.
+    const std::vector<zv_Material>& getMaterials() const { return *materialList; }
     // Per vertex before splitting, the vertices the UV split made as its copies.
     const std::vector<std::vector<int>>& getCopies() const { return copies; }
 
@@ -107,6 +109,9 @@ private:
     void compact();
     void splitByCoords();
     bool fillTargets(int buildFlag);
+    // The target's palette becomes the materials read: the shared palette of the document
+    // read, or else its own palette filled with them.
+    void fillPalette();
 
     zv_MQOTextureSink textureSink;
     zv_Tree* chunkTree;
@@ -117,6 +122,10 @@ private:
     std::vector<zv_TexCoord> triangleCoords;
     std::vector<char> triangleHasCoords;
     std::vector<zv_Material> materials;
+    // The materials of the read: materials, or the list of the document read.
+    const std::vector<zv_Material>* materialList;
+    // The shared palette of the document read; null for other reads.
+    zv_Palette* palette;
     std::vector<int> materialIDs;
     // Per vertex of usedVertices before splitting: the copies the split made, in order.
     std::vector<std::vector<int>> copies;
