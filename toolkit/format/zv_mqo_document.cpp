@@ -55,9 +55,8 @@ bool zv_MQODocument::load(const std::string& fileName)
     std::vector<Open> open;
     int materialDepth = 0;
     const char* base = bytes.get();
-    const bool complete =
-        forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char* next) {
-            const LineShape shape = lineShape(line, lineEnd);
+    const bool complete = forEachShapedLine(
+        begin, end, [&](const char* line, const char*, const char* next, const LineShape& shape) {
             if (shape.open) {
                 if (open.size() >= kMaxNesting) {
                     problemLine = lineNumberAt(base, line);

@@ -66,21 +66,21 @@ bool materialLine(const char* begin, const char* end, std::vector<zv_Material>& 
 bool materialChunk(const char* begin, const char* end, std::vector<zv_Material>& materials)
 {
     bool opening = true;
-    return forEachLine(begin, end, [&](const char* line, const char* lineEnd, const char*) {
-        if (opening) {
-            opening = false;
-            return true;
-        }
-        if (lineEnd == line)
-            return true;
-        const LineShape shape = lineShape(line, lineEnd);
-        if (shape.open)
-            return false;
-        // The first closing line ends the chunk: it is the range's last line.
-        if (shape.close)
-            return true;
-        return materialLine(line, lineEnd, materials);
-    });
+    return forEachShapedLine(begin, end,
+                             [&](const char* line, const char* lineEnd, const char*, const LineShape& shape) {
+                                 if (opening) {
+                                     opening = false;
+                                     return true;
+                                 }
+                                 if (lineEnd == line)
+                                     return true;
+                                 if (shape.open)
+                                     return false;
+                                 // The first closing line ends the chunk: it is the range's last line.
+                                 if (shape.close)
+                                     return true;
+                                 return materialLine(line, lineEnd, materials);
+                             });
 }
 
 } // namespace zv_mqo
@@ -161,7 +161,15 @@ void zv_MQOParser::splitByCoords()
         }
     }
 
+    // Each list allocated once, at its length.
+    std::vector<int> copyCount(count, 0);
+    for (const Copy& copy : made)
+        ++copyCount[static_cast<size_t>(copy.original)];
     copies.assign(count, std::vector<int>());
+    for (size_t v = 0; v < count; ++v) {
+        if (copyCount[v] > 0)
+            copies[v].reserve(static_cast<size_t>(copyCount[v]));
+    }
     for (const Copy& copy : made)
         copies[static_cast<size_t>(copy.original)].push_back(copy.vertex);
 }

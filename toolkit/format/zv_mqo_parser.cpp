@@ -37,9 +37,9 @@ public:
     bool parse(const char* p, const char* end)
     {
         documentEnd = end;
-        const bool complete =
-            forEachLine(p, end, [this](const char* begin, const char* lineEnd, const char*) {
-                if (lineEnd == begin || line(begin, lineEnd))
+        const bool complete = forEachShapedLine(
+            p, end, [this](const char* begin, const char* lineEnd, const char*, const LineShape& shape) {
+                if (lineEnd == begin || line(begin, lineEnd, shape))
                     return true;
                 if (parser.failure == zv_MQOFailure::None)
                     parser.failure = zv_MQOFailure::BadLine;
@@ -66,9 +66,8 @@ private:
         Face
     };
 
-    bool line(const char* begin, const char* end)
+    bool line(const char* begin, const char* end, const LineShape& shape)
     {
-        const LineShape shape = lineShape(begin, end);
         if (shape.open)
             return openChunk(begin, shape.open);
         if (shape.close)
@@ -489,9 +488,10 @@ bool zv_MQOParser::fillTargets(int buildFlag)
     if (target) {
         fillPalette();
         target->clearData();
-        std::vector<std::vector<int>> faces(static_cast<size_t>(triangleCount));
-        for (size_t t = 0; t < faces.size(); ++t)
-            faces[t] = {triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]};
+        std::vector<std::vector<int>> faces;
+        faces.reserve(static_cast<size_t>(triangleCount));
+        for (auto corner = triangles.begin(); corner != triangles.end(); corner += 3)
+            faces.emplace_back(corner, corner + 3);
         if (!target->buildFromFaceData(&usedVertices, &faces, &materialIDs, buildFlag))
             return false;
         target->setMaterialMode(paletteMode && target->getPaletteSize() > 0 ? 2 : 1);

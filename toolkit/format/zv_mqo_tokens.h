@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 class zv_Tree;
 class zv_TreeData;
 
@@ -190,6 +194,60 @@ template <class Fn> bool forEachLine(const char* p, const char* end, Fn fn)
         if (cr && next < end && *next == '\n')
             ++next;
         if (!fn(p, lineEnd, next))
+            return false;
+        p = next;
+    }
+    return true;
+}
+
+// The first byte of [p, end) that ends a line or may shape it (CR, LF, "{", "}", double
+// quote); end when there is none. Sixteen bytes at a time where SSE2 is there.
+inline const char* findLineStop(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                      _mm_cmpeq_epi8(v, quote)));
+        const int bits = _mm_movemask_epi8(hits);
+        if (bits)
+            return p + __builtin_ctz(static_cast<unsigned>(bits));
+        p += 16;
+    }
+#endif
+    while (p < end && !(charClass[*p] & kStructure) && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
+// forEachLine with each line's shape: fn(begin, end, next, shape). A line without braces or
+// quotes is found in one pass.
+template <class Fn> bool forEachShapedLine(const char* p, const char* end, Fn fn)
+{
+    while (p < end) {
+        const char* stop = findLineStop(p, end);
+        const char* lineEnd;
+        LineShape shape;
+        if (stop == end || *stop == '\n' || *stop == '\r') {
+            lineEnd = stop;
+        } else {
+            const void* lf = std::memchr(stop, '\n', static_cast<size_t>(end - stop));
+            const char* lfEnd = lf ? static_cast<const char*>(lf) : end;
+            const void* cr = std::memchr(stop, '\r', static_cast<size_t>(lfEnd - stop));
+            lineEnd = cr ? static_cast<const char*>(cr) : lfEnd;
+            shape = lineShape(p, lineEnd);
+        }
+        const char* next = lineEnd == end ? end : lineEnd + 1;
+        if (lineEnd < end && *lineEnd == '\r' && next < end && *next == '\n')
+            ++next;
+        if (!fn(p, lineEnd, next, shape))
             return false;
         p = next;
     }
