@@ -1208,6 +1208,8 @@ TEST(MQODocument, ReaderResultsMatchFileReads)
              "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
         {"a broken material line after a broken object",
          kHeader + object("a", kSquare, {"3 V(0 1"}) + materials({red, "\"m\" col(1 0"})},
+        {"a broken object between material chunks",
+         kHeader + materials({red, blue}) + object("a", kSquare, {"3 V(0 1"}) + materials({blue})},
         {"a broken material line before the object",
          kHeader + materials({red, "\"m\" dif(x)"}) + object("a", kSquare, {face})},
         {"no materials", kHeader + object("a", kSquare, {face})},

@@ -28,6 +28,7 @@ bool zv_MQODocument::load(const std::string& fileName)
     objects.clear();
     materialBraces.clear();
     materials.clear();
+    materialCounts.clear();
     materialsRead = false;
     std::unique_ptr<char[]> data;
     size_t size = 0;
@@ -104,8 +105,10 @@ bool zv_MQODocument::load(const std::string& fileName)
         if (!materialChunk(base + range.begin, base + range.end, materials)) {
             materialsRead = false;
             materials.clear();
+            materialCounts.clear();
             break;
         }
+        materialCounts.push_back(materials.size());
     }
     return true;
 }

@@ -93,6 +93,8 @@ private:
     // The materials of every material range, read once at load for the object reads: only
     // when no material chunk holds another chunk or a line that does not parse.
     std::vector<zv_Material> materials;
+    // Per material range, how many of materials its chunk and those before it give.
+    std::vector<size_t> materialCounts;
     bool materialsRead;
     zv_Palette* sharedPalette;
 };

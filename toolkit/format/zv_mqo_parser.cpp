@@ -407,8 +407,14 @@ bool zv_MQOParser::readMQODocument(const zv_MQODocument& document, const std::st
             const bool last = m == document.materialRanges.size();
             if (!objectRead && (last || own.begin < document.materialRanges[m].begin)) {
                 objectRead = true;
-                if (!reader.parse(document.data() + own.begin, document.data() + own.end))
+                if (!reader.parse(document.data() + own.begin, document.data() + own.end)) {
+                    // What a read of the file holds when it stops there: the materials before.
+                    if (m > 0)
+                        materials.assign(document.materials.begin(),
+                                         document.materials.begin() +
+                                             static_cast<std::ptrdiff_t>(document.materialCounts[m - 1]));
                     return false;
+                }
             }
             if (last)
                 break;
