@@ -3,7 +3,6 @@
 
 #include "zv_mqo_tokens.h"
 
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -29,39 +28,14 @@ CharTable::CharTable() : bits()
 
 const CharTable charClass;
 
-double toDouble(const char* begin, const char* end)
+double toDoubleRefused(const char* begin, const char* end, std::errc error)
 {
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(begin, end, value);
-    if (r.ec == std::errc())
-        return value;
-    if (r.ec == std::errc::result_out_of_range) {
+    if (error == std::errc::result_out_of_range) {
         // Overflow and underflow: what atof gives (infinity, or a denormal or zero).
         const std::string text(begin, end);
         return std::strtod(text.c_str(), nullptr);
     }
     return 0.0;
-}
-
-int toInt(const char* p, const char* end)
-{
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    long long value = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (value <= static_cast<long long>(INT_MAX) + 1)
-            value = value * 10 + (*p - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
 }
 
 namespace {

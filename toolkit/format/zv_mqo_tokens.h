@@ -4,9 +4,12 @@
 // numbers, the header, where a line opens or closes a chunk, the chunk tree's nodes, the
 // line walk and line numbers. For the reader's own files only.
 
+#include <charconv>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -116,8 +119,18 @@ private:
     bool delimiters;
 };
 
+// toDouble's answer for text from_chars refuses or finds out of range.
+double toDoubleRefused(const char* begin, const char* end, std::errc error);
+
 // atof of a word (the longest number at its front, 0 when there is none).
-double toDouble(const char* begin, const char* end);
+inline double toDouble(const char* begin, const char* end)
+{
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(begin, end, value);
+    if (r.ec == std::errc())
+        return value;
+    return toDoubleRefused(begin, end, r.ec);
+}
 inline double toDouble(const Word& word)
 {
     return toDouble(word.begin, word.end);
@@ -125,7 +138,26 @@ inline double toDouble(const Word& word)
 
 // atoi of a text: an optional sign, then the digits at the front; 0 without digits. Values
 // beyond the int range are clamped.
-int toInt(const char* p, const char* end);
+inline int toInt(const char* p, const char* end)
+{
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    long long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (value <= static_cast<long long>(INT_MAX) + 1)
+            value = value * 10 + (*p - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
 inline int toInt(const Word& word)
 {
     return toInt(word.begin, word.end);
