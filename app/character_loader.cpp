@@ -434,6 +434,8 @@ bool CharacterSlot::readCharacter(const std::string& fileName)
     const size_t slash = fileName.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     targetMQO = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // Every object's shape shares the slot's palette of the file's materials, read once.
+    document.setSharedPalette(&sharedPalette);
     return loadTextures(directory) && loadObjects(fileName, document);
 }
 

@@ -5,6 +5,9 @@
 //   ReadFilePerObject  the 30 objects read from the file one by one (the file parsed 30 times)
 //   FirstPassTextures  the loader's first pass over a material chunk whose every line names
 //                      a texture of its own (the argument is the number of materials)
+//   LoadManyObjects    CharacterSlot::loadMQO of a character of many one-quad objects beside
+//                      many materials (arguments: objects, materials); the time per object and
+//                      material (items) stays flat when the load grows with objects + materials
 // The character's quads carry material and UV items, lines end in CR LF. The files are written
 // to a folder of the system's temporary folder, removed at the end.
 
@@ -163,10 +166,67 @@ void FirstPassTextures(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A character of `objects` one-quad objects and `materials` materials without textures,
+// each object's quad in a material of its own.
+const std::string& manyObjectsFile(int objects, int materials)
+{
+    static std::map<std::pair<int, int>, std::string> files;
+    std::string& name = files[{objects, materials}];
+    if (name.empty()) {
+        name =
+            tempDir().path("objects_" + std::to_string(objects) + "_" + std::to_string(materials) + ".mqo");
+        std::string text = "Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nMaterial " +
+                           std::to_string(materials) + " {\r\n";
+        char line[256];
+        for (int m = 0; m < materials; ++m) {
+            std::snprintf(line, sizeof line,
+                          "\t\"m%d\" shader(3) col(%.3f 0.500 0.500 1.000) dif(0.800) amb(0.600) "
+                          "emi(0.000) spc(0.000) power(5.00)\r\n",
+                          m, (m % 1000) / 1000.0);
+            text += line;
+        }
+        text += "}\r\n";
+        for (int o = 0; o < objects; ++o) {
+            const double x = o * 2.0;
+            std::snprintf(line, sizeof line,
+                          "Object \"part%d\" {\r\n\tvertex 4 {\r\n\t\t%.1f 0 0\r\n\t\t%.1f 0 0\r\n"
+                          "\t\t%.1f 1 0\r\n\t\t%.1f 1 0\r\n\t}\r\n\tface 1 {\r\n\t\t4 V(0 1 2 3) M(%d)\r\n"
+                          "\t}\r\n}\r\n",
+                          o, x, x + 1.0, x + 1.0, x, o % materials);
+            text += line;
+        }
+        text += "Eof\r\n";
+        FILE* f = std::fopen(name.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return name;
+}
+
+void LoadManyObjects(benchmark::State& state)
+{
+    zv_InitMaterials();
+    const int objects = static_cast<int>(state.range(0));
+    const int materials = static_cast<int>(state.range(1));
+    const std::string& file = manyObjectsFile(objects, materials);
+    for (auto _ : state) {
+        CharacterSlot slot;
+        if (!slot.loadMQO(file))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(slot.getObjectCount());
+    }
+    state.SetItemsProcessed(state.iterations() * (objects + materials));
+}
+
 BENCHMARK(LoadCharacter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadOneObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFilePerObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstPassTextures)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadManyObjects)
+    ->Args({500, 1000})
+    ->Args({1999, 250})
+    ->Args({1999, 1000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,12 +6,17 @@
 //   ReadMQOFile        the index face set front the application uses (file, UV split, build)
 //   ReadMQOFileNoSplit the same without UV splitting
 //   ReadMQOData        the reader from memory (no file reading)
+//   ReaderOnlyFile     the reader alone from the file, into a target whose build takes the
+//                      faces and keeps nothing (the work the scans are the yardstick of)
+//   ReaderOnlyData     the same from memory
 //   FreadStrtodScan    fread of the whole file, then strtod over every byte position
 //   FreadFromCharsScan the same with std::from_chars, which the reader converts numbers with
 // At the end each run's throughput is printed as a share of both scans'.
 
 #include "zv_index_face_set.h"
 #include "zv_mqo_parser.h"
+#include "zv_palette.h"
+#include "zv_stub_target.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +153,53 @@ void BM_ReadMQOData(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ReadMQOData)->Unit(benchmark::kMillisecond);
+
+// A target that takes the faces and keeps nothing: what is timed is the reader's own work.
+class NullTarget : public zv_test::StubTarget
+{
+public:
+    NullTarget() { setPaletteObject(&palette); }
+    bool buildFromFaceData(const std::vector<zv_Vector>* positions,
+                           const std::vector<std::vector<int>>* faces, const std::vector<int>*, int) override
+    {
+        benchmark::DoNotOptimize(positions->data());
+        benchmark::DoNotOptimize(faces->data());
+        return true;
+    }
+    void clearData() override {}
+
+    zv_Palette palette;
+};
+
+template <class Read> void runReaderOnly(benchmark::State& state, Read read)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        NullTarget target;
+        zv_MQOParser parser;
+        parser.setMeshData(&target);
+        if (!read(f, parser))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(parser.getTriangles().data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.text.size()));
+}
+
+void BM_ReaderOnlyFile(benchmark::State& state)
+{
+    runReaderOnly(state, [](const Fixture& f, zv_MQOParser& parser) {
+        return parser.readMQOFile(f.path, kObjectName, -1, 1);
+    });
+}
+BENCHMARK(BM_ReaderOnlyFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReaderOnlyData(benchmark::State& state)
+{
+    runReaderOnly(state, [](const Fixture& f, zv_MQOParser& parser) {
+        return parser.readMQOData(f.text.c_str(), kObjectName, -1, 1);
+    });
+}
+BENCHMARK(BM_ReaderOnlyData)->Unit(benchmark::kMillisecond);
 
 // The yardstick: read the bytes with fread and convert every number strtod finds.
 void BM_FreadStrtodScan(benchmark::State& state)

@@ -4,6 +4,7 @@
 #include "zv_image.h"
 #include "zv_index_face_set.h"
 #include "zv_mqo_parser.h"
+#include "zv_palette.h"
 #include "zv_texture.h"
 #include "zv_tree.h"
 
@@ -1164,6 +1165,119 @@ TEST(MQODocument, ObjectReadsMatchFileReads)
     EXPECT_FALSE(absent.load(testing::TempDir() + "no_such_file.mqo"));
     zv_IndexFaceSet set;
     EXPECT_FALSE(set.readMQODocument(absent, "a", -1, true, true, false));
+}
+
+// The chunk tree of a read as text: each node's parent, name and chunk record.
+std::string chunkText(const zv_Tree* tree)
+{
+    std::string out;
+    for (zv_TreeData* node = tree->getRoot(); node; node = tree->getNextNode(node)) {
+        out += (node->getParent() ? node->getParent()->getName() : std::string("-")) + ">" + node->getName();
+        if (const zv_MQOChunk* chunk = static_cast<const zv_MQOChunk*>(node->getObject()))
+            out += "[" + chunk->name + "|" + chunk->argument + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+// The reader itself, file against document: answer, failure and its line, chunk tree,
+// materials and the palette the set got, around material chunks before, after and inside the
+// object, chunks inside material chunks, and material lines that do not parse.
+TEST(MQODocument, ReaderResultsMatchFileReads)
+{
+    const std::string red = "\"red\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0.1) spc(0.2) power(5)";
+    const std::string blue = "\"bl{ue}\" col(0 0 1 0.5) dif(0.5) amb(0.25) emi(0) spc(0.5) power(30)";
+    const std::string face = "3 V(0 1 2) M(1) UV(0 0 1 0 1 1)";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"materials before", kHeader + materials({red, blue}) + object("a", kSquare, {face})},
+        {"material chunks on both sides",
+         kHeader + materials({red}) + object("a", kSquare, {face}) + materials({blue, red})},
+        {"blank and separator lines, a line closing the chunk", kHeader + "Material 3 {\r\n\r\n\t" + red +
+                                                                    "\r\n\t , \r\n\t" + blue + " }\r\n" +
+                                                                    object("a", kSquare, {face})},
+        {"a chunk inside the material chunk", kHeader + "Material 2 {\r\n\t" + red + "\r\n\tTex {\r\n\t\t" +
+                                                  blue + "\r\n\t}\r\n\t" + blue + "\r\n}\r\n" +
+                                                  object("a", kSquare, {face})},
+        {"a material chunk inside the object",
+         kHeader + materials({blue}) + "Object \"a\" {\r\n" + materials({red}) +
+             "\tvertex 3 {\r\n\t\t0 0 0\r\n\t\t1 0 0\r\n\t\t0 1 0\r\n\t}\r\n"
+             "\tface 1 {\r\n\t\t3 V(0 1 2) M(0)\r\n\t}\r\n}\r\n"},
+        {"a broken material line after a broken object",
+         kHeader + object("a", kSquare, {"3 V(0 1"}) + materials({red, "\"m\" col(1 0"})},
+        {"a broken object between material chunks",
+         kHeader + materials({red, blue}) + object("a", kSquare, {"3 V(0 1"}) + materials({blue})},
+        {"a broken material line before the object",
+         kHeader + materials({red, "\"m\" dif(x)"}) + object("a", kSquare, {face})},
+        {"no materials", kHeader + object("a", kSquare, {face})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile file(c.text);
+        zv_MQODocument document;
+        ASSERT_TRUE(document.load(file.name()));
+        zv_IndexFaceSet fromFile, fromDocument;
+        zv_MQOParser fileReader, documentReader;
+        fileReader.setMeshData(&fromFile);
+        documentReader.setMeshData(&fromDocument);
+        EXPECT_EQ(fileReader.readMQOFile(file.name(), "a", -1, 1),
+                  documentReader.readMQODocument(document, "a", -1, 1));
+        EXPECT_EQ(fileReader.getFailure(), documentReader.getFailure());
+        EXPECT_EQ(fileReader.getFailureLine(), documentReader.getFailureLine());
+        EXPECT_EQ(chunkText(fileReader.getChunkTree()), chunkText(documentReader.getChunkTree()));
+        EXPECT_EQ(fileReader.getMaterials(), documentReader.getMaterials());
+        EXPECT_EQ(*fromFile.getPaletteObject()->getMaterialVector(),
+                  *fromDocument.getPaletteObject()->getMaterialVector());
+        EXPECT_EQ(setText(fromFile), setText(fromDocument));
+    }
+}
+
+// Shapes read from a document with a shared palette point at it, filled once with the file's
+// materials; a palette holding another number of materials is left alone and the shape gets
+// its own.
+TEST(MQODocument, SharedPaletteHoldsTheFileMaterials)
+{
+    const std::string red = "\"red\" col(1 0 0 1) dif(0.8) amb(0.6) emi(0.1) spc(0.2) power(5)";
+    const std::string blue = "\"blue\" col(0 0 1 0.5) dif(0.5) amb(0.25) emi(0) spc(0.5) power(30)";
+    TempFile file(kHeader + materials({red, blue}) + object("a", kSquare, {"3 V(0 1 2) M(1)"}) +
+                  object("b", kSquare, {"4 V(0 1 2 3) M(0)"}));
+    zv_IndexFaceSet reference;
+    ASSERT_TRUE(reference.readMQOFile(file.name(), "a", -1, true, true, false));
+    const std::vector<zv_Material> fileMaterials = *reference.getPaletteObject()->getMaterialVector();
+    ASSERT_EQ(fileMaterials.size(), 2u);
+
+    zv_MQODocument document;
+    ASSERT_TRUE(document.load(file.name()));
+    zv_Palette shared;
+    shared.setColorID(3);
+    document.setSharedPalette(&shared);
+    zv_IndexFaceSet a, b;
+    zv_Image image(0, 0);
+    image.create(64, 64, true);
+    zv_IFSTexture textured(&image);
+    ASSERT_TRUE(a.readMQODocument(document, "a", -1, true, true, false));
+    ASSERT_TRUE(b.readMQODocument(document, "b", -1, true, true, true));
+    ASSERT_TRUE(textured.readMQODocument(document, "b", -1, true));
+    for (zv_Shape* shape :
+         {static_cast<zv_Shape*>(&a), static_cast<zv_Shape*>(&b), static_cast<zv_Shape*>(textured.getIFS())})
+        EXPECT_EQ(shape->getPaletteObject(), &shared);
+    EXPECT_EQ(*shared.getMaterialVector(), fileMaterials);
+    EXPECT_EQ(shared.getColorID(), -1);
+    EXPECT_EQ(a.getMaterialMode(), 1);
+    EXPECT_EQ(b.getMaterialMode(), 2);
+    EXPECT_EQ(setText(a), setText(reference));
+
+    zv_Palette other;
+    other.pushPalette(fileMaterials[0]);
+    document.setSharedPalette(&other);
+    zv_IndexFaceSet own;
+    ASSERT_TRUE(own.readMQODocument(document, "a", -1, true, true, false));
+    EXPECT_NE(own.getPaletteObject(), &other);
+    EXPECT_EQ(*own.getPaletteObject()->getMaterialVector(), fileMaterials);
+    EXPECT_EQ(other.getMaterialVector()->size(), 1u);
 }
 
 TEST(MQODocument, FixtureObjectsMatchFileReads)

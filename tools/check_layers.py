@@ -50,11 +50,7 @@ SIDE = [
 ]
 
 # Faults known and left for later, exactly as printed.
-KNOWN = {
-    # The solid's Metasequoia reading installs itself from the shape library until the
-    # reader moves into the format library.
-    "toolkit/shape: keeps an object alive with a linker option (-u)",
-}
+KNOWN = set()
 
 
 def allowed_folders():

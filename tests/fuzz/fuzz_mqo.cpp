@@ -96,11 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parser.setUVSplitMode((flags & 2) != 0);
     if (flags & 1) {
         zv_MeshTexture mesh;
-        parser.setMeshTexture(&mesh);
+        zv_SetMeshTexture(&parser, &mesh);
         parser.readMQOData(text, length, name, selector, 1);
     } else {
         zv_IFSTexture texture(&image);
-        parser.setIFSTexture(&texture);
+        zv_SetIFSTexture(&parser, &texture);
         if (parser.readMQOData(text, length, name, selector, 1))
             texture.smoothDuplicateNormals();
     }

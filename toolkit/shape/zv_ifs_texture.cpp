@@ -96,7 +96,7 @@ bool zv_IFSTexture::readMQO(const std::string* fileName, const char* text, const
                             const std::string& objectName, int materialID, bool uvSplit)
 {
     zv_MQOParser* parser = new zv_MQOParser();
-    parser->setIFSTexture(this);
+    zv_SetIFSTexture(parser, this);
     parser->setUVSplitMode(uvSplit);
     bool result = false;
     if (fileName)
@@ -136,6 +136,39 @@ void zv_SetIFSTexture(zv_D3DXParser* parser, zv_IFSTexture* texture)
     parser->setAnimation(set->getAnimation());
     parser->setTextureSink([texture](int face, int corner, const zv_D3DXTexCoord& c) {
         texture->setTextureCoord(face, corner, zv_TexCoord(c.s, c.t));
+    });
+}
+
+void zv_SetIFSTexture(zv_MQOParser* parser, zv_IFSTexture* texture)
+{
+    if (!texture)
+        return;
+    parser->setMeshData(texture->getIFS());
+    parser->setTextureSink([texture](const zv_MQOParser& reader) {
+        const int triangleCount = static_cast<int>(reader.getMaterialIDs().size());
+        const std::vector<zv_TexCoord>& triangleCoords = reader.getTriangleCoords();
+        std::vector<zv_TexCoord>* coords = texture->getTextureCoordArray();
+        coords->clear();
+        // Duplicate lists come only from the split; a read without it leaves none behind.
+        std::vector<std::vector<int>>* duplicates = texture->getDuplicateLists();
+        if (reader.getUVSplitMode())
+            *duplicates = reader.getCopies();
+        else
+            duplicates->clear();
+        for (int t = 0; t < triangleCount; ++t) {
+            if (!reader.hasCoords(t))
+                continue;
+            for (int j = 0; j < 3; ++j)
+                texture->setTextureCoord(t, j, triangleCoords[3 * static_cast<size_t>(t) + j]);
+        }
+        // Vertices that no coordinate was given for get (0, 0), so that the drawer finds one
+        // coordinate per vertex whenever the texture can store coordinates at all.
+        const zv_Image* image = texture->getImage();
+        const size_t vertexCount = static_cast<size_t>(texture->getIFS()->getPosSize());
+        if (image && image->getBufferSize()->w >= 64 && image->getBufferSize()->h >= 64 &&
+            coords->size() < vertexCount)
+            coords->resize(vertexCount, zv_TexCoord(0.0, 0.0));
+        return true;
     });
 }
 

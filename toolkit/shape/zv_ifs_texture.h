@@ -8,6 +8,7 @@
 class zv_BVHMotion;
 class zv_D3DXParser;
 class zv_MQODocument;
+class zv_MQOParser;
 
 // The textured polygon mesh: an index face set that the texture owns (never null), one
 // texture coordinate per vertex and the image of the texture part.
@@ -90,3 +91,7 @@ private:
 // that set's animation (made on first use) the one to fill, and the texture receives the
 // texture coordinates. A null texture binds nothing.
 void zv_SetIFSTexture(zv_D3DXParser* parser, zv_IFSTexture* texture);
+// Binds a Metasequoia reader to the texture: the texture's index face set becomes its target
+// (geometry and palette), and the texture receives the texture coordinates and, from a read
+// with the UV split, the duplicate lists. A null texture binds nothing.
+void zv_SetIFSTexture(zv_MQOParser* parser, zv_IFSTexture* texture);

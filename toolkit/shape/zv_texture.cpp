@@ -30,16 +30,6 @@ bool checkTriangle(int tri, int corner, const char* method, int code, const char
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// zv_TexCoord
-
-bool zv_TexCoord::operator==(const zv_TexCoord& other) const
-{
-    const float ds = s - other.s;
-    const float dt = t - other.t;
-    return static_cast<double>(ds) * ds + static_cast<double>(dt) * dt < 1e-12;
-}
-
-// ---------------------------------------------------------------------------------------------
 // zv_Texture
 
 zv_Texture::zv_Texture(zv_Image* image)
@@ -462,9 +452,32 @@ void zv_MeshTexture::putIndexFaceSet(zv_IndexFaceSet* set) const
 bool zv_MeshTexture::readMQOFile(std::string fileName, std::string objectName, bool uvSplit)
 {
     zv_MQOParser* parser = new zv_MQOParser();
-    parser->setMeshTexture(this);
+    zv_SetMeshTexture(parser, this);
     parser->setUVSplitMode(uvSplit);
     const bool result = parser->readMQOFile(fileName, objectName, -1, 1);
     delete parser;
     return result;
+}
+
+void zv_SetMeshTexture(zv_MQOParser* parser, zv_MeshTexture* texture)
+{
+    if (!texture)
+        return;
+    parser->setMeshData(nullptr);
+    parser->setTextureSink([texture](const zv_MQOParser& reader) {
+        const int triangleCount = static_cast<int>(reader.getMaterialIDs().size());
+        if (!texture->setTriNum(triangleCount))
+            return false;
+        const std::vector<zv_Vector>& usedVertices = reader.getUsedVertices();
+        const std::vector<int>& triangles = reader.getTriangles();
+        const std::vector<zv_TexCoord>& triangleCoords = reader.getTriangleCoords();
+        for (int t = 0; t < triangleCount; ++t) {
+            const zv_Vector corners[3] = {usedVertices[static_cast<size_t>(triangles[3 * t] - 1)],
+                                          usedVertices[static_cast<size_t>(triangles[3 * t + 1] - 1)],
+                                          usedVertices[static_cast<size_t>(triangles[3 * t + 2] - 1)]};
+            texture->setTriPos(t, corners);
+            texture->setTriTextureCoord(t, &triangleCoords[3 * static_cast<size_t>(t)]);
+        }
+        return true;
+    });
 }

@@ -8,31 +8,11 @@
 #include "zv_image.h"
 #include "zv_palette.h"
 #include "zv_shape.h"
+#include "zv_tex_coord.h"
 #include "zv_vector.h"
 
 class zv_IndexFaceSet;
-
-// A texture coordinate pair of floats; (0, 0) is the image's lower-left corner and (1, 1)
-// its upper-right one. Equal when the squared differences sum below 1e-12.
-class zv_TexCoord
-{
-public:
-    float s;
-    float t;
-
-    zv_TexCoord() : s(0.0f), t(0.0f) {}
-    zv_TexCoord(double ss, double tt) : s(static_cast<float>(ss)), t(static_cast<float>(tt)) {}
-    zv_TexCoord(const zv_TexCoord& other) = default;
-    zv_TexCoord& operator=(const zv_TexCoord& other) = default;
-
-    void set(double ss, double tt)
-    {
-        s = static_cast<float>(ss);
-        t = static_cast<float>(tt);
-    }
-    bool operator==(const zv_TexCoord& other) const;
-    bool operator!=(const zv_TexCoord& other) const { return !(*this == other); }
-};
+class zv_MQOParser;
 
 // Abstract base of the textured shapes: an RGBA image put on geometry, with the texture mode
 // (0 modulate, 1 replace, 2 decal) and filtering quality (0 nearest, 1 linear) that the
@@ -218,3 +198,8 @@ private:
     std::vector<zv_Vector> positions;
     std::vector<zv_TexCoord> coords;
 };
+
+// Binds a Metasequoia reader to the mesh: the reader gets no shape target, and the mesh
+// receives the triangles' corner positions and texture coordinates (a read whose triangle
+// count the mesh cannot hold fails). A null mesh binds nothing.
+void zv_SetMeshTexture(zv_MQOParser* parser, zv_MeshTexture* texture);

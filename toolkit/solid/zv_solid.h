@@ -63,7 +63,6 @@ public:
     bool readMQOFile(std::string fileName, std::string objectName, bool buildFlag, bool uvSplit,
                      bool paletteMode) override;
     // materialID -1 reads every face, another value only the faces of that material.
-    // Needs the shape library linked (it brings the Metasequoia reader); false without it.
     bool readMQOFile(std::string fileName, std::string objectName, int materialID, bool buildFlag,
                      bool uvSplit, bool paletteMode);
     bool readSRFFile(std::string fileName);
@@ -108,10 +107,3 @@ private:
     std::unique_ptr<zv_DataBase> store;
     zv_Palette palette;
 };
-
-// The Metasequoia reading of a solid lives with the reader in the shape
-// library, which installs it here when it is linked.
-using zv_SolidMQOReader = bool (*)(zv_Solid* solid, const std::string& fileName,
-                                   const std::string& objectName, int materialID, bool buildFlag,
-                                   bool uvSplit, bool paletteMode);
-void zv_SetSolidMQOReader(zv_SolidMQOReader reader);

@@ -9,6 +9,7 @@
 #include "zv_dxf_parser.h"
 #include "zv_dxf_writer.h"
 #include "zv_hrc_parser.h"
+#include "zv_mqo_parser.h"
 #include "zv_mqo_writer.h"
 #include "zv_rds_parser.h"
 #include "zv_smf_parser.h"
@@ -20,8 +21,6 @@
 #include "zv_vrml_writer.h"
 
 namespace {
-
-zv_SolidMQOReader mqoReader = nullptr;
 
 // Runs one read of a fresh reader bound to the solid, after emptying the
 // draw lists; entry calls the reader's read.
@@ -40,11 +39,6 @@ template <class Writer, class Entry> bool runWriter(zv_Solid* solid, Entry entry
 }
 
 } // namespace
-
-void zv_SetSolidMQOReader(zv_SolidMQOReader reader)
-{
-    mqoReader = reader;
-}
 
 // --- readers ---
 
@@ -89,10 +83,11 @@ bool zv_Solid::readMQOFile(std::string fileName, std::string objectName, bool bu
 bool zv_Solid::readMQOFile(std::string fileName, std::string objectName, int materialID, bool buildFlag,
                            bool uvSplit, bool paletteMode)
 {
-    clearCache();
-    if (!mqoReader)
-        return false;
-    return mqoReader(this, fileName, objectName, materialID, buildFlag, uvSplit, paletteMode);
+    return runReader<zv_MQOParser>(this, [&](zv_MQOParser& r) {
+        r.setUVSplitMode(uvSplit);
+        r.setPaletteMode(paletteMode);
+        return r.readMQOFile(fileName, objectName, materialID, buildFlag ? 1 : 0);
+    });
 }
 
 bool zv_Solid::readSRFFile(std::string fileName)

@@ -1,96 +1,36 @@
 #pragma once
 
+// The Metasequoia reader: one object of a document into a shape, with its materials and
+// texture coordinates.
+
 #include <cstddef>
-#include <map>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zv_material.h"
+#include "zv_mqo_document.h"
 #include "zv_parser_base.h"
-#include "zv_texture.h"
+#include "zv_tex_coord.h"
 #include "zv_vector.h"
 
+class zv_MQOParser;
+class zv_Palette;
 class zv_Tree;
-class zv_MeshTexture;
-class zv_IFSTexture;
 
-// What the chunk tree of the Metasequoia reader carries per chunk: the chunk's name (the
-// first word before its "{") and its argument (the second word, quotes removed).
-struct zv_MQOChunk
-{
-    std::string name;
-    std::string argument;
-};
-
-// Why a read of the Metasequoia reader answered false.
-enum class zv_MQOFailure
-{
-    None,
-    NoTarget,     // neither a shape nor a mesh-texture target
-    CannotOpen,   // the file does not open, is not a regular file or cannot be read whole
-    Header,       // the first words are not "Metasequoia Document Format Text Ver 1.0"
-    Structure,    // a chunk still open at the end, or chunks nested deeper than 64
-    BadLine,      // a vertex, face or material line (or a count) that does not parse
-    FaceCorners,  // a face whose corner count is not 2, 3 or 4
-    LineFaces,    // faces of 2 corners (lines): the reader takes triangles and quads only
-    VertexCount,  // a vertex chunk holding another number of vertices than it declares
-    NoObject,     // no object of the requested name
-    NoFaces,      // the object has no face (of the requested material)
-    VertexNumber, // a face names a vertex the object does not have
-    Build         // the target refused the faces
-};
-
-// A Metasequoia text file read into memory once and indexed by its chunks, so that several
-// objects can be read from it (zv_MQOParser::readMQODocument) without reading and scanning
-// the whole file each time. Every read gives the shape and the result that readMQOFile on
-// the same file gives.
-class zv_MQODocument
-{
-public:
-    zv_MQODocument();
-    ~zv_MQODocument();
-    zv_MQODocument(const zv_MQODocument&) = delete;
-    zv_MQODocument& operator=(const zv_MQODocument&) = delete;
-
-    // False when the file cannot be opened or read (a folder, a device, a size memory cannot
-    // hold). A file with a bad header or chunk structure loads, and every object read from
-    // it fails.
-    bool load(const std::string& fileName);
-    // What makes every object read fail: None, Header or Structure (after a load).
-    zv_MQOFailure getProblem() const { return problem; }
-    // The 1-based line the problem was found on; 0 when it is not tied to a line.
-    int getProblemLine() const { return problemLine; }
-    // The file's bytes as read (size() of them, followed by a zero byte).
-    const char* data() const { return bytes.get(); }
-    size_t size() const { return length; }
-
-private:
-    friend class zv_MQOParser;
-    struct Range
-    {
-        size_t begin;
-        size_t end;
-    };
-
-    std::unique_ptr<char[]> bytes;
-    size_t length;
-    // Header and chunk structure good: objects can be read.
-    bool usable;
-    zv_MQOFailure problem;
-    int problemLine;
-    // Lines of the outermost "Material" chunks, and of the first "Object" chunk of each
-    // name, from the opening line through the closing one.
-    std::vector<Range> materialRanges;
-    std::map<std::string, Range> objects;
-};
+// What a textured target takes from a read besides the geometry of the shape target: called
+// once the read has built into the shape target (or, without one, in its place) with the
+// reader, whose results it reads; false fails the read (Build). The texture shapes make
+// theirs (zv_SetMeshTexture, zv_SetIFSTexture).
+using zv_MQOTextureSink = std::function<bool(const zv_MQOParser& reader)>;
 
 // Reader of one object of a Metasequoia text model (.mqo, "Ver 1.0") into a shape: any
-// zv_ParserData (bound with setMeshData), a zv_MeshTexture or a zv_IFSTexture. It reads the
-// file's materials into the target's palette, the vertices and faces of the object selected
-// by name, per-face material numbers and per-corner texture coordinates; it turns quads into
-// triangles, drops vertices no face uses and, in UV split mode, duplicates vertices whose
-// corners carry different texture coordinates.
+// zv_ParserData (bound with setMeshData) and, through a texture sink, a texture shape (a
+// zv_MeshTexture or a zv_IFSTexture, bound by zv_SetMeshTexture or zv_SetIFSTexture). It reads
+// the file's materials into the target's palette, the vertices and faces of the object
+// selected by name, per-face material numbers and per-corner texture coordinates; it turns
+// quads into triangles, drops vertices no face uses and, in UV split mode, duplicates vertices
+// whose corners carry different texture coordinates.
 //
 // Names are byte strings (usually Shift-JIS) compared byte for byte; bytes between double
 // quotes are never structure. A reader is made for one read; targets are not owned. Reads
@@ -103,13 +43,12 @@ public:
     zv_MQOParser(const zv_MQOParser&) = delete;
     zv_MQOParser& operator=(const zv_MQOParser&) = delete;
 
-    // Targets a mesh texture; the shape and index-face-set-texture targets are dropped.
-    void setMeshTexture(zv_MeshTexture* texture);
-    // Targets the texture's own index face set (geometry and palette) and the texture
-    // (coordinates, duplicate lists); the mesh-texture target is dropped.
-    void setIFSTexture(zv_IFSTexture* texture);
+    // The sink that hands a read's texture coordinates to a texture shape; an empty one
+    // hands them to nothing.
+    void setTextureSink(zv_MQOTextureSink sink);
     // Duplicate vertices whose corners carry different texture coordinates (on at first).
     void setUVSplitMode(bool mode) { uvSplit = mode; }
+    bool getUVSplitMode() const { return uvSplit; }
     // Material mode 2 for a target whose palette is not empty after the read (off at first).
     void setPaletteMode(bool mode) { paletteMode = mode; }
 
@@ -151,7 +90,8 @@ public:
     const std::vector<zv_TexCoord>& getTriangleCoords() const { return triangleCoords; }
     // Per triangle, whether its face gave texture coordinates.
     bool hasCoords(int triangle) const;
-    const std::vector<zv_Material>& getMaterials() const { return materials; }
+    // After a read of a document, the document's list: valid while the document lives.
+    const std::vector<zv_Material>& getMaterials() const { return *materialList; }
     // Per vertex before splitting, the vertices the UV split made as its copies.
     const std::vector<std::vector<int>>& getCopies() const { return copies; }
 
@@ -169,9 +109,11 @@ private:
     void compact();
     void splitByCoords();
     bool fillTargets(int buildFlag);
+    // The target's palette becomes the materials read: the shared palette of the document
+    // read, or else its own palette filled with them.
+    void fillPalette();
 
-    zv_MeshTexture* meshTexture;
-    zv_IFSTexture* ifsTexture;
+    zv_MQOTextureSink textureSink;
     zv_Tree* chunkTree;
     std::vector<zv_Vector> vertices;
     std::vector<zv_Vector> usedVertices;
@@ -180,6 +122,10 @@ private:
     std::vector<zv_TexCoord> triangleCoords;
     std::vector<char> triangleHasCoords;
     std::vector<zv_Material> materials;
+    // The materials of the read: materials, or the list of the document read.
+    const std::vector<zv_Material>* materialList;
+    // The shared palette of the document read; null for other reads.
+    zv_Palette* palette;
     std::vector<int> materialIDs;
     // Per vertex of usedVertices before splitting: the copies the split made, in order.
     std::vector<std::vector<int>> copies;
