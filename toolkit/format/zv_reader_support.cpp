@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -21,6 +22,18 @@ const size_t kBlockSize = size_t(1) << 20;
 // The block of the last reader of this thread, kept for the next: fresh memory costs a page
 // fault per page, which for small files costs more than reading them.
 thread_local std::vector<char> spareBlock;
+
+// The lists of the last gather of this thread, emptied, kept for the next.
+struct SpareGather
+{
+    std::vector<zv_Vector> positions;
+    std::vector<std::vector<int>> faces;
+    std::vector<std::vector<int>> lists;
+    zv_SortedPointSet points;
+    bool taken = false; // a gather holds the lists
+};
+
+thread_local SpareGather spareGather;
 
 } // namespace
 
@@ -289,7 +302,45 @@ void zv_ToLower(std::string* text)
             c = static_cast<char>(c - 'A' + 'a');
 }
 
-zv_FaceGather::zv_FaceGather(bool merge) : merge(merge) {}
+zv_FaceGather::zv_FaceGather(bool merge) : merge(merge)
+{
+    // A gather inside another read's gather starts from nothing.
+    SpareGather& spare = spareGather;
+    if (spare.taken)
+        return;
+    spare.taken = holdsSpare = true;
+    positions.swap(spare.positions);
+    faces.swap(spare.faces);
+    spareLists.swap(spare.lists);
+    points.swap(spare.points);
+}
+
+zv_FaceGather::~zv_FaceGather()
+{
+    if (!holdsSpare)
+        return;
+    SpareGather& spare = spareGather;
+    spare.taken = false;
+    for (std::vector<int>& face : faces)
+        spareLists.push_back(std::move(face));
+    faces.clear();
+    positions.clear();
+    points.clear();
+    if (capacityBytes() > kKeptBytes)
+        return;
+    positions.swap(spare.positions);
+    faces.swap(spare.faces);
+    spareLists.swap(spare.lists);
+    points.swap(spare.points);
+}
+
+size_t zv_FaceGather::capacityBytes() const
+{
+    // A face list's room is counted as the heap block of four ints it usually takes.
+    const size_t listBytes = sizeof(std::vector<int>);
+    return positions.capacity() * sizeof(zv_Vector) + (faces.capacity() + spareLists.capacity()) * listBytes +
+           spareLists.size() * 4 * sizeof(int) + points.capacityBytes();
+}
 
 bool zv_FaceGather::accept(const zv_Vector& p)
 {
@@ -330,7 +381,13 @@ bool zv_FaceGather::addFace(const std::vector<int>& face)
     // Fewer than three corners make no face; the builders must not see them.
     if (face.size() < 3)
         return false;
-    faces.push_back(face);
+    if (spareLists.empty()) {
+        faces.push_back(face);
+    } else {
+        faces.push_back(std::move(spareLists.back()));
+        spareLists.pop_back();
+        faces.back().assign(face.begin(), face.end());
+    }
     return true;
 }
 

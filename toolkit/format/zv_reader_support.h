@@ -79,12 +79,17 @@ size_t zv_FindWord(std::string_view text, const char* word, size_t from, size_t 
 // "A" to "Z" become small letters in place.
 void zv_ToLower(std::string* text);
 
-// The positions and faces a reader gathers for the target's builder.
+// The positions and faces a reader gathers for the target's builder. The lists keep their
+// room from one read to the next on the same thread (up to kKeptBytes), so that a read
+// reuses memory instead of faulting in fresh pages.
 class zv_FaceGather
 {
 public:
     // merge: coincident vertices share one position (zv_SortedPointSet).
     explicit zv_FaceGather(bool merge);
+    ~zv_FaceGather();
+    zv_FaceGather(const zv_FaceGather&) = delete;
+    zv_FaceGather& operator=(const zv_FaceGather&) = delete;
 
     // Gathers a vertex; answers its 1-based number. A coordinate that is not finite, or whose
     // magnitude exceeds kMaxCoordinate, spoils the gather: build then fails.
@@ -109,8 +114,16 @@ public:
 
     // The largest float: the shapes keep their positions as floats.
     static constexpr double kMaxCoordinate = 3.40282346638528859812e+38;
+    // Room kept for the next read; a read whose lists grew beyond it lets them go.
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
 
 private:
+    size_t capacityBytes() const;
+
+    // Face lists of earlier reads, emptied, with their room.
+    std::vector<std::vector<int>> spareLists;
+    // This gather took the thread's kept lists and gives them back.
+    bool holdsSpare = false;
     bool merge;
     bool refused = false;
 };

@@ -25,9 +25,9 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
         return false;
 
     zv_FaceGather gather(mergeFlag);
-    // A vertex line takes at least 13 bytes ("vertex 0 0 0" and its break), a facet at least
-    // its "outer" and "endloop" lines.
-    gather.reserveFor(file.fileSize(), 13, 14);
+    // A facet of three vertex lines takes at least 53 bytes: its "outer" and "endloop" lines
+    // and three of "vertex 0 0 0", each with its break.
+    gather.reserveFor(file.fileSize(), 17, 53);
     std::vector<int> face;
     bool inLoop = false;
     while (file.nextLine(&raw, kMaxLine)) {
