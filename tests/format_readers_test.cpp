@@ -309,6 +309,45 @@ TEST(STLReader, FacetsAndRefusals)
     }
 }
 
+// Keywords anywhere in a line and in any case, by the first rule that applies ("outer",
+// then "endloop", then "vertex"), and numbers as strtod reads the words after "vertex".
+TEST(STLReader, KeywordsAnywhereAndNumbersAsStrtod)
+{
+    struct Case
+    {
+        const char* lines; // after "vertex 0 0 0" and "vertex 1 0 0" in a loop
+        bool closes;       // the lines close the loop themselves
+        bool ok;
+        double x, y, z; // the third vertex
+    };
+    const Case cases[] = {
+        {"vertex 1 2 3", false, true, 1, 2, 3},
+        {"  VERTEX\t-.5,+2,3e1 more words", false, true, -0.5, 2, 30},
+        {"vertex 0x10 1.5abc 2", false, true, 16, 1.5, 2},
+        {"vertex 1e-400 7", false, true, 0, 7, 0},
+        {"vertexo 4 5 6", false, true, 4, 5, 6},      // "vertex" and one letter, then the numbers
+        {"facet vertex 4 5 6", false, true, 4, 5, 6}, // not the first word
+        {"vertex 1 2 3\nvertex 4 5 6 EndLoop", true, true, 1, 2, 3},
+        {"vertex 1 2 3\nvertex 4 5 6 xendloopx", true, true, 1, 2, 3},
+        {"vertex 1 2 3 outer", false, false, 0, 0, 0}, // an "outer" line inside a loop
+        {"vertex 1 2 3 OuTeR", false, false, 0, 0, 0},
+        {"vertexouter 1 2 3", false, false, 0, 0, 0},
+        {"vertex 1 2 3 endloop", true, false, 0, 0, 0}, // two corners: no face is left
+        {"vertex 1e999 0 0", false, false, 0, 0, 0},    // beyond the float range
+        {"vertex nan 0 0", false, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        const std::string text = std::string("solid t\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n") + c.lines +
+                                 (c.closes ? "\n" : "\nendloop\n");
+        ASSERT_EQ(readSTL(target, text, false), c.ok) << c.lines;
+        if (!c.ok)
+            continue;
+        ASSERT_EQ(target.faces, (Faces{{1, 2, 3}})) << c.lines;
+        ZV_EXPECT_VEC_NEAR(target.positions[2], c.x, c.y, c.z, 0) << c.lines;
+    }
+}
+
 // --- HRC ---
 
 const char* const kHRCHeader = "HRCH: Softimage 4D Creative Environment v3.00\n\n";

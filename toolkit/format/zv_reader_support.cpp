@@ -79,10 +79,10 @@ bool zv_ReaderFile::refill()
     return n > 0;
 }
 
-bool zv_ReaderFile::nextLine(std::string_view* line, int maxLength)
+bool zv_ReaderFile::nextLineAfter(std::string_view* line, int maxLength, size_t searched)
 {
     const size_t limit = maxLength > 0 ? static_cast<size_t>(maxLength) : SIZE_MAX;
-    size_t searched = 0; // bytes known to hold no line break
+    // searched: bytes known to hold no line break
     for (;;) {
         const size_t available = std::min(tail - head, limit);
         const char* begin = block.data() + head;
@@ -252,6 +252,29 @@ zv_Vector zv_ReadVector(std::string_view text, size_t from)
         value = zv_ToDouble(word, p);
     }
     return zv_Vector(v[0], v[1], v[2]);
+}
+
+bool zv_ReadPlainVector(std::string_view text, size_t from, zv_Vector* vector, const char** rest)
+{
+    double v[3] = {0.0, 0.0, 0.0};
+    const char* p = text.data() + std::min(from, text.size());
+    const char* end = text.data() + text.size();
+    for (double& value : v) {
+        while (p < end && zv_IsWordSeparator(*p))
+            ++p;
+        if (p == end)
+            break;
+        // What zv_ToDouble reads with from_chars; the word ends where the number does.
+        if (!plainDecimal(p, end))
+            return false;
+        const std::from_chars_result r = std::from_chars(p, end, value);
+        if (r.ec != std::errc() || (r.ptr < end && !zv_IsWordSeparator(*r.ptr)))
+            return false;
+        p = r.ptr;
+    }
+    vector->set(v[0], v[1], v[2]);
+    *rest = p;
+    return true;
 }
 
 zv_Vector zv_ReadVector(const std::string& text, size_t from)

@@ -4,6 +4,7 @@
 // scanning inside a line, and the gathered positions and faces with optional vertex merging.
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,32 @@ public:
     // A last line without a line break is returned as it stands. False at the end of the file.
     bool readLine(std::string* line, int maxLength);
     // The same line as a view into the reader's block, valid until the next read or rewind.
-    bool nextLine(std::string_view* line, int maxLength);
+    bool nextLine(std::string_view* line, int maxLength)
+    {
+        // The usual case, a whole line in the block: no call beyond the search.
+        const size_t available = tail - head;
+        const size_t n = maxLength > 0 && available > static_cast<size_t>(maxLength)
+                             ? static_cast<size_t>(maxLength)
+                             : available;
+        if (n > 0) {
+            const char* begin = block.data() + head;
+            if (const void* lf = std::memchr(begin, '\n', n)) {
+                const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin) + 1;
+                *line = std::string_view(begin, length);
+                head += length;
+                return true;
+            }
+        }
+        return nextLineAfter(line, maxLength, n);
+    }
     // Back to the start of the file.
     void rewind();
     // The size of a regular file in bytes (0 for anything else).
     size_t fileSize() const;
 
 private:
+    // nextLine when the first searched bytes of the block hold no line break.
+    bool nextLineAfter(std::string_view* line, int maxLength, size_t searched);
     // Moves the unread bytes to the front and reads more after them; false when nothing
     // more could be read.
     bool refill();
@@ -69,6 +89,10 @@ int zv_ToInt(const char* begin, const char* end);
 // The first three words of text from position from on, read as doubles (missing ones 0).
 zv_Vector zv_ReadVector(const std::string& text, size_t from);
 zv_Vector zv_ReadVector(std::string_view text, size_t from);
+// The same when each of the words is a plain decimal number that ends at a separator (or
+// the text's end), which then holds no letter but "e": *vector as zv_ReadVector reads it and
+// *rest just after the last word read. False for any other word (nothing is promised then).
+bool zv_ReadPlainVector(std::string_view text, size_t from, zv_Vector* vector, const char** rest);
 // The characters of text with "A" to "Z" made small, written to out (at least text.size()
 // bytes); the view of them.
 std::string_view zv_LowerCopy(std::string_view text, char* out);

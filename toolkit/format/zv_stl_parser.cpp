@@ -6,6 +6,91 @@
 #include "zv_parser_data.h"
 #include "zv_reader_support.h"
 
+namespace {
+
+// Lines come in pieces of at most 510 characters.
+const int kMaxLine = 510;
+
+// Whether [p, end) begins with the small-letter word in any case (only "A" to "Z" differ,
+// and every letter of a keyword differs from its capital by the 0x20 bit alone).
+bool holdsAt(const char* p, const char* end, const char* word, size_t n)
+{
+    if (static_cast<size_t>(end - p) < n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if ((p[i] | 0x20) != word[i])
+            return false;
+    return true;
+}
+
+// Whether [p, end) holds an "o" in any case: "outer" and "endloop" cannot be there without.
+bool holdsO(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if ((*p | 0x20) == 'o')
+            return true;
+    return false;
+}
+
+// What a line says, by the first rule that applies: it holds "outer"; it holds "endloop"; it
+// holds "vertex" (then at vertexAt); anything else.
+enum class LineKind
+{
+    Outer,
+    EndLoop,
+    Vertex,
+    Other
+};
+
+// The keywords anywhere in the line, in any case. Every keyword holds an "o" or starts with
+// a "v", so only those letters are looked at.
+LineKind classify(std::string_view line, size_t* vertexAt)
+{
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    const char* vertex = nullptr;
+    bool endLoop = false;
+    for (const char* p = begin; p < end; ++p) {
+        const char c = *p | 0x20;
+        if (c == 'o') {
+            if (holdsAt(p, end, "outer", 5))
+                return LineKind::Outer;
+            // The first "o" of "endloop" is its fifth letter.
+            if (p - begin >= 4 && holdsAt(p - 4, end, "endloop", 7))
+                endLoop = true;
+        } else if (c == 'v' && !vertex && holdsAt(p, end, "vertex", 6)) {
+            vertex = p;
+        }
+    }
+    if (endLoop)
+        return LineKind::EndLoop;
+    if (vertex) {
+        *vertexAt = static_cast<size_t>(vertex - begin);
+        return LineKind::Vertex;
+    }
+    return LineKind::Other;
+}
+
+// The usual vertex line begins with "vertex" after blanks (lead of them): it gives its vertex
+// without the whole search when nothing after its three numbers (or in the letter after
+// "vertex") could hold "outer" or "endloop". False: classify the line.
+bool readVertexLine(std::string_view line, size_t lead, zv_Vector* vertex)
+{
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    const char* p = begin + lead;
+    if (!holdsAt(p, end, "vertex", 6))
+        return false;
+    if (end - p > 6 && (p[6] | 0x20) == 'o')
+        return false;
+    const char* rest = nullptr;
+    if (!zv_ReadPlainVector(line, lead + 7, vertex, &rest))
+        return false;
+    return !holdsO(rest, end);
+}
+
+} // namespace
+
 zv_STLParser::zv_STLParser() = default;
 
 zv_STLParser::~zv_STLParser() = default;
@@ -15,13 +100,11 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
     zv_ReaderFile file(fileName, target, true);
     if (!file.isOpen())
         return false;
-    // Lines come in pieces of at most 510 characters, searched in small letters.
-    const int kMaxLine = 510;
-    char lowered[kMaxLine];
-    std::string_view raw;
-    if (!file.nextLine(&raw, kMaxLine))
+    std::string_view line;
+    if (!file.nextLine(&line, kMaxLine))
         return false;
-    if (zv_LowerCopy(raw, lowered).find("solid") == std::string_view::npos)
+    char lowered[kMaxLine];
+    if (zv_LowerCopy(line, lowered).find("solid") == std::string_view::npos)
         return false;
 
     zv_FaceGather gather(mergeFlag);
@@ -30,22 +113,36 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
     gather.reserveFor(file.fileSize(), 17, 53);
     std::vector<int> face;
     bool inLoop = false;
-    while (file.nextLine(&raw, kMaxLine)) {
-        const std::string_view line = zv_LowerCopy(raw, lowered);
-        if (line.find("outer") != std::string_view::npos) {
+    zv_Vector vertex;
+    while (file.nextLine(&line, kMaxLine)) {
+        size_t lead = 0;
+        while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t'))
+            lead++;
+        LineKind kind;
+        size_t vertexAt = 0;
+        bool haveVertex = false;
+        if (readVertexLine(line, lead, &vertex)) {
+            kind = LineKind::Vertex;
+            haveVertex = true;
+        } else if (holdsAt(line.data() + lead, line.data() + line.size(), "outer", 5)) {
+            kind = LineKind::Outer;
+        } else {
+            kind = classify(line, &vertexAt);
+        }
+        if (kind == LineKind::Outer) {
             if (inLoop)
                 return false;
             inLoop = true;
-        } else if (line.find("endloop") != std::string_view::npos) {
+        } else if (kind == LineKind::EndLoop) {
             if (!inLoop)
                 return false;
             gather.addFace(face);
             face.clear();
             inLoop = false;
-        } else if (inLoop) {
-            const size_t v = line.find("vertex");
-            if (v != std::string_view::npos)
-                face.push_back(gather.addVertex(zv_ReadVector(line, std::min(v + 7, line.size()))));
+        } else if (kind == LineKind::Vertex && inLoop) {
+            if (!haveVertex)
+                vertex = zv_ReadVector(line, std::min(vertexAt + 7, line.size()));
+            face.push_back(gather.addVertex(vertex));
         }
     }
     // A binary file whose header holds "solid" gives no facet and is refused here.
