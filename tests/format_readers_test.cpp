@@ -929,3 +929,60 @@ TEST(ReaderNumbers, AsStrtodAndStrtol)
     EXPECT_EQ(zv_ToDouble(text.data(), text.data() + 2), 12.0);
     EXPECT_EQ(zv_ToInt(text.data(), text.data() + 3), 123);
 }
+
+// Generated decimals of every length and exponent, around the limits of exact arithmetic
+// (2^53 in the digits, 10^22): read bit for bit as strtod reads them, alone and in a line of
+// three words.
+TEST(ReaderNumbers, GeneratedDecimalsAsStrtod)
+{
+    std::vector<std::string> words = {"9007199254740992",
+                                      "9007199254740993",
+                                      "9007199254740991e-22",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "4503599627370497.5",
+                                      "0.30000000000000004",
+                                      "-0.0e5",
+                                      "000000000000000000000123.5",
+                                      "12345678901234567e-5"};
+    std::mt19937 random(33);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += static_cast<char>('0' + random() % 10);
+        return d;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string w = random() % 4 == 0 ? "-" : "";
+        w += digits(static_cast<int>(random() % 12));
+        if (random() % 3 != 0)
+            w += "." + digits(static_cast<int>(random() % 14));
+        if (w.find_first_of("0123456789") == std::string::npos)
+            w += "0";
+        if (random() % 2 == 0) {
+            const int exponent = static_cast<int>(random() % 61) - 30;
+            w += (random() % 2 ? "e" : "E") + std::string(exponent >= 0 && random() % 2 ? "+" : "") +
+                 std::to_string(exponent);
+        }
+        words.push_back(w);
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const double expected = std::strtod(w.c_str(), nullptr);
+        const double got = zv_ToDouble(w.data(), w.data() + w.size());
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << w << ": " << got << " for " << expected;
+
+        const std::string& next = words[(i + 1) % words.size()];
+        const std::string line = "  " + w + " " + next + ",-1.25\r\n";
+        const zv_Vector general = zv_ReadVector(std::string_view(line), 0);
+        zv_Vector plain;
+        const char* rest = nullptr;
+        if (zv_ReadPlainVector(line, 0, &plain, &rest)) {
+            EXPECT_EQ(std::memcmp(&plain.x, &general.x, sizeof(double) * 3), 0) << line;
+            EXPECT_EQ(std::string(rest), "\r\n") << line;
+        }
+        EXPECT_EQ(std::memcmp(&general.x, &expected, sizeof expected), 0) << line;
+    }
+}

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -197,15 +198,83 @@ bool isHexMark(const char* p, const char* end)
     return p < end && (*p == 'x' || *p == 'X');
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Exact powers of ten as doubles.
+const double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+const char* viaFromChars(const char* begin, const char* end, double* value)
+{
+    const std::from_chars_result r = std::from_chars(begin, end, *value);
+    return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+// from_chars of a plain decimal number: the end of the number read into *value, or null when
+// from_chars fails. Numbers of at most 2^53 in their digits and a power of ten up to 22 either
+// way are one exact multiplication or division, which rounds as strtod does (Clinger's fast
+// path); the rest go to from_chars.
+const char* decimalFromChars(const char* begin, const char* end, double* value)
+{
+    const char* p = begin;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t digits = 0;
+    int significant = 0; // digits from the first that is not 0; beyond 16 they pass 2^53
+    int scale = 0;       // the power of ten that digits carries
+    bool any = false;
+    auto take = [&](char c) {
+        digits = digits * 10 + static_cast<uint64_t>(c - '0');
+        significant += digits != 0;
+        any = true;
+    };
+    for (; p < end && isDigit(*p) && significant <= 16; ++p)
+        take(*p);
+    if (p < end && *p == '.') {
+        ++p;
+        for (; p < end && isDigit(*p) && significant <= 16; ++p, --scale)
+            take(*p);
+    }
+    if (!any || significant > 16)
+        return viaFromChars(begin, end, value);
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool negativeExponent = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+'))
+            ++q;
+        if (q < end && isDigit(*q)) {
+            int exponent = 0;
+            for (; q < end && isDigit(*q); ++q)
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (*q - '0');
+            scale += negativeExponent ? -exponent : exponent;
+            p = q;
+        }
+    }
+    double v = 0.0;
+    if (digits != 0) {
+        if (digits > (uint64_t(1) << 53) || scale < -22 || scale > 22)
+            return viaFromChars(begin, end, value);
+        v = static_cast<double>(digits);
+        v = scale < 0 ? v / kPowersOfTen[-scale] : v * kPowersOfTen[scale];
+    }
+    *value = negative ? -v : v;
+    return p;
+}
+
 } // namespace
 
 double zv_ToDouble(const char* begin, const char* end)
 {
     if (plainDecimal(begin, end)) {
         double value = 0.0;
-        const std::from_chars_result r = std::from_chars(begin, end, value);
+        const char* stop = decimalFromChars(begin, end, &value);
         // Out of range values and a "0x" prefix go to strtod.
-        if (r.ec == std::errc() && !isHexMark(r.ptr, end))
+        if (stop && !isHexMark(stop, end))
             return value;
     }
     return withCString(begin, end, [](const char* s) { return std::strtod(s, nullptr); });
@@ -264,13 +333,13 @@ bool zv_ReadPlainVector(std::string_view text, size_t from, zv_Vector* vector, c
             ++p;
         if (p == end)
             break;
-        // What zv_ToDouble reads with from_chars; the word ends where the number does.
+        // What zv_ToDouble reads without strtod; the word ends where the number does.
         if (!plainDecimal(p, end))
             return false;
-        const std::from_chars_result r = std::from_chars(p, end, value);
-        if (r.ec != std::errc() || (r.ptr < end && !zv_IsWordSeparator(*r.ptr)))
+        const char* stop = decimalFromChars(p, end, &value);
+        if (!stop || (stop < end && !zv_IsWordSeparator(*stop)))
             return false;
-        p = r.ptr;
+        p = stop;
     }
     vector->set(v[0], v[1], v[2]);
     *rest = p;
