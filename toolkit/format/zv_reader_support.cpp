@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -223,21 +224,31 @@ const char* decimalFromChars(const char* begin, const char* end, double* value)
     const bool negative = p < end && *p == '-';
     if (negative)
         ++p;
-    uint64_t digits = 0;
-    int significant = 0; // digits from the first that is not 0; beyond 16 they pass 2^53
-    int scale = 0;       // the power of ten that digits carries
-    bool any = false;
-    auto take = [&](char c) {
-        digits = digits * 10 + static_cast<uint64_t>(c - '0');
-        significant += digits != 0;
-        any = true;
-    };
-    for (; p < end && isDigit(*p) && significant <= 16; ++p)
-        take(*p);
-    if (p < end && *p == '.') {
+    const char* mantissa = p;
+    // Leading zeros carry nothing; the digits after them are summed without a bound (beyond
+    // 16 of them the sum is not used).
+    while (p < end && *p == '0')
         ++p;
-        for (; p < end && isDigit(*p) && significant <= 16; ++p, --scale)
-            take(*p);
+    uint64_t digits = 0;
+    const char* first = p;
+    for (; p < end && isDigit(*p); ++p)
+        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    ptrdiff_t significant = p - first;
+    int scale = 0; // the power of ten that digits carries
+    bool any = p > mantissa;
+    if (p < end && *p == '.') {
+        const char* fraction = ++p;
+        if (significant == 0)
+            while (p < end && *p == '0')
+                ++p;
+        first = p;
+        for (; p < end && isDigit(*p); ++p)
+            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        significant += p - first;
+        any = any || p > fraction;
+        if (p - fraction > 22)
+            return viaFromChars(begin, end, value);
+        scale = -static_cast<int>(p - fraction);
     }
     if (!any || significant > 16)
         return viaFromChars(begin, end, value);

@@ -1,6 +1,8 @@
 #include "zv_stl_parser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "zv_parser_data.h"
@@ -42,6 +44,30 @@ enum class LineKind
     Other
 };
 
+// The first "o" or "v" in any case in [p, end), or end. Eight bytes at a time: a byte of
+// x | 0x20 equals "o" or "v" only for those letters.
+const char* nextOorV(const char* p, const char* end)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        x |= 0x2020202020202020ull;
+        const uint64_t o = x ^ (ones * 'o');
+        const uint64_t v = x ^ (ones * 'v');
+        // A zero byte in o or v: one of the letters is among these eight.
+        if (((o - ones) & ~o & highs) | ((v - ones) & ~v & highs))
+            break;
+    }
+    for (; p < end; ++p) {
+        const char c = *p | 0x20;
+        if (c == 'o' || c == 'v')
+            return p;
+    }
+    return end;
+}
+
 // The keywords anywhere in the line, in any case. Every keyword holds an "o" or starts with
 // a "v", so only those letters are looked at.
 LineKind classify(std::string_view line, size_t* vertexAt)
@@ -50,7 +76,7 @@ LineKind classify(std::string_view line, size_t* vertexAt)
     const char* end = begin + line.size();
     const char* vertex = nullptr;
     bool endLoop = false;
-    for (const char* p = begin; p < end; ++p) {
+    for (const char* p = nextOorV(begin, end); p < end; p = nextOorV(p + 1, end)) {
         const char c = *p | 0x20;
         if (c == 'o') {
             if (holdsAt(p, end, "outer", 5))

@@ -359,30 +359,44 @@ int zv_IndexFaceSet::getFaceMaterialID(int face) const
 
 zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
 {
+    // The arithmetic of zv_Vector's difference, cross and dot products, written out so that
+    // it needs no calls.
+    struct D3
+    {
+        double x, y, z;
+    };
+    auto sub = [](const D3& a, const D3& b) { return D3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto cross = [](const D3& a, const D3& b) {
+        return D3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
     const int c = getCornerCount();
-    zv_Vector p[4];
-    for (int k = 0; k < c; k++)
-        p[k] = zv_Vector(positions[indices[face * c + k]]);
-    zv_Vector n;
+    D3 p[4];
+    for (int k = 0; k < c; k++) {
+        const zv_FVector& q = positions[indices[face * c + k]];
+        p[k] = D3{q.x, q.y, q.z};
+    }
+    D3 n{0, 0, 0};
     if (c == 3) {
-        n = (p[1] - p[0]) ^ (p[2] - p[1]);
+        n = cross(sub(p[1], p[0]), sub(p[2], p[1]));
     } else {
         // Corner vectors that disagree with their sum (the concave corner) are turned round,
         // so a concave quadrangle faces the same way as a convex one.
-        zv_Vector corner[4];
-        zv_Vector sum;
+        D3 corner[4];
+        D3 sum{0, 0, 0};
         for (int e = 0; e < 4; e++) {
-            corner[e] = (p[(e + 1) % 4] - p[e]) ^ (p[(e + 2) % 4] - p[(e + 1) % 4]);
-            sum += corner[e];
+            corner[e] = cross(sub(p[(e + 1) % 4], p[e]), sub(p[(e + 2) % 4], p[(e + 1) % 4]));
+            sum = D3{sum.x + corner[e].x, sum.y + corner[e].y, sum.z + corner[e].z};
         }
         for (int e = 0; e < 4; e++) {
-            if (corner[e] * sum < 0)
-                corner[e] = corner[e] * -1.0;
-            n += corner[e];
+            D3 k = corner[e];
+            if (k.x * sum.x + k.y * sum.y + k.z * sum.z < 0)
+                k = D3{k.x * -1.0, k.y * -1.0, k.z * -1.0};
+            n = D3{n.x + k.x, n.y + k.y, n.z + k.z};
         }
     }
-    n.normalize();
-    return n;
+    zv_Vector normal(n.x, n.y, n.z);
+    normal.normalize();
+    return normal;
 }
 
 void zv_IndexFaceSet::computeFaceNormal(int face)
