@@ -214,6 +214,46 @@ const char* viaFromChars(const char* begin, const char* end, double* value)
     return r.ec == std::errc() ? r.ptr : nullptr;
 }
 
+const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Adds the run of decimal digits at p to *digits (modulo 2^64); the end of the run. Eight
+// bytes at a time while eight are there: the run's length from a test of every byte, its value
+// from three multiplications (the digits shifted to the top of the word, as if after zeros).
+const char* sumDigits(const char* p, const char* end, uint64_t* digits)
+{
+    uint64_t sum = *digits;
+    while (end - p >= 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        // A byte is no digit when its high half is not 3 or adding 6 makes it so (within the
+        // run no byte carries into the next).
+        const uint64_t highHalves = 0xF0F0F0F0F0F0F0F0ull;
+        const uint64_t threes = 0x3030303030303030ull;
+        const uint64_t other =
+            ((x & highHalves) ^ threes) | (((x + 0x0606060606060606ull) & highHalves) ^ threes);
+        const int n = other ? __builtin_ctzll(other) / 8 : 8;
+        if (n == 0)
+            break;
+        uint64_t v = x - threes;
+        if (n < 8)
+            v <<= 8 * (8 - n);
+        v = v * 10 + (v >> 8);
+        v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+             ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+            32;
+        sum = sum * kDigitPowers[n] + (v & 0xFFFFFFFFull);
+        p += n;
+        if (n < 8) {
+            *digits = sum;
+            return p;
+        }
+    }
+    for (; p < end && isDigit(*p); ++p)
+        sum = sum * 10 + static_cast<uint64_t>(*p - '0');
+    *digits = sum;
+    return p;
+}
+
 // from_chars of a plain decimal number: the end of the number read into *value, or null when
 // from_chars fails. Numbers of at most 2^53 in their digits and a power of ten up to 22 either
 // way are one exact multiplication or division, which rounds as strtod does (Clinger's fast
@@ -231,8 +271,7 @@ const char* decimalFromChars(const char* begin, const char* end, double* value)
         ++p;
     uint64_t digits = 0;
     const char* first = p;
-    for (; p < end && isDigit(*p); ++p)
-        digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    p = sumDigits(p, end, &digits);
     ptrdiff_t significant = p - first;
     int scale = 0; // the power of ten that digits carries
     bool any = p > mantissa;
@@ -242,8 +281,7 @@ const char* decimalFromChars(const char* begin, const char* end, double* value)
             while (p < end && *p == '0')
                 ++p;
         first = p;
-        for (; p < end && isDigit(*p); ++p)
-            digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+        p = sumDigits(p, end, &digits);
         significant += p - first;
         any = any || p > fraction;
         if (p - fraction > 22)
