@@ -219,7 +219,7 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
 // Adds the run of decimal digits at p to *digits (modulo 2^64); the end of the run. Eight
 // bytes at a time while eight are there: the run's length from a test of every byte, its value
 // from three multiplications (the digits shifted to the top of the word, as if after zeros).
-const char* sumDigits(const char* p, const char* end, uint64_t* digits)
+[[gnu::always_inline]] inline const char* sumDigits(const char* p, const char* end, uint64_t* digits)
 {
     uint64_t sum = *digits;
     while (end - p >= 8) {
@@ -234,9 +234,7 @@ const char* sumDigits(const char* p, const char* end, uint64_t* digits)
         const int n = other ? __builtin_ctzll(other) / 8 : 8;
         if (n == 0)
             break;
-        uint64_t v = x - threes;
-        if (n < 8)
-            v <<= 8 * (8 - n);
+        uint64_t v = (x - threes) << (8 * (8 - n));
         v = v * 10 + (v >> 8);
         v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
              ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
@@ -254,54 +252,41 @@ const char* sumDigits(const char* p, const char* end, uint64_t* digits)
     return p;
 }
 
-// from_chars of a plain decimal number: the end of the number read into *value, or null when
-// from_chars fails. Numbers of at most 2^53 in their digits and a power of ten up to 22 either
+// from_chars of a plain decimal number (begin < end, and the first character a digit, a point
+// or a minus): the end of the number read into *value, or null when from_chars fails. Numbers
+// of at most 19 digits whose value is at most 2^53 and whose power of ten is at most 22 either
 // way are one exact multiplication or division, which rounds as strtod does (Clinger's fast
 // path); the rest go to from_chars.
-const char* decimalFromChars(const char* begin, const char* end, double* value)
+[[gnu::always_inline]] inline const char* decimalFromChars(const char* begin, const char* end, double* value)
 {
     const char* p = begin;
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    const char* mantissa = p;
-    // Leading zeros carry nothing; the digits after them are summed without a bound (beyond
-    // 16 of them the sum is not used).
-    while (p < end && *p == '0')
-        ++p;
+    const bool negative = *p == '-';
+    p += negative;
     uint64_t digits = 0;
-    const char* first = p;
-    p = sumDigits(p, end, &digits);
-    ptrdiff_t significant = p - first;
-    int scale = 0; // the power of ten that digits carries
-    bool any = p > mantissa;
-    if (p < end && *p == '.') {
-        const char* fraction = ++p;
-        if (significant == 0)
-            while (p < end && *p == '0')
-                ++p;
-        first = p;
-        p = sumDigits(p, end, &digits);
-        significant += p - first;
-        any = any || p > fraction;
-        if (p - fraction > 22)
-            return viaFromChars(begin, end, value);
-        scale = -static_cast<int>(p - fraction);
+    const char* q = sumDigits(p, end, &digits);
+    ptrdiff_t count = q - p;
+    ptrdiff_t scale = 0; // the power of ten that digits carries
+    if (q < end && *q == '.') {
+        const char* fraction = q + 1;
+        q = sumDigits(fraction, end, &digits);
+        scale = fraction - q;
+        count += q - fraction;
     }
-    if (!any || significant > 16)
+    // Beyond 19 digits the sum wrapped round.
+    if (count == 0 || count > 19)
         return viaFromChars(begin, end, value);
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        const bool negativeExponent = q < end && *q == '-';
-        if (q < end && (*q == '-' || *q == '+'))
-            ++q;
-        if (q < end && isDigit(*q)) {
-            int exponent = 0;
-            for (; q < end && isDigit(*q); ++q)
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* e = q + 1;
+        const bool negativeExponent = e < end && *e == '-';
+        if (e < end && (*e == '-' || *e == '+'))
+            ++e;
+        if (e < end && isDigit(*e)) {
+            ptrdiff_t exponent = 0;
+            for (; e < end && isDigit(*e); ++e)
                 if (exponent < 100000)
-                    exponent = exponent * 10 + (*q - '0');
+                    exponent = exponent * 10 + (*e - '0');
             scale += negativeExponent ? -exponent : exponent;
-            p = q;
+            q = e;
         }
     }
     double v = 0.0;
@@ -312,7 +297,7 @@ const char* decimalFromChars(const char* begin, const char* end, double* value)
         v = scale < 0 ? v / kPowersOfTen[-scale] : v * kPowersOfTen[scale];
     }
     *value = negative ? -v : v;
-    return p;
+    return q;
 }
 
 } // namespace
