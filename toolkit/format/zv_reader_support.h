@@ -3,6 +3,7 @@
 // What the model readers share: the text file they read a line at a time, word and number
 // scanning inside a line, and the gathered positions and faces with optional vertex merging.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,7 +74,11 @@ private:
 // Separators of words in a line: blank, tab, CR, LF and comma.
 inline bool zv_IsWordSeparator(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',';
+    // One bit per separator, all of them below 64.
+    const uint64_t separators = (uint64_t(1) << ' ') | (uint64_t(1) << '\t') | (uint64_t(1) << '\r') |
+                                (uint64_t(1) << '\n') | (uint64_t(1) << ',');
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 64 && ((separators >> u) & 1) != 0;
 }
 
 // The next word of text in [from, end): its start, with *wordEnd just after it; end when
