@@ -262,8 +262,12 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
     const char* p = begin;
     const bool negative = *p == '-';
     p += negative;
+    // The whole part, usually a few digits, one at a time (beyond 19 digits the sum wraps
+    // round and is not used).
     uint64_t digits = 0;
-    const char* q = sumDigits(p, end, &digits);
+    const char* q = p;
+    for (; q < end && isDigit(*q); ++q)
+        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
     ptrdiff_t count = q - p;
     ptrdiff_t scale = 0; // the power of ten that digits carries
     if (q < end && *q == '.') {
@@ -272,7 +276,6 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
         scale = fraction - q;
         count += q - fraction;
     }
-    // Beyond 19 digits the sum wrapped round.
     if (count == 0 || count > 19)
         return viaFromChars(begin, end, value);
     if (q < end && (*q == 'e' || *q == 'E')) {
@@ -280,11 +283,15 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
         const bool negativeExponent = e < end && *e == '-';
         if (e < end && (*e == '-' || *e == '+'))
             ++e;
-        if (e < end && isDigit(*e)) {
-            ptrdiff_t exponent = 0;
-            for (; e < end && isDigit(*e); ++e)
-                if (exponent < 100000)
-                    exponent = exponent * 10 + (*e - '0');
+        const char* first = e;
+        while (e < end && isDigit(*e))
+            ++e;
+        if (e - first > 5)
+            return viaFromChars(begin, end, value);
+        int exponent = 0;
+        for (const char* d = first; d < e; ++d)
+            exponent = exponent * 10 + (*d - '0');
+        if (e > first) {
             scale += negativeExponent ? -exponent : exponent;
             q = e;
         }

@@ -19,6 +19,15 @@ bool holdsAt(const char* p, const char* end, const char* word, size_t n)
 {
     if (static_cast<size_t>(end - p) < n)
         return false;
+    if (end - p >= 8 && n < 8) {
+        // All n at once from a word of eight bytes.
+        uint64_t x;
+        uint64_t w = 0;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&w, word, n);
+        const uint64_t keep = (uint64_t(1) << (8 * n)) - 1;
+        return ((x | 0x2020202020202020ull) & keep) == w;
+    }
     for (size_t i = 0; i < n; i++)
         if ((p[i] | 0x20) != word[i])
             return false;
@@ -44,21 +53,25 @@ enum class LineKind
     Other
 };
 
+// The high bit of every byte of x that is 0, and no other bit.
+uint64_t zeroBytes(uint64_t x)
+{
+    const uint64_t lows = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & lows) + lows) | x | lows);
+}
+
 // The first "o" or "v" in any case in [p, end), or end. Eight bytes at a time: a byte of
 // x | 0x20 equals "o" or "v" only for those letters.
 const char* nextOorV(const char* p, const char* end)
 {
     const uint64_t ones = 0x0101010101010101ull;
-    const uint64_t highs = 0x8080808080808080ull;
     for (; end - p >= 8; p += 8) {
         uint64_t x;
         std::memcpy(&x, p, 8);
         x |= 0x2020202020202020ull;
-        const uint64_t o = x ^ (ones * 'o');
-        const uint64_t v = x ^ (ones * 'v');
-        // A zero byte in o or v: one of the letters is among these eight.
-        if (((o - ones) & ~o & highs) | ((v - ones) & ~v & highs))
-            break;
+        const uint64_t found = zeroBytes(x ^ (ones * 'o')) | zeroBytes(x ^ (ones * 'v'));
+        if (found)
+            return p + __builtin_ctzll(found) / 8;
     }
     for (; p < end; ++p) {
         const char c = *p | 0x20;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
 static_assert(sizeof(int) == sizeof(unsigned int), "drawers read indices as unsigned ints");
@@ -39,6 +40,23 @@ struct BuildScratch
 };
 
 thread_local BuildScratch scratch;
+
+// fn(a, b) for every side of every face in order: corner k to corner k + 1, the last corner
+// to the first. C corners per face, known when compiled, so the loop unrolls.
+template <int C, class Fn> void forEachSide(const int* corner, int faceCount, Fn fn)
+{
+    for (int f = 0; f < faceCount; f++, corner += C)
+        for (int k = 0; k < C; k++)
+            fn(corner[k], corner[(k + 1) % C]);
+}
+
+template <class Fn> void forEachSide(int cornerCount, const int* corner, int faceCount, Fn fn)
+{
+    if (cornerCount == 3)
+        forEachSide<3>(corner, faceCount, fn);
+    else
+        forEachSide<4>(corner, faceCount, fn);
+}
 
 } // namespace
 
@@ -184,20 +202,14 @@ void zv_IndexFaceSet::buildEdges()
     std::vector<int>& highs = scratch.highs;
     std::vector<int>& seen = scratch.seen;
     start.assign(static_cast<size_t>(vertexCount) + 2, 0);
-    const int* corner = indices.data();
-    for (int f = 0; f < corners; f += c)
-        for (int k = 0; k < c; k++) {
-            const int a = corner[f + k], b = corner[k + 1 == c ? f : f + k + 1];
-            ++start[std::min(a, b) + 2];
-        }
+    int* groups = start.data();
+    forEachSide(c, indices.data(), faceCount, [groups](int a, int b) { ++groups[std::min(a, b) + 2]; });
     for (int v = 1; v <= vertexCount; v++)
         start[v + 1] += start[v];
     highs.resize(corners);
-    for (int f = 0; f < corners; f += c)
-        for (int k = 0; k < c; k++) {
-            const int a = corner[f + k], b = corner[k + 1 == c ? f : f + k + 1];
-            highs[start[std::min(a, b) + 1]++] = std::max(a, b);
-        }
+    int* placed = highs.data();
+    forEachSide(c, indices.data(), faceCount,
+                [groups, placed](int a, int b) { placed[groups[std::min(a, b) + 1]++] = std::max(a, b); });
     // Keep the first appearance of each high vertex per group, in place; start[low] becomes
     // the kept group's start.
     seen.assign(vertexCount, 0);
@@ -466,17 +478,23 @@ void zv_IndexFaceSet::computeAllVertexNormals()
     // pass: GCC 12 folds the float rounding away when the sum follows the store.)
     std::vector<double>& sums = scratch.sums;
     sums.assign(static_cast<size_t>(vertexCount) * 3, 0.0);
-    const int c = getCornerCount();
-    const int* corner = indices.data();
-    for (int f = 0; f < faceCount; f++, corner += c) {
-        const zv_FVector& n = faceNormals[f];
-        for (int k = 0; k < c; k++) {
-            double* sum = &sums[static_cast<size_t>(corner[k]) * 3];
-            sum[0] += n.x;
-            sum[1] += n.y;
-            sum[2] += n.z;
+    auto addNormals = [this, &sums](auto cornerCount) {
+        constexpr int c = decltype(cornerCount)::value;
+        const int* corner = indices.data();
+        for (int f = 0; f < faceCount; f++, corner += c) {
+            const zv_FVector& n = faceNormals[f];
+            for (int k = 0; k < c; k++) {
+                double* sum = &sums[static_cast<size_t>(corner[k]) * 3];
+                sum[0] += n.x;
+                sum[1] += n.y;
+                sum[2] += n.z;
+            }
         }
-    }
+    };
+    if (getCornerCount() == 3)
+        addNormals(std::integral_constant<int, 3>());
+    else
+        addNormals(std::integral_constant<int, 4>());
     vertexNormals.resize(vertexCount);
     for (int i = 0; i < vertexCount; i++) {
         const double* s = &sums[static_cast<size_t>(i) * 3];
