@@ -283,15 +283,19 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
         const bool negativeExponent = e < end && *e == '-';
         if (e < end && (*e == '-' || *e == '+'))
             ++e;
+        // Usually one or two digits; more than five go to from_chars.
         const char* first = e;
-        while (e < end && isDigit(*e))
-            ++e;
-        if (e - first > 5)
-            return viaFromChars(begin, end, value);
         int exponent = 0;
-        for (const char* d = first; d < e; ++d)
-            exponent = exponent * 10 + (*d - '0');
-        if (e > first) {
+        if (e < end && isDigit(*e)) {
+            exponent = *e++ - '0';
+            if (e < end && isDigit(*e)) {
+                exponent = exponent * 10 + (*e++ - '0');
+                for (; e < end && isDigit(*e); ++e) {
+                    if (e - first == 5)
+                        return viaFromChars(begin, end, value);
+                    exponent = exponent * 10 + (*e - '0');
+                }
+            }
             scale += negativeExponent ? -exponent : exponent;
             q = e;
         }
