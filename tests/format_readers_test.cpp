@@ -335,6 +335,9 @@ TEST(STLReader, KeywordsAnywhereAndNumbersAsStrtod)
         {"vertex 1 2 3 endloop", true, false, 0, 0, 0}, // two corners: no face is left
         {"vertex 1e999 0 0", false, false, 0, 0, 0},    // beyond the float range
         {"vertex nan 0 0", false, false, 0, 0, 0},
+        {"\t \t        \t vertex 7 8 9", false, true, 7, 8, 9}, // a long run of blanks and tabs
+        {"                   vertex 1 2 3 and a long tail, then OUTER", false, false, 0, 0, 0},
+        {"                   some words, not a keyword, then VeRtEx 4 5 6", false, true, 4, 5, 6},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

@@ -10,10 +10,34 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zv_sorted_point_set.h"
 #include "zv_vector.h"
 
 class zv_ParserData;
+
+// The first line break in [p, p + n), or null. Lines are short, so the search runs inline,
+// sixteen bytes at a time where the target has SSE2, instead of calling memchr per line.
+inline const char* zv_FindLineBreak(const char* p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(x, lf));
+        if (found)
+            return p + i + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\n')
+            return p + i;
+    return nullptr;
+}
 
 // A model file opened for reading, closed by the destructor. It reads the file in large
 // blocks and hands out its lines from them.
@@ -43,8 +67,8 @@ public:
                              : available;
         if (n > 0) {
             const char* begin = block.data() + head;
-            if (const void* lf = std::memchr(begin, '\n', n)) {
-                const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin) + 1;
+            if (const char* lf = zv_FindLineBreak(begin, n)) {
+                const size_t length = static_cast<size_t>(lf - begin) + 1;
                 *line = std::string_view(begin, length);
                 head += length;
                 return true;

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "zv_parser_data.h"
 #include "zv_reader_support.h"
 
@@ -21,10 +25,13 @@ bool holdsAt(const char* p, const char* end, const char* word, size_t n)
         return false;
     if (end - p >= 8 && n < 8) {
         // All n at once from a word of eight bytes.
+        // The word is summed into a register: copied through memory it would be stored in
+        // pieces and loaded whole, which stalls the load.
         uint64_t x;
         uint64_t w = 0;
         std::memcpy(&x, p, 8);
-        std::memcpy(&w, word, n);
+        for (size_t i = 0; i < n; i++)
+            w |= uint64_t(static_cast<unsigned char>(word[i])) << (8 * i);
         const uint64_t keep = (uint64_t(1) << (8 * n)) - 1;
         return ((x | 0x2020202020202020ull) & keep) == w;
     }
@@ -64,6 +71,18 @@ uint64_t zeroBytes(uint64_t x)
 // x | 0x20 equals "o" or "v" only for those letters.
 const char* nextOorV(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the target has SSE2.
+    const __m128i small = _mm_set1_epi8(0x20);
+    const __m128i o = _mm_set1_epi8('o');
+    const __m128i v = _mm_set1_epi8('v');
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), small);
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, o), _mm_cmpeq_epi8(x, v)));
+        if (found)
+            return p + __builtin_ctz(static_cast<unsigned>(found));
+    }
+#endif
     const uint64_t ones = 0x0101010101010101ull;
     for (; end - p >= 8; p += 8) {
         uint64_t x;
@@ -79,6 +98,25 @@ const char* nextOorV(const char* p, const char* end)
             return p;
     }
     return end;
+}
+
+// The number of blanks and tabs that begin line, eight bytes at a time.
+size_t leadingBlanks(std::string_view line)
+{
+    const uint64_t ones = 0x0101010101010101ull;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    for (; end - p >= 8; p += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        const uint64_t blanks = zeroBytes(x ^ (ones * ' ')) | zeroBytes(x ^ (ones * '\t'));
+        const uint64_t others = ~blanks & (ones << 7);
+        if (others)
+            return static_cast<size_t>(p - line.data()) + __builtin_ctzll(others) / 8;
+    }
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return static_cast<size_t>(p - line.data());
 }
 
 // The keywords anywhere in the line, in any case. Every keyword holds an "o" or starts with
@@ -154,9 +192,7 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
     bool inLoop = false;
     zv_Vector vertex;
     while (file.nextLine(&line, kMaxLine)) {
-        size_t lead = 0;
-        while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t'))
-            lead++;
+        const size_t lead = leadingBlanks(line);
         LineKind kind;
         size_t vertexAt = 0;
         bool haveVertex = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <type_traits>
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
@@ -25,7 +26,8 @@ struct BuildScratch
 {
     std::vector<int> groupStart; // edges: where each low vertex's sides begin
     std::vector<int> highs;      // edges: the high vertex of every side, grouped by low vertex
-    std::vector<int> seen;       // edges: low + 1 of the last group that listed a high vertex
+    std::vector<int> seen;       // edges: low + 1 of the last group that listed a high vertex;
+                                 // vertex normals and vertex-face lists: faces per vertex
     std::vector<double> sums;    // vertex normals: x, y, z sums per vertex
 
     void release()
@@ -56,6 +58,27 @@ template <class Fn> void forEachSide(int cornerCount, const int* corner, int fac
         forEachSide<3>(corner, faceCount, fn);
     else
         forEachSide<4>(corner, faceCount, fn);
+}
+
+// zv_Vector::normalize on three doubles, the same arithmetic in the same order, inline.
+inline void normalizeInPlace(double& x, double& y, double& z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return;
+    double d2 = x * x + y * y + z * z;
+    if (d2 < 1e-12)
+        return;
+    if (!std::isfinite(d2)) {
+        const double m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+        x /= m;
+        y /= m;
+        z /= m;
+        d2 = x * x + y * y + z * z;
+    }
+    const double length = std::sqrt(d2);
+    x /= length;
+    y /= length;
+    z /= length;
 }
 
 } // namespace
@@ -406,9 +429,8 @@ zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
             n = D3{n.x + k.x, n.y + k.y, n.z + k.z};
         }
     }
-    zv_Vector normal(n.x, n.y, n.z);
-    normal.normalize();
-    return normal;
+    normalizeInPlace(n.x, n.y, n.z);
+    return zv_Vector(n.x, n.y, n.z);
 }
 
 void zv_IndexFaceSet::computeFaceNormal(int face)
@@ -475,32 +497,61 @@ void zv_IndexFaceSet::computeAllVertexNormals()
     else
         updateFaceNormals(); // faces around moved vertices first, so no stale normal is summed
     // Each vertex sums the stored (float) normals of its faces in face order. (A separate
-    // pass: GCC 12 folds the float rounding away when the sum follows the store.)
+    // pass: GCC 12 folds the float rounding away when the sum follows the store.) A vertex
+    // of one face has that face's sum, so the face's corners of one face each share one
+    // normalisation, made once per face.
+    std::vector<int>& faceCounts = scratch.seen;
+    faceCounts.assign(vertexCount, 0);
+    for (int v : indices)
+        ++faceCounts[v];
     std::vector<double>& sums = scratch.sums;
     sums.assign(static_cast<size_t>(vertexCount) * 3, 0.0);
-    auto addNormals = [this, &sums](auto cornerCount) {
+    vertexNormals.resize(vertexCount);
+    auto addNormals = [this, &sums, &faceCounts](auto cornerCount) {
         constexpr int c = decltype(cornerCount)::value;
         const int* corner = indices.data();
+        const int* counts = faceCounts.data();
         for (int f = 0; f < faceCount; f++, corner += c) {
             const zv_FVector& n = faceNormals[f];
+            bool alone = false;
             for (int k = 0; k < c; k++) {
+                if (counts[corner[k]] == 1) {
+                    alone = true;
+                    continue;
+                }
                 double* sum = &sums[static_cast<size_t>(corner[k]) * 3];
                 sum[0] += n.x;
                 sum[1] += n.y;
                 sum[2] += n.z;
             }
+            if (!alone)
+                continue;
+            double x = 0.0;
+            double y = 0.0;
+            double z = 0.0;
+            x += n.x;
+            y += n.y;
+            z += n.z;
+            normalizeInPlace(x, y, z);
+            const zv_FVector normal(zv_Vector(x, y, z));
+            for (int k = 0; k < c; k++)
+                if (counts[corner[k]] == 1)
+                    vertexNormals[corner[k]] = normal;
         }
     };
     if (getCornerCount() == 3)
         addNormals(std::integral_constant<int, 3>());
     else
         addNormals(std::integral_constant<int, 4>());
-    vertexNormals.resize(vertexCount);
     for (int i = 0; i < vertexCount; i++) {
+        if (faceCounts[i] == 1)
+            continue;
         const double* s = &sums[static_cast<size_t>(i) * 3];
-        zv_Vector sum(s[0], s[1], s[2]);
-        sum.normalize();
-        vertexNormals[i] = sum;
+        double x = s[0];
+        double y = s[1];
+        double z = s[2];
+        normalizeInPlace(x, y, z);
+        vertexNormals[i] = zv_FVector(zv_Vector(x, y, z));
     }
     vertexNormalFlags.assign(vertexCount, 0);
     vertexNormalsPending = false;
