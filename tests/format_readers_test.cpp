@@ -338,6 +338,15 @@ TEST(STLReader, KeywordsAnywhereAndNumbersAsStrtod)
         {"\t \t        \t vertex 7 8 9", false, true, 7, 8, 9}, // a long run of blanks and tabs
         {"                   vertex 1 2 3 and a long tail, then OUTER", false, false, 0, 0, 0},
         {"                   some words, not a keyword, then VeRtEx 4 5 6", false, true, 4, 5, 6},
+        // The usual lines of a facet with more words after their keywords.
+        {"vertex 1 2 3\n  endloop Outer", false, false, 0, 0, 0},
+        {"vertex 1 2 3\n  endloop vertex 9 9 9", true, true, 1, 2, 3},
+        {"  endfacet vertex 4 5 6", false, true, 4, 5, 6},
+        {"  endfacet outer", false, false, 0, 0, 0},
+        {"  facet normal 0 0 1 vertex 4 5 6", false, true, 4, 5, 6},
+        {"vertex 1 2 3\n  facet normal 0 0 1 EndLoop", true, true, 1, 2, 3},
+        {"  facet normal 0 0 1 OUTER", false, false, 0, 0, 0},
+        {"  facet normal 0 0 1\nvertex 4 5 6", false, true, 4, 5, 6},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

@@ -479,17 +479,7 @@ size_t zv_FaceGather::capacityBytes() const
            spareLists.size() * 4 * sizeof(int) + points.capacityBytes();
 }
 
-bool zv_FaceGather::accept(const zv_Vector& p)
-{
-    // NaN fails every comparison, so it is refused with the infinities and the huge values.
-    const double m = kMaxCoordinate;
-    if (std::fabs(p.x) <= m && std::fabs(p.y) <= m && std::fabs(p.z) <= m)
-        return true;
-    refused = true;
-    return false;
-}
-
-int zv_FaceGather::addVertex(const zv_Vector& p)
+int zv_FaceGather::addVertexChecked(const zv_Vector& p)
 {
     if (!accept(p)) {
         positions.push_back(zv_Vector(0, 0, 0));

@@ -3,6 +3,7 @@
 // What the model readers share: the text file they read a line at a time, word and number
 // scanning inside a line, and the gathered positions and faces with optional vertex merging.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -146,10 +147,23 @@ public:
 
     // Gathers a vertex; answers its 1-based number. A coordinate that is not finite, or whose
     // magnitude exceeds kMaxCoordinate, spoils the gather: build then fails.
-    int addVertex(const zv_Vector& p);
+    int addVertex(const zv_Vector& p)
+    {
+        // The usual case inline: no merging, coordinates in range.
+        if (merge || !inRange(p))
+            return addVertexChecked(p);
+        positions.push_back(p);
+        return vertexCount();
+    }
     // The check of addVertex, for readers that place positions themselves: false (and the
     // gather spoilt) for a coordinate that is not finite or too large.
-    bool accept(const zv_Vector& p);
+    bool accept(const zv_Vector& p)
+    {
+        if (inRange(p))
+            return true;
+        refused = true;
+        return false;
+    }
     // Appends the face unless it has fewer than three corners; answers whether it was kept.
     bool addFace(const std::vector<int>& face);
     int vertexCount() const { return static_cast<int>(positions.size()); }
@@ -171,6 +185,13 @@ public:
     static constexpr size_t kKeptBytes = size_t(64) << 20;
 
 private:
+    static bool inRange(const zv_Vector& p)
+    {
+        // NaN fails every comparison, so it is refused with the infinities and the huge values.
+        const double m = kMaxCoordinate;
+        return std::fabs(p.x) <= m && std::fabs(p.y) <= m && std::fabs(p.z) <= m;
+    }
+    int addVertexChecked(const zv_Vector& p);
     size_t capacityBytes() const;
 
     // Face lists of earlier reads, emptied, with their room.

@@ -196,11 +196,21 @@ bool zv_STLParser::readSTLFile(std::string fileName, bool mergeFlag, double /*to
         LineKind kind;
         size_t vertexAt = 0;
         bool haveVertex = false;
+        const char* start = line.data() + lead;
+        const char* end = line.data() + line.size();
         if (readVertexLine(line, lead, &vertex)) {
             kind = LineKind::Vertex;
             haveVertex = true;
-        } else if (holdsAt(line.data() + lead, line.data() + line.size(), "outer", 5)) {
+        } else if (holdsAt(start, end, "outer", 5)) {
             kind = LineKind::Outer;
+        } else if (holdsAt(start, end, "endloop", 7) && !holdsO(start + 7, end)) {
+            // "outer" cannot begin inside "endloop", so it would need an "o" after it.
+            kind = LineKind::EndLoop;
+        } else if ((holdsAt(start, end, "endfacet", 8) && nextOorV(start + 8, end) == end) ||
+                   (holdsAt(start, end, "facet", 5) && holdsAt(start + 5, end, " normal", 7) &&
+                    nextOorV(start + 12, end) == end)) {
+            // No keyword can hold the "o" of "normal", nor begin after it without an "o" or a "v".
+            kind = LineKind::Other;
         } else {
             kind = classify(line, &vertexAt);
         }
