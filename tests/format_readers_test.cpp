@@ -1003,3 +1003,44 @@ TEST(ReaderNumbers, GeneratedDecimalsAsStrtod)
         EXPECT_EQ(std::memcmp(&general.x, &expected, sizeof expected), 0) << line;
     }
 }
+
+// What printf's "%e" writes (one digit, a point, six digits, a two-digit power), and words a
+// byte away from that shape: read bit for bit as strtod reads them, alone, at the end of a
+// line and followed by more words.
+TEST(ReaderNumbers, ScientificWordsAsStrtod)
+{
+    std::vector<std::string> words = {
+        "1.250000e-01", "1.250000E+01",  "-0.000000e+00", "0.000000e+99",   "9.999999e+22",  "9.999999e+23",
+        "1.000000e-23", "1.000000e-16",  "1.000000e-17",  "4.940656e-99",   "1.250000e-015", "1.250000e-0",
+        "1.25000e-01",  "1.2500000e-01", "12.50000e-01",  "1.250000e-01x",  "1.250000x-01",  "1.250000e*01",
+        "1.250000e-0x", "1,250000e-01",  "1.2500a0e-01",  "1.250000e+1",    ".1250000e-01",  "1.250000ee01",
+        "1.250000e--1", "1.25/000e-01",  "1.25:000e-01",  "1.250000e-01.5", "1.250000e-012", "-9.999999E-99"};
+    std::mt19937 random(61);
+    char buffer[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::ldexp(static_cast<double>(random()), -32) * 10.0;
+        const int exponent = static_cast<int>(random() % 80) - 40;
+        const double v = (random() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        std::snprintf(buffer, sizeof buffer, random() % 2 ? "%e" : "%E", v);
+        words.push_back(buffer);
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const double expected = std::strtod(w.c_str(), nullptr);
+        const double got = zv_ToDouble(w.data(), w.data() + w.size());
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << w << ": " << got << " for " << expected;
+
+        // Last on the line, and first before two more words.
+        const std::string last = "1 2 " + w;
+        const std::string first = w + " " + words[(i + 1) % words.size()] + " 7\n";
+        for (const std::string* line : {&last, &first}) {
+            const zv_Vector general = zv_ReadVector(std::string_view(*line), 0);
+            zv_Vector plain;
+            const char* rest = nullptr;
+            if (zv_ReadPlainVector(*line, 0, &plain, &rest))
+                EXPECT_EQ(std::memcmp(&plain.x, &general.x, sizeof(double) * 3), 0) << *line;
+            const double& read = line == &last ? general.z : general.x;
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof expected), 0) << *line;
+        }
+    }
+}

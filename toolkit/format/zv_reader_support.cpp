@@ -252,6 +252,39 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
     return p;
 }
 
+// The shape printf's "%e" writes, one digit, a point, six digits and a two-digit power
+// ("1.250000e-01", either letter case, either sign), taken whole from twelve bytes when
+// nothing after them continues the number: the digits and power the reading below takes
+// from it, without a test per character.
+[[gnu::always_inline]] inline bool readScientificSix(const char* p, const char* end, uint64_t* digits,
+                                                     ptrdiff_t* scale)
+{
+    if (end - p < 12 || (end - p > 12 && isDigit(p[12])))
+        return false;
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    x ^= 0x3030303030303030ull; // digits become 0 to 9
+    // A byte is 0 to 9 when adding 0x76 leaves its high bit clear (a carry out of a byte
+    // comes only from a byte that fails itself).
+    const uint64_t high = 0x8080808080808080ull & ~0xFF00ull;
+    if ((((x + 0x7676767676767676ull) | x) & high) != 0 || p[1] != '.')
+        return false;
+    const char letter = static_cast<char>(p[8] | 0x20);
+    if (letter != 'e' || (p[9] != '+' && p[9] != '-') || !isDigit(p[10]) || !isDigit(p[11]))
+        return false;
+    // The whole digit moves onto the point, a zero before it: eight digits of one number,
+    // the first byte the highest, summed as sumDigits sums them.
+    uint64_t v = ((x & 0xFF) << 8) | (x & ~0xFFFFull);
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    *digits = v & 0xFFFFFFFFull;
+    const ptrdiff_t exponent = (p[10] - '0') * 10 + (p[11] - '0');
+    *scale = p[9] == '-' ? -6 - exponent : -6 + exponent;
+    return true;
+}
+
 // from_chars of a plain decimal number (begin < end, and the first character a digit, a point
 // or a minus): the end of the number read into *value, or null when from_chars fails. Numbers
 // of at most 19 digits whose value is at most 2^53 and whose power of ten is at most 22 either
@@ -262,42 +295,46 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
     const char* p = begin;
     const bool negative = *p == '-';
     p += negative;
-    // The whole part, usually a few digits, one at a time (beyond 19 digits the sum wraps
-    // round and is not used).
     uint64_t digits = 0;
-    const char* q = p;
-    for (; q < end && isDigit(*q); ++q)
-        digits = digits * 10 + static_cast<uint64_t>(*q - '0');
-    ptrdiff_t count = q - p;
     ptrdiff_t scale = 0; // the power of ten that digits carries
-    if (q < end && *q == '.') {
-        const char* fraction = q + 1;
-        q = sumDigits(fraction, end, &digits);
-        scale = fraction - q;
-        count += q - fraction;
-    }
-    if (count == 0 || count > 19)
-        return viaFromChars(begin, end, value);
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        const char* e = q + 1;
-        const bool negativeExponent = e < end && *e == '-';
-        if (e < end && (*e == '-' || *e == '+'))
-            ++e;
-        // Usually one or two digits; more than five go to from_chars.
-        const char* first = e;
-        int exponent = 0;
-        if (e < end && isDigit(*e)) {
-            exponent = *e++ - '0';
+    const char* q = p;
+    if (readScientificSix(p, end, &digits, &scale)) {
+        q = p + 12;
+    } else {
+        // The whole part, usually a few digits, one at a time (beyond 19 digits the sum wraps
+        // round and is not used).
+        for (; q < end && isDigit(*q); ++q)
+            digits = digits * 10 + static_cast<uint64_t>(*q - '0');
+        ptrdiff_t count = q - p;
+        if (q < end && *q == '.') {
+            const char* fraction = q + 1;
+            q = sumDigits(fraction, end, &digits);
+            scale = fraction - q;
+            count += q - fraction;
+        }
+        if (count == 0 || count > 19)
+            return viaFromChars(begin, end, value);
+        if (q < end && (*q == 'e' || *q == 'E')) {
+            const char* e = q + 1;
+            const bool negativeExponent = e < end && *e == '-';
+            if (e < end && (*e == '-' || *e == '+'))
+                ++e;
+            // Usually one or two digits; more than five go to from_chars.
+            const char* first = e;
+            int exponent = 0;
             if (e < end && isDigit(*e)) {
-                exponent = exponent * 10 + (*e++ - '0');
-                for (; e < end && isDigit(*e); ++e) {
-                    if (e - first == 5)
-                        return viaFromChars(begin, end, value);
-                    exponent = exponent * 10 + (*e - '0');
+                exponent = *e++ - '0';
+                if (e < end && isDigit(*e)) {
+                    exponent = exponent * 10 + (*e++ - '0');
+                    for (; e < end && isDigit(*e); ++e) {
+                        if (e - first == 5)
+                            return viaFromChars(begin, end, value);
+                        exponent = exponent * 10 + (*e - '0');
+                    }
                 }
+                scale += negativeExponent ? -exponent : exponent;
+                q = e;
             }
-            scale += negativeExponent ? -exponent : exponent;
-            q = e;
         }
     }
     double v = 0.0;
