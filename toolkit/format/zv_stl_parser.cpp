@@ -67,12 +67,11 @@ uint64_t zeroBytes(uint64_t x)
     return ~(((x & lows) + lows) | x | lows);
 }
 
-// The first "o" or "v" in any case in [p, end), or end. Eight bytes at a time: a byte of
-// x | 0x20 equals "o" or "v" only for those letters.
+// The first "o" or "v" in any case in [p, end), or end. Sixteen bytes at a time where the
+// target has SSE2, then eight: a byte of x | 0x20 equals "o" or "v" only for those letters.
 const char* nextOorV(const char* p, const char* end)
 {
 #if defined(__SSE2__)
-    // Sixteen bytes at a time where the target has SSE2.
     const __m128i small = _mm_set1_epi8(0x20);
     const __m128i o = _mm_set1_epi8('o');
     const __m128i v = _mm_set1_epi8('v');
