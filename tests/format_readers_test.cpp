@@ -1004,9 +1004,38 @@ TEST(ReaderNumbers, GeneratedDecimalsAsStrtod)
     }
 }
 
+namespace {
+
+// Each word read bit for bit as strtod reads it: alone, at the end of a line and followed by
+// more words.
+void expectReadAsStrtod(const std::vector<std::string>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const double expected = std::strtod(w.c_str(), nullptr);
+        const double got = zv_ToDouble(w.data(), w.data() + w.size());
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << w << ": " << got << " for " << expected;
+
+        // Last on the line, and first before two more words.
+        const std::string last = "1 2 " + w;
+        const std::string first = w + " " + words[(i + 1) % words.size()] + " 7\n";
+        for (const std::string* line : {&last, &first}) {
+            const zv_Vector general = zv_ReadVector(std::string_view(*line), 0);
+            zv_Vector plain;
+            const char* rest = nullptr;
+            if (zv_ReadPlainVector(*line, 0, &plain, &rest)) {
+                EXPECT_EQ(std::memcmp(&plain.x, &general.x, sizeof(double) * 3), 0) << *line;
+            }
+            const double& read = line == &last ? general.z : general.x;
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof expected), 0) << *line;
+        }
+    }
+}
+
+} // namespace
+
 // What printf's "%e" writes (one digit, a point, six digits, a two-digit power), and words a
-// byte away from that shape: read bit for bit as strtod reads them, alone, at the end of a
-// line and followed by more words.
+// byte away from that shape.
 TEST(ReaderNumbers, ScientificWordsAsStrtod)
 {
     std::vector<std::string> words = {
@@ -1024,23 +1053,27 @@ TEST(ReaderNumbers, ScientificWordsAsStrtod)
         std::snprintf(buffer, sizeof buffer, random() % 2 ? "%e" : "%E", v);
         words.push_back(buffer);
     }
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        const double expected = std::strtod(w.c_str(), nullptr);
-        const double got = zv_ToDouble(w.data(), w.data() + w.size());
-        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << w << ": " << got << " for " << expected;
+    expectReadAsStrtod(words);
+}
 
-        // Last on the line, and first before two more words.
-        const std::string last = "1 2 " + w;
-        const std::string first = w + " " + words[(i + 1) % words.size()] + " 7\n";
-        for (const std::string* line : {&last, &first}) {
-            const zv_Vector general = zv_ReadVector(std::string_view(*line), 0);
-            zv_Vector plain;
-            const char* rest = nullptr;
-            if (zv_ReadPlainVector(*line, 0, &plain, &rest))
-                EXPECT_EQ(std::memcmp(&plain.x, &general.x, sizeof(double) * 3), 0) << *line;
-            const double& read = line == &last ? general.z : general.x;
-            EXPECT_EQ(std::memcmp(&read, &expected, sizeof expected), 0) << *line;
-        }
+// What printf's "%f" writes (digits, a point, digits), and words a byte away from that shape.
+TEST(ReaderNumbers, FixedPointWordsAsStrtod)
+{
+    std::vector<std::string> words = {
+        "0.907128",   "14.000000",  "-2.480000", "1.0",       "1.50000",   "0.00000001", "12345678.5",
+        "1234567.8",  "99999999.9", "9999999.9", ".5",        "1.",        "1.5e",       "1.5ex",
+        "1.5E3",      "1.5e+3",     "1.2.3",     "-0.000000", "00.5",      "1.5x",       "12.345/67",
+        "12.345:67",  "1.23456789", "1.2345678", "123456.7",  "1234567.",  "1.5,2",      "0.9071280",
+        "14.0000000", "7.5 ",       "7.5\t",     "7.5\r\n",   "12.50000e", "1.000000E"};
+    std::mt19937 random(62);
+    char buffer[64];
+    const char* formats[] = {"%f", "%.1f", "%.3f", "%.5f", "%.7f", "%.8f"};
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::ldexp(static_cast<double>(random()), -32);
+        const double v =
+            (random() % 2 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(random() % 10) - 2);
+        std::snprintf(buffer, sizeof buffer, formats[random() % 6], v);
+        words.push_back(buffer);
     }
+    expectReadAsStrtod(words);
 }

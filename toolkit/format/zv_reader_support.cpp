@@ -285,6 +285,56 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
     return true;
 }
 
+// A fixed-point number of at most eight digits with a point among them, at least one on
+// either side ("0.907128", "14.000000", the shape printf's "%f" writes), taken from one
+// load of eight bytes and one byte after them when nothing after it continues the number:
+// the digits and power the reading below takes from it, and its end. Null for anything else
+// (a power of ten included).
+[[gnu::always_inline]] inline const char* readFixedEight(const char* p, const char* end, uint64_t* digits,
+                                                         ptrdiff_t* scale)
+{
+    if (end - p < 8)
+        return nullptr;
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    x ^= 0x3030303030303030ull; // digits become 0 to 9
+    // The high bit of every byte that is no digit (as in readScientificSix; a carry out of a
+    // byte comes only from a byte that fails itself, and the point makes none, so the first
+    // two such bytes are found right).
+    const uint64_t others = ((x + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+    if (others == 0)
+        return nullptr;
+    const int dot = __builtin_ctzll(others) / 8;
+    if (dot == 0 || dot == 7 || p[dot] != '.')
+        return nullptr;
+    const uint64_t before = (uint64_t(1) << (8 * dot)) - 1; // the bytes before the point
+    const uint64_t after = others & ~((uint64_t(1) << (8 * dot + 8)) - 1);
+    int stop; // just after the last digit
+    if (after != 0) {
+        stop = __builtin_ctzll(after) / 8;
+    } else if (end - p > 8 && isDigit(p[8])) {
+        stop = 9;
+    } else {
+        stop = 8;
+    }
+    if (stop == dot + 1 || (end - p > stop && (isDigit(p[stop]) || (p[stop] | 0x20) == 'e')))
+        return nullptr;
+    // The digits without the point, the first byte the highest, summed as sumDigits sums them.
+    const int n = stop - 1;
+    uint64_t v = (x & before) | ((x >> 8) & ~before);
+    if (n == 8)
+        v |= static_cast<uint64_t>(p[8] ^ 0x30) << 56;
+    else
+        v = (v & ((uint64_t(1) << (8 * n)) - 1)) << (8 * (8 - n));
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+        32;
+    *digits = v & 0xFFFFFFFFull;
+    *scale = dot + 1 - stop;
+    return p + stop;
+}
+
 // from_chars of a plain decimal number (begin < end, and the first character a digit, a point
 // or a minus): the end of the number read into *value, or null when from_chars fails. Numbers
 // of at most 19 digits whose value is at most 2^53 and whose power of ten is at most 22 either
@@ -300,6 +350,8 @@ const uint64_t kDigitPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000
     const char* q = p;
     if (readScientificSix(p, end, &digits, &scale)) {
         q = p + 12;
+    } else if (const char* stop = readFixedEight(p, end, &digits, &scale)) {
+        q = stop;
     } else {
         // The whole part, usually a few digits, one at a time (beyond 19 digits the sum wraps
         // round and is not used).
