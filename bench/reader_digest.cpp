@@ -1,7 +1,7 @@
 // Prints one line per model read: the reader, its options, the file and a hash of everything
 // the read built (its answer, what the builder was handed, and for Metasequoia the parser's
-// lists and the index face set). Two runs that print the same lines read alike, so a change
-// to a reader's scanning can be checked against the build before it:
+// lists and the index face set, its edges included). Two runs that print the same lines read
+// alike, so a change to a reader's scanning can be checked against the build before it:
 //
 //   reader_digest > before.txt   ...change, rebuild...   reader_digest > after.txt; diff
 //
@@ -114,6 +114,8 @@ void hashSet(Hash& h, const zv_IndexFaceSet& set)
         for (const zv_FVector& v : *array)
             h.bytes(&v, sizeof v);
     h.bytes(set.getIndexArray().data(), set.getIndexArray().size() * sizeof(int));
+    h.value(set.getEdgeArray().size());
+    h.bytes(set.getEdgeArray().data(), set.getEdgeArray().size() * sizeof(int));
     h.bytes(set.getFaceMaterialIDArray().data(), set.getFaceMaterialIDArray().size() * sizeof(int));
     h.value(set.getPaletteSize());
     for (int i = 0; i < set.getPaletteSize(); ++i)

@@ -309,6 +309,57 @@ TEST(STLReader, FacetsAndRefusals)
     }
 }
 
+// Keywords anywhere in a line and in any case, by the first rule that applies ("outer",
+// then "endloop", then "vertex"), and numbers as strtod reads the words after "vertex".
+TEST(STLReader, KeywordsAnywhereAndNumbersAsStrtod)
+{
+    struct Case
+    {
+        const char* lines; // after "vertex 0 0 0" and "vertex 1 0 0" in a loop
+        bool closes;       // the lines close the loop themselves
+        bool ok;
+        double x, y, z; // the third vertex
+    };
+    const Case cases[] = {
+        {"vertex 1 2 3", false, true, 1, 2, 3},
+        {"  VERTEX\t-.5,+2,3e1 more words", false, true, -0.5, 2, 30},
+        {"vertex 0x10 1.5abc 2", false, true, 16, 1.5, 2},
+        {"vertex 1e-400 7", false, true, 0, 7, 0},
+        {"vertexo 4 5 6", false, true, 4, 5, 6},      // "vertex" and one letter, then the numbers
+        {"facet vertex 4 5 6", false, true, 4, 5, 6}, // not the first word
+        {"vertex 1 2 3\nvertex 4 5 6 EndLoop", true, true, 1, 2, 3},
+        {"vertex 1 2 3\nvertex 4 5 6 xendloopx", true, true, 1, 2, 3},
+        {"vertex 1 2 3 outer", false, false, 0, 0, 0}, // an "outer" line inside a loop
+        {"vertex 1 2 3 OuTeR", false, false, 0, 0, 0},
+        {"vertexouter 1 2 3", false, false, 0, 0, 0},
+        {"vertex 1 2 3 endloop", true, false, 0, 0, 0}, // two corners: no face is left
+        {"vertex 1e999 0 0", false, false, 0, 0, 0},    // beyond the float range
+        {"vertex nan 0 0", false, false, 0, 0, 0},
+        {"\t \t        \t vertex 7 8 9", false, true, 7, 8, 9}, // a long run of blanks and tabs
+        {"                   vertex 1 2 3 and a long tail, then OUTER", false, false, 0, 0, 0},
+        {"                   some words, not a keyword, then VeRtEx 4 5 6", false, true, 4, 5, 6},
+        // The usual lines of a facet with more words after their keywords.
+        {"vertex 1 2 3\n  endloop Outer", false, false, 0, 0, 0},
+        {"vertex 1 2 3\n  endloop vertex 9 9 9", true, true, 1, 2, 3},
+        {"  endfacet vertex 4 5 6", false, true, 4, 5, 6},
+        {"  endfacet outer", false, false, 0, 0, 0},
+        {"  facet normal 0 0 1 vertex 4 5 6", false, true, 4, 5, 6},
+        {"vertex 1 2 3\n  facet normal 0 0 1 EndLoop", true, true, 1, 2, 3},
+        {"  facet normal 0 0 1 OUTER", false, false, 0, 0, 0},
+        {"  facet normal 0 0 1\nvertex 4 5 6", false, true, 4, 5, 6},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        const std::string text = std::string("solid t\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n") + c.lines +
+                                 (c.closes ? "\n" : "\nendloop\n");
+        ASSERT_EQ(readSTL(target, text, false), c.ok) << c.lines;
+        if (!c.ok)
+            continue;
+        ASSERT_EQ(target.faces, (Faces{{1, 2, 3}})) << c.lines;
+        ZV_EXPECT_VEC_NEAR(target.positions[2], c.x, c.y, c.z, 0) << c.lines;
+    }
+}
+
 // --- HRC ---
 
 const char* const kHRCHeader = "HRCH: Softimage 4D Creative Environment v3.00\n\n";
@@ -889,4 +940,140 @@ TEST(ReaderNumbers, AsStrtodAndStrtol)
     const std::string text = "12345";
     EXPECT_EQ(zv_ToDouble(text.data(), text.data() + 2), 12.0);
     EXPECT_EQ(zv_ToInt(text.data(), text.data() + 3), 123);
+}
+
+// Generated decimals of every length and exponent, around the limits of exact arithmetic
+// (2^53 in the digits, 10^22): read bit for bit as strtod reads them, alone and in a line of
+// three words.
+TEST(ReaderNumbers, GeneratedDecimalsAsStrtod)
+{
+    std::vector<std::string> words = {"9007199254740992",
+                                      "9007199254740993",
+                                      "9007199254740991e-22",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "4503599627370497.5",
+                                      "0.30000000000000004",
+                                      "-0.0e5",
+                                      "000000000000000000000123.5",
+                                      "12345678901234567e-5",
+                                      "1e00022",
+                                      "1e-000022",
+                                      "0e123456",
+                                      "1.5e+0000000000001",
+                                      "7E5x"};
+    std::mt19937 random(33);
+    auto digits = [&](int n) {
+        std::string d;
+        for (int i = 0; i < n; ++i)
+            d += static_cast<char>('0' + random() % 10);
+        return d;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string w = random() % 4 == 0 ? "-" : "";
+        w += digits(static_cast<int>(random() % 12));
+        if (random() % 3 != 0)
+            w += "." + digits(static_cast<int>(random() % 14));
+        if (w.find_first_of("0123456789") == std::string::npos)
+            w += "0";
+        if (random() % 2 == 0) {
+            const int exponent = static_cast<int>(random() % 61) - 30;
+            w += (random() % 2 ? "e" : "E") + std::string(exponent >= 0 && random() % 2 ? "+" : "") +
+                 std::to_string(exponent);
+        }
+        words.push_back(w);
+    }
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const double expected = std::strtod(w.c_str(), nullptr);
+        const double got = zv_ToDouble(w.data(), w.data() + w.size());
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << w << ": " << got << " for " << expected;
+
+        const std::string& next = words[(i + 1) % words.size()];
+        const std::string line = "  " + w + " " + next + ",-1.25\r\n";
+        const zv_Vector general = zv_ReadVector(std::string_view(line), 0);
+        zv_Vector plain;
+        const char* rest = nullptr;
+        if (zv_ReadPlainVector(line, 0, &plain, &rest)) {
+            EXPECT_EQ(std::memcmp(&plain.x, &general.x, sizeof(double) * 3), 0) << line;
+            EXPECT_EQ(std::string(rest), "\r\n") << line;
+        }
+        EXPECT_EQ(std::memcmp(&general.x, &expected, sizeof expected), 0) << line;
+    }
+}
+
+namespace {
+
+// Each word read bit for bit as strtod reads it: alone, at the end of a line and followed by
+// more words.
+void expectReadAsStrtod(const std::vector<std::string>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const double expected = std::strtod(w.c_str(), nullptr);
+        const double got = zv_ToDouble(w.data(), w.data() + w.size());
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << w << ": " << got << " for " << expected;
+
+        // Last on the line, and first before two more words.
+        const std::string last = "1 2 " + w;
+        const std::string first = w + " " + words[(i + 1) % words.size()] + " 7\n";
+        for (const std::string* line : {&last, &first}) {
+            const zv_Vector general = zv_ReadVector(std::string_view(*line), 0);
+            zv_Vector plain;
+            const char* rest = nullptr;
+            if (zv_ReadPlainVector(*line, 0, &plain, &rest)) {
+                EXPECT_EQ(std::memcmp(&plain.x, &general.x, sizeof(double) * 3), 0) << *line;
+            }
+            const double& read = line == &last ? general.z : general.x;
+            EXPECT_EQ(std::memcmp(&read, &expected, sizeof expected), 0) << *line;
+        }
+    }
+}
+
+} // namespace
+
+// What printf's "%e" writes (one digit, a point, six digits, a two-digit power), and words a
+// byte away from that shape.
+TEST(ReaderNumbers, ScientificWordsAsStrtod)
+{
+    std::vector<std::string> words = {
+        "1.250000e-01", "1.250000E+01",  "-0.000000e+00", "0.000000e+99",   "9.999999e+22",  "9.999999e+23",
+        "1.000000e-23", "1.000000e-16",  "1.000000e-17",  "4.940656e-99",   "1.250000e-015", "1.250000e-0",
+        "1.25000e-01",  "1.2500000e-01", "12.50000e-01",  "1.250000e-01x",  "1.250000x-01",  "1.250000e*01",
+        "1.250000e-0x", "1,250000e-01",  "1.2500a0e-01",  "1.250000e+1",    ".1250000e-01",  "1.250000ee01",
+        "1.250000e--1", "1.25/000e-01",  "1.25:000e-01",  "1.250000e-01.5", "1.250000e-012", "-9.999999E-99"};
+    std::mt19937 random(61);
+    char buffer[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::ldexp(static_cast<double>(random()), -32) * 10.0;
+        const int exponent = static_cast<int>(random() % 80) - 40;
+        const double v = (random() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        std::snprintf(buffer, sizeof buffer, random() % 2 ? "%e" : "%E", v);
+        words.push_back(buffer);
+    }
+    expectReadAsStrtod(words);
+}
+
+// What printf's "%f" writes (digits, a point, digits), and words a byte away from that shape.
+TEST(ReaderNumbers, FixedPointWordsAsStrtod)
+{
+    std::vector<std::string> words = {
+        "0.907128",   "14.000000",  "-2.480000", "1.0",       "1.50000",   "0.00000001", "12345678.5",
+        "1234567.8",  "99999999.9", "9999999.9", ".5",        "1.",        "1.5e",       "1.5ex",
+        "1.5E3",      "1.5e+3",     "1.2.3",     "-0.000000", "00.5",      "1.5x",       "12.345/67",
+        "12.345:67",  "1.23456789", "1.2345678", "123456.7",  "1234567.",  "1.5,2",      "0.9071280",
+        "14.0000000", "7.5 ",       "7.5\t",     "7.5\r\n",   "12.50000e", "1.000000E"};
+    std::mt19937 random(62);
+    char buffer[64];
+    const char* formats[] = {"%f", "%.1f", "%.3f", "%.5f", "%.7f", "%.8f"};
+    for (int i = 0; i < 20000; ++i) {
+        const double mantissa = std::ldexp(static_cast<double>(random()), -32);
+        const double v =
+            (random() % 2 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(random() % 10) - 2);
+        std::snprintf(buffer, sizeof buffer, formats[random() % 6], v);
+        words.push_back(buffer);
+    }
+    expectReadAsStrtod(words);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -191,6 +192,45 @@ TEST(IndexFaceSet, UnusedVertexHasZeroNormal)
     const double s = 1 / std::sqrt(2.0);
     ZV_EXPECT_VEC_NEAR(set.getVertexNormal(0, 0), -s, 0, s, kTol);
     ZV_EXPECT_VEC_NEAR(set.getVertexNormal(1, 0), 0, 0, 1, kTol);
+}
+
+// Every vertex normal is the sum of its faces' stored (float) normals in face order, from
+// zero, normalised and stored as floats: bit for bit, for vertices of one face, of several
+// and of none. The first triangle's normal is (0, -0, 1); its lone corners sum to +0.
+TEST(IndexFaceSet, VertexNormalsAreNormalisedFaceSumsBitForBit)
+{
+    for (const Mesh& m :
+         {Mesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 0.5, 0.25}, {0.3, 2, -1}, {9, 9, 9}, {-1, -2, 0.7}},
+               {{1, 2, 3}, {2, 4, 5}, {2, 5, 7}, {4, 7, 5}}},
+          Mesh{{{0, 0, 0}, {1, 0, 0.1}, {1, 1, 0}, {0, 1, -0.2}, {2, 0, 0.3}, {2, 1, 0}, {3, 3, 3}},
+               {{1, 2, 3, 4}, {2, 5, 6, 3}}},
+          grid(3)}) {
+        zv_IndexFaceSet set;
+        ASSERT_TRUE(build(set, m));
+        const int c = set.getCornerCount();
+        std::vector<zv_Vector> sums(m.positions.size(), zv_Vector(0, 0, 0));
+        for (int f = 0; f < set.getFaceSize(); f++) {
+            const zv_FVector& n = set.getFaceNormalArray()[f];
+            for (int k = 0; k < c; k++) {
+                zv_Vector& sum = sums[set.getFaceData(f, k)];
+                sum.x += n.x;
+                sum.y += n.y;
+                sum.z += n.z;
+            }
+        }
+        ASSERT_EQ(set.getVertexNormalArray().size(), sums.size());
+        for (size_t v = 0; v < sums.size(); v++) {
+            sums[v].normalize();
+            const zv_FVector expected(sums[v]);
+            const zv_FVector& got = set.getVertexNormalArray()[v];
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << "vertex " << v << ": " << got.x << " " << got.y << " " << got.z;
+        }
+    }
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(build(set, Mesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{1, 2, 3}}}));
+    EXPECT_TRUE(std::signbit(set.getFaceNormalArray()[0].y));
+    EXPECT_FALSE(std::signbit(set.getVertexNormalArray()[0].y));
 }
 
 struct RefusedBuild

@@ -157,8 +157,9 @@ bool zv_DXFParser::readDXFFile(std::string fileName, bool flag)
     file.rewind();
 
     zv_FaceGather gather(flag);
-    // Room for what a file of 3DFACEs with their twelve coordinates usually holds.
-    gather.reserveFor(file.fileSize(), 12, 40);
+    // Room for a file of 3DFACEs that give their twelve coordinates: each takes at least 70
+    // bytes (a code line and a value line per coordinate) for its four corners.
+    gather.reserveFor(file.fileSize(), 17, 70);
     // Corners keep their values from one 3DFACE to the next.
     double corner[4][3] = {};
     bool fourth = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -54,12 +55,13 @@ zv_SortedPointSet::Slot& zv_SortedPointSet::slotOf(const CellKey& key)
 
 void zv_SortedPointSet::grow()
 {
-    std::vector<Slot> old;
-    old.swap(slots);
-    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{{{0, 0, 0}}, 0});
-    for (const Slot& slot : old)
+    // The two tables take turns, so that growing reuses the room of an earlier table.
+    slots.swap(spareSlots);
+    slots.assign(spareSlots.empty() ? 64 : spareSlots.size() * 2, Slot{{{0, 0, 0}}, 0});
+    for (const Slot& slot : spareSlots)
         if (slot.first != 0)
             slotOf(slot.key) = slot;
+    spareSlots.clear();
 }
 
 zv_SortedPointSet::zv_SortedPointSet() = default;
@@ -80,7 +82,23 @@ void zv_SortedPointSet::clear()
     points.clear();
     nextInCell.clear();
     slots.clear();
+    spareSlots.clear();
     usedSlots = 0;
+}
+
+void zv_SortedPointSet::swap(zv_SortedPointSet& other)
+{
+    points.swap(other.points);
+    nextInCell.swap(other.nextInCell);
+    slots.swap(other.slots);
+    spareSlots.swap(other.spareSlots);
+    std::swap(usedSlots, other.usedSlots);
+}
+
+size_t zv_SortedPointSet::capacityBytes() const
+{
+    return points.capacity() * sizeof(zv_Vector) + nextInCell.capacity() * sizeof(int) +
+           (slots.capacity() + spareSlots.capacity()) * sizeof(Slot);
 }
 
 zv_Vector zv_SortedPointSet::getPoint(int id) const

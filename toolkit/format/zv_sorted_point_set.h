@@ -30,8 +30,11 @@ public:
     // -1 when point is less than stored, 1 when greater, 0 when every coordinate differs by
     // less than 1e-12 (the vector order of zv_Vector, x first).
     static int compare(const zv_Vector& point, const zv_Vector& stored);
-    // Forgets every point; IDs start again from 1.
+    // Forgets every point; IDs start again from 1. The lists keep their room.
     void clear();
+    void swap(zv_SortedPointSet& other);
+    // Bytes of room the set's lists hold.
+    size_t capacityBytes() const;
     int size() const { return static_cast<int>(points.size()); }
     // The point of ID id (1-based); (0, 0, 0) for an unknown ID.
     zv_Vector getPoint(int id) const;
@@ -55,5 +58,6 @@ private:
     std::vector<zv_Vector> points; // by ID - 1
     std::vector<int> nextInCell;   // by ID - 1: the next ID of the same cell, 0 at the end
     std::vector<Slot> slots;       // open addressing over cells, a power of two long
+    std::vector<Slot> spareSlots;  // the table before the last growth, reused by the next
     size_t usedSlots = 0;
 };

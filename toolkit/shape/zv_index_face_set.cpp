@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <type_traits>
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
 static_assert(sizeof(int) == sizeof(unsigned int), "drawers read indices as unsigned ints");
@@ -15,6 +17,68 @@ long long arrayIndex(int number, int base, size_t size)
 {
     const long long i = static_cast<long long>(number) - base;
     return i >= 0 && i < static_cast<long long>(size) ? i : -1;
+}
+
+// Working lists of the builds on one thread, kept from build to build: fresh memory costs a
+// page fault per page, which for a large mesh costs more than the build's arithmetic. Lists
+// that grew beyond kKeptScratchBytes are let go after the build that needed them.
+struct BuildScratch
+{
+    std::vector<int> groupStart; // edges: where each low vertex's sides begin
+    std::vector<int> highs;      // edges: the high vertex of every side, grouped by low vertex
+    std::vector<int> seen;       // edges: low + 1 of the last group that listed a high vertex;
+                                 // vertex normals and vertex-face lists: faces per vertex
+    std::vector<double> sums;    // vertex normals: x, y, z sums per vertex
+
+    void release()
+    {
+        const size_t bytes = (groupStart.capacity() + highs.capacity() + seen.capacity()) * sizeof(int) +
+                             sums.capacity() * sizeof(double);
+        if (bytes > kKeptScratchBytes)
+            *this = BuildScratch();
+    }
+
+    static constexpr size_t kKeptScratchBytes = size_t(32) << 20;
+};
+
+thread_local BuildScratch scratch;
+
+// fn(a, b) for every side of every face in order: corner k to corner k + 1, the last corner
+// to the first. C corners per face, known when compiled, so the loop unrolls.
+template <int C, class Fn> void forEachSide(const int* corner, int faceCount, Fn fn)
+{
+    for (int f = 0; f < faceCount; f++, corner += C)
+        for (int k = 0; k < C; k++)
+            fn(corner[k], corner[(k + 1) % C]);
+}
+
+template <class Fn> void forEachSide(int cornerCount, const int* corner, int faceCount, Fn fn)
+{
+    if (cornerCount == 3)
+        forEachSide<3>(corner, faceCount, fn);
+    else
+        forEachSide<4>(corner, faceCount, fn);
+}
+
+// zv_Vector::normalize on three doubles, the same arithmetic in the same order, inline.
+inline void normalizeInPlace(double& x, double& y, double& z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return;
+    double d2 = x * x + y * y + z * z;
+    if (d2 < 1e-12)
+        return;
+    if (!std::isfinite(d2)) {
+        const double m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+        x /= m;
+        y /= m;
+        z /= m;
+        d2 = x * x + y * y + z * z;
+    }
+    const double length = std::sqrt(d2);
+    x /= length;
+    y /= length;
+    z /= length;
 }
 
 } // namespace
@@ -65,11 +129,10 @@ bool zv_IndexFaceSet::allocate(int nFaces, int nCorners, int nVertices)
     vertexNormalsPending = false;
     faceFlags.clear();
     movedVertices.clear();
-    faceMaterialIDs.clear();
+    // Made by the first move.
+    movedMarks.clear();
 
-    positions.assign(nVertices, zv_FVector(zv_Vector(0, 0, 0)));
-    movedMarks.assign(nVertices, 0);
-    indices.assign(static_cast<size_t>(nFaces) * nCorners, 0);
+    // The builders fill positions and indices.
     faceType = nCorners == 3 ? 1 : 2;
     vertexCount = nVertices;
     faceCount = nFaces;
@@ -92,24 +155,29 @@ bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos,
     if (faces->size() > static_cast<size_t>(INT_MAX / 4) || pos->size() > static_cast<size_t>(INT_MAX))
         return false;
     const int nVertices = static_cast<int>(pos->size());
-    // Every face must have the first face's corner count and name existing vertices;
-    // the numbers come from files.
+    const int nFaces = static_cast<int>(faces->size());
+    if (nVertices < 3)
+        return false;
+    // Every face must have the first face's corner count and name existing vertices (the
+    // numbers come from files). The corners are checked as they are copied, into a list
+    // that replaces the set's only when all of them were good.
+    std::vector<int> newIndices;
+    newIndices.reserve(faces->size() * c);
     for (const std::vector<int>& face : *faces) {
         if (face.size() != c)
             return false;
-        for (int number : face)
+        for (int number : face) {
             if (number < 1 || number > nVertices)
                 return false;
+            newIndices.push_back(number - 1);
+        }
     }
-    const int nFaces = static_cast<int>(faces->size());
     if (!allocate(nFaces, static_cast<int>(c), nVertices))
         return false;
-
-    for (int i = 0; i < nVertices; i++)
-        positions[i] = (*pos)[i];
-    for (int f = 0; f < nFaces; f++)
-        for (size_t k = 0; k < c; k++)
-            indices[f * c + k] = (*faces)[f][k] - 1;
+    indices.swap(newIndices);
+    positions.reserve(nVertices);
+    for (const zv_Vector& p : *pos)
+        positions.emplace_back(p);
     buildEdges();
     updateVertexNormals();
 
@@ -135,10 +203,10 @@ void zv_IndexFaceSet::buildFromArrays(int nFaces, int nCorners, const int* given
     }
     if (!allocate(nFaces, nCorners, nVertices))
         return;
-    for (int i = 0; i < nVertices; i++)
-        positions[i] = pos[i];
+    positions.assign(pos, pos + nVertices);
+    indices.reserve(n);
     for (int i = 0; i < n; i++)
-        indices[i] = given[i] - indexBase;
+        indices.push_back(given[i] - indexBase);
     buildEdges();
 }
 
@@ -148,45 +216,66 @@ void zv_IndexFaceSet::buildEdges()
     const int c = getCornerCount();
     if (c == 0 || vertexCount <= 0 || faceCount <= 0)
         return;
-    const size_t corners = static_cast<size_t>(faceCount) * c;
+    const int corners = faceCount * c;
     // Every face side as (low, high), grouped by low vertex in the order the sides come;
-    // within a group the first appearance of each high vertex is kept.
-    std::vector<int> start(static_cast<size_t>(vertexCount) + 1, 0);
-    for (size_t i = 0; i < corners; i++) {
-        const size_t next = i % c + 1 == static_cast<size_t>(c) ? i + 1 - c : i + 1;
-        ++start[std::min(indices[i], indices[next]) + 1];
-    }
-    for (int v = 0; v < vertexCount; v++)
+    // within a group the first appearance of each high vertex is kept. The groups are
+    // counted into start[low + 2], so that placing the sides moves each group's running
+    // end into start[low + 1], where the next group begins.
+    std::vector<int>& start = scratch.groupStart;
+    std::vector<int>& highs = scratch.highs;
+    std::vector<int>& seen = scratch.seen;
+    start.assign(static_cast<size_t>(vertexCount) + 2, 0);
+    int* groups = start.data();
+    forEachSide(c, indices.data(), faceCount, [groups](int a, int b) { ++groups[std::min(a, b) + 2]; });
+    for (int v = 1; v <= vertexCount; v++)
         start[v + 1] += start[v];
-    std::vector<int> highs(corners);
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < corners; i++) {
-        const size_t next = i % c + 1 == static_cast<size_t>(c) ? i + 1 - c : i + 1;
-        const int a = indices[i], b = indices[next];
-        highs[fill[std::min(a, b)]++] = std::max(a, b);
-    }
-    // seen[high] == low + 1 once the side (low, high) is listed.
-    std::vector<int> seen(vertexCount, 0);
-    edges.reserve(corners);
+    highs.resize(corners);
+    int* placed = highs.data();
+    forEachSide(c, indices.data(), faceCount,
+                [groups, placed](int a, int b) { placed[groups[std::min(a, b) + 1]++] = std::max(a, b); });
+    // Keep the first appearance of each high vertex per group, in place; start[low] becomes
+    // the kept group's start.
+    seen.assign(vertexCount, 0);
+    int kept = 0;
+    int from = 0;
     for (int low = 0; low < vertexCount; low++) {
-        for (int k = start[low]; k < start[low + 1]; k++) {
+        const int end = start[low + 1];
+        start[low] = kept;
+        for (int k = from; k < end; k++) {
             const int high = highs[k];
-            if (seen[high] == low + 1)
-                continue;
-            seen[high] = low + 1;
-            edges.push_back(low);
-            edges.push_back(high);
+            if (seen[high] != low + 1) {
+                seen[high] = low + 1;
+                highs[kept++] = high;
+            }
         }
+        from = end;
     }
+    start[vertexCount] = kept;
+    edges.resize(static_cast<size_t>(kept) * 2);
+    int* out = edges.data();
+    for (int low = 0; low < vertexCount; low++)
+        for (int k = start[low]; k < start[low + 1]; k++) {
+            *out++ = low;
+            *out++ = highs[k];
+        }
+    scratch.release();
 }
 
 void zv_IndexFaceSet::buildVertexFaces()
 {
+    // Each list gets its exact room first, so it is allocated once.
+    std::vector<int>& counts = scratch.seen;
+    counts.assign(vertexCount, 0);
+    for (int v : indices)
+        ++counts[v];
     vertexFaces.assign(vertexCount, std::vector<int>());
+    for (int v = 0; v < vertexCount; v++)
+        vertexFaces[v].reserve(counts[v]);
     const int c = getCornerCount();
     for (int f = 0; f < faceCount; f++)
         for (int k = 0; k < c; k++)
             vertexFaces[indices[f * c + k]].push_back(f);
+    scratch.release();
 }
 
 zv_Vector zv_IndexFaceSet::getPosVec(int vertex) const
@@ -219,6 +308,8 @@ bool zv_IndexFaceSet::setPosVec(int vertex, const zv_Vector& value, int base)
         return false;
     positions[i] = value;
     modified = true;
+    if (movedMarks.size() != positions.size())
+        movedMarks.assign(positions.size(), 0);
     if (!movedMarks[i]) {
         movedMarks[i] = 1;
         movedVertices.push_back(static_cast<int>(i));
@@ -303,30 +394,43 @@ int zv_IndexFaceSet::getFaceMaterialID(int face) const
 
 zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
 {
+    // The arithmetic of zv_Vector's difference, cross and dot products, written out so that
+    // it needs no calls.
+    struct D3
+    {
+        double x, y, z;
+    };
+    auto sub = [](const D3& a, const D3& b) { return D3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto cross = [](const D3& a, const D3& b) {
+        return D3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    };
     const int c = getCornerCount();
-    zv_Vector p[4];
-    for (int k = 0; k < c; k++)
-        p[k] = zv_Vector(positions[indices[face * c + k]]);
-    zv_Vector n;
+    D3 p[4];
+    for (int k = 0; k < c; k++) {
+        const zv_FVector& q = positions[indices[face * c + k]];
+        p[k] = D3{q.x, q.y, q.z};
+    }
+    D3 n{0, 0, 0};
     if (c == 3) {
-        n = (p[1] - p[0]) ^ (p[2] - p[1]);
+        n = cross(sub(p[1], p[0]), sub(p[2], p[1]));
     } else {
         // Corner vectors that disagree with their sum (the concave corner) are turned round,
         // so a concave quadrangle faces the same way as a convex one.
-        zv_Vector corner[4];
-        zv_Vector sum;
+        D3 corner[4];
+        D3 sum{0, 0, 0};
         for (int e = 0; e < 4; e++) {
-            corner[e] = (p[(e + 1) % 4] - p[e]) ^ (p[(e + 2) % 4] - p[(e + 1) % 4]);
-            sum += corner[e];
+            corner[e] = cross(sub(p[(e + 1) % 4], p[e]), sub(p[(e + 2) % 4], p[(e + 1) % 4]));
+            sum = D3{sum.x + corner[e].x, sum.y + corner[e].y, sum.z + corner[e].z};
         }
         for (int e = 0; e < 4; e++) {
-            if (corner[e] * sum < 0)
-                corner[e] = corner[e] * -1.0;
-            n += corner[e];
+            D3 k = corner[e];
+            if (k.x * sum.x + k.y * sum.y + k.z * sum.z < 0)
+                k = D3{k.x * -1.0, k.y * -1.0, k.z * -1.0};
+            n = D3{n.x + k.x, n.y + k.y, n.z + k.z};
         }
     }
-    n.normalize();
-    return n;
+    normalizeInPlace(n.x, n.y, n.z);
+    return zv_Vector(n.x, n.y, n.z);
 }
 
 void zv_IndexFaceSet::computeFaceNormal(int face)
@@ -347,12 +451,18 @@ void zv_IndexFaceSet::computeAllFaceNormals()
 {
     if (!hasData())
         return;
-    faceNormals.assign(faceCount, zv_FVector(zv_Vector(0, 0, 0)));
+    faceNormals.resize(faceCount);
     faceFlags.assign(faceCount, 1);
-    for (int f = 0; f < faceCount; f++)
-        computeFaceNormal(f);
-    // Ready for the next incremental pass, as that pass leaves them.
-    faceFlags.assign(faceCount, 1);
+    const int c = getCornerCount();
+    for (int f = 0; f < faceCount; f++) {
+        faceNormals[f] = computeNormalOf(f);
+        if (!vertexNormals.empty()) {
+            for (int k = 0; k < c; k++)
+                vertexNormalFlags[indices[f * c + k]] = 1;
+            vertexNormalsPending = true;
+        }
+    }
+    // The flags stay 1, ready for the next incremental pass, as that pass leaves them.
     modified = false;
 }
 
@@ -386,20 +496,66 @@ void zv_IndexFaceSet::computeAllVertexNormals()
         computeAllFaceNormals();
     else
         updateFaceNormals(); // faces around moved vertices first, so no stale normal is summed
-    std::vector<zv_Vector> sums(vertexCount);
-    const int c = getCornerCount();
-    for (int f = 0; f < faceCount; f++) {
-        const zv_Vector n(faceNormals[f]);
-        for (int k = 0; k < c; k++)
-            sums[indices[f * c + k]] += n;
-    }
+    // Each vertex sums the stored (float) normals of its faces in face order. (A separate
+    // pass: GCC 12 folds the float rounding away when the sum follows the store.) A vertex
+    // of one face has that face's sum, so the face's corners of one face each share one
+    // normalisation, made once per face.
+    std::vector<int>& faceCounts = scratch.seen;
+    faceCounts.assign(vertexCount, 0);
+    for (int v : indices)
+        ++faceCounts[v];
+    std::vector<double>& sums = scratch.sums;
+    sums.assign(static_cast<size_t>(vertexCount) * 3, 0.0);
     vertexNormals.resize(vertexCount);
+    auto addNormals = [this, &sums, &faceCounts](auto cornerCount) {
+        constexpr int c = decltype(cornerCount)::value;
+        const int* corner = indices.data();
+        const int* counts = faceCounts.data();
+        for (int f = 0; f < faceCount; f++, corner += c) {
+            const zv_FVector& n = faceNormals[f];
+            bool alone = false;
+            for (int k = 0; k < c; k++) {
+                if (counts[corner[k]] == 1) {
+                    alone = true;
+                    continue;
+                }
+                double* sum = &sums[static_cast<size_t>(corner[k]) * 3];
+                sum[0] += n.x;
+                sum[1] += n.y;
+                sum[2] += n.z;
+            }
+            if (!alone)
+                continue;
+            double x = 0.0;
+            double y = 0.0;
+            double z = 0.0;
+            x += n.x;
+            y += n.y;
+            z += n.z;
+            normalizeInPlace(x, y, z);
+            const zv_FVector normal(zv_Vector(x, y, z));
+            for (int k = 0; k < c; k++)
+                if (counts[corner[k]] == 1)
+                    vertexNormals[corner[k]] = normal;
+        }
+    };
+    if (getCornerCount() == 3)
+        addNormals(std::integral_constant<int, 3>());
+    else
+        addNormals(std::integral_constant<int, 4>());
     for (int i = 0; i < vertexCount; i++) {
-        sums[i].normalize();
-        vertexNormals[i] = sums[i];
+        if (faceCounts[i] == 1)
+            continue;
+        const double* s = &sums[static_cast<size_t>(i) * 3];
+        double x = s[0];
+        double y = s[1];
+        double z = s[2];
+        normalizeInPlace(x, y, z);
+        vertexNormals[i] = zv_FVector(zv_Vector(x, y, z));
     }
     vertexNormalFlags.assign(vertexCount, 0);
     vertexNormalsPending = false;
+    scratch.release();
 }
 
 void zv_IndexFaceSet::updateVertexNormals()
