@@ -130,8 +130,11 @@ bool SceneDialog::run(SlotInfos& slotInfos, bool load, const std::string& path)
     if (load) {
         window->label(kLoadLabel);
         SceneNames names;
-        // A file of another kind leaves the names of the last use; neither says why.
+        // A file that does not open ends the open; one of another kind leaves the names of
+        // the last use. Either way the user is told why.
         const FileResult read = readSceneFile(path, names);
+        if (!read)
+            appSeams().alert(displayText(path) + " の読み込みに失敗しました。\n" + read.message());
         if (read.status == FileStatus::CannotOpen)
             return false;
         if (read) {

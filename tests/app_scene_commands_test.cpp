@@ -381,11 +381,28 @@ TEST_F(SceneCommandTest, CancelAndUnreadableFilesKeepTheSlots)
     steps.push_back([this] { app->panel->sceneDialogWindow->hide(); });
     command(CmdSceneOpen, "a.zvs");
     EXPECT_EQ(app->slots[0].getObjectCount(), 3);
-    // A file that does not open: no dialog.
+    // A file that does not open: its alert, no dialog.
+    clearSeams();
     waits = 0;
     command(CmdSceneOpen, "nothing.zvs");
     EXPECT_EQ(waits, 0);
     EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+    ASSERT_EQ(seams.alerts.size(), 1u);
+    EXPECT_NE(seams.alerts[0].find("nothing.zvs の読み込みに失敗しました。\nファイルが開けません。"),
+              std::string::npos);
+    // An empty file and one of another kind: the alert says so, then the dialog shows the
+    // names of its last use and Cancel keeps the slots.
+    for (const char* text : {"", "ZVM_HEADER_0.31\n"}) {
+        ASSERT_TRUE(zv_test::writeFile("other.zvs", text));
+        clearSeams();
+        press(app->panel->sceneCancelButton);
+        command(CmdSceneOpen, "other.zvs");
+        ASSERT_EQ(seams.alerts.size(), 1u) << text;
+        EXPECT_NE(seams.alerts[0].find("違う種類のファイルを読み込もうとしました。"), std::string::npos);
+        EXPECT_EQ(input(0), "data/robo.mqo");
+        EXPECT_EQ(app->slots[0].getObjectCount(), 3);
+        EXPECT_EQ(app->slotInfos[0].modelFile, "data/robo.mqo");
+    }
     // Unsaved work: the question first; No ends before the dialog.
     CharacterSlot& s = app->slots[0];
     s.getHistory().Open(0);
