@@ -1,6 +1,7 @@
 #include "text_format.h"
 
-#include <climits>
+#include "zv_reader_support.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,24 +58,7 @@ bool readTextLine(std::istream& in, std::string& line)
 
 int parseFieldInt(const std::string& field)
 {
-    const char* p = field.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = *p++ == '-';
-    long long value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (value <= static_cast<long long>(INT_MAX) + 1)
-            value = value * 10 + (*p - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return zv_ToInt(field.data(), field.data() + field.size());
 }
 
 double parseFieldDouble(const std::string& field)
