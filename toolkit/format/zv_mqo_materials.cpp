@@ -161,15 +161,32 @@ void zv_MQOParser::splitByCoords()
         }
     }
 
-    // Each list allocated once, at its length.
+    // Each list given room for its length once: a kept list where there is one.
     std::vector<int> copyCount(count, 0);
     for (const Copy& copy : made)
         ++copyCount[static_cast<size_t>(copy.original)];
-    copies.assign(count, std::vector<int>());
+    recycleCopies();
+    copies.resize(count);
     for (size_t v = 0; v < count; ++v) {
-        if (copyCount[v] > 0)
-            copies[v].reserve(static_cast<size_t>(copyCount[v]));
+        if (copyCount[v] == 0)
+            continue;
+        if (!spareCopyLists.empty()) {
+            copies[v].swap(spareCopyLists.back());
+            spareCopyLists.pop_back();
+        }
+        copies[v].reserve(static_cast<size_t>(copyCount[v]));
     }
     for (const Copy& copy : made)
         copies[static_cast<size_t>(copy.original)].push_back(copy.vertex);
+}
+
+void zv_MQOParser::recycleCopies()
+{
+    for (std::vector<int>& list : copies) {
+        if (list.capacity() == 0)
+            continue;
+        list.clear();
+        spareCopyLists.push_back(std::move(list));
+    }
+    copies.clear();
 }

@@ -155,7 +155,6 @@ bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos,
     if (faces->size() > static_cast<size_t>(INT_MAX / 4) || pos->size() > static_cast<size_t>(INT_MAX))
         return false;
     const int nVertices = static_cast<int>(pos->size());
-    const int nFaces = static_cast<int>(faces->size());
     if (nVertices < 3)
         return false;
     // Every face must have the first face's corner count and name existing vertices (the
@@ -172,16 +171,57 @@ bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos,
             newIndices.push_back(number - 1);
         }
     }
-    if (!allocate(nFaces, static_cast<int>(c), nVertices))
+    return buildFromCheckedIndices(*pos, newIndices, static_cast<int>(c), materialIDs);
+}
+
+bool zv_IndexFaceSet::buildFromCornerData(const std::vector<zv_Vector>* pos, const std::vector<int>* corners,
+                                          int cornerCount, const std::vector<int>* materialIDs,
+                                          int /*buildFlag*/)
+{
+    if (!pos || !corners)
+        return false;
+    if (corners->empty())
+        return true;
+    if (cornerCount != 3 && cornerCount != 4)
+        return false;
+    if (corners->size() % static_cast<size_t>(cornerCount) != 0)
+        return false;
+    if (corners->size() / cornerCount > static_cast<size_t>(INT_MAX / 4) ||
+        pos->size() > static_cast<size_t>(INT_MAX))
+        return false;
+    const int nVertices = static_cast<int>(pos->size());
+    if (nVertices < 3)
+        return false;
+    std::vector<int> newIndices(corners->size());
+    const int* from = corners->data();
+    int* to = newIndices.data();
+    const size_t n = corners->size();
+    // Every corner checked as it is copied; the unsigned test takes numbers below 1 too.
+    bool good = true;
+    for (size_t i = 0; i < n; i++) {
+        const unsigned number = static_cast<unsigned>(from[i]) - 1u;
+        good &= number < static_cast<unsigned>(nVertices);
+        to[i] = static_cast<int>(number);
+    }
+    if (!good)
+        return false;
+    return buildFromCheckedIndices(*pos, newIndices, cornerCount, materialIDs);
+}
+
+bool zv_IndexFaceSet::buildFromCheckedIndices(const std::vector<zv_Vector>& pos, std::vector<int>& newIndices,
+                                              int cornerCount, const std::vector<int>* materialIDs)
+{
+    const int nFaces = static_cast<int>(newIndices.size() / cornerCount);
+    if (!allocate(nFaces, cornerCount, static_cast<int>(pos.size())))
         return false;
     indices.swap(newIndices);
-    positions.reserve(nVertices);
-    for (const zv_Vector& p : *pos)
+    positions.reserve(pos.size());
+    for (const zv_Vector& p : pos)
         positions.emplace_back(p);
     buildEdges();
     updateVertexNormals();
 
-    if (materialIDs && materialIDs->size() == faces->size()) {
+    if (materialIDs && materialIDs->size() == static_cast<size_t>(nFaces)) {
         faceMaterialIDs = *materialIDs;
         faceMaterialsUsed = true;
     }
