@@ -275,6 +275,95 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedBuild{"HugeVertexNumber", false, false, kFour, {{1, 2, 2147483647}}}),
     [](const testing::TestParamInfo<RefusedBuild>& info) { return std::string(info.param.name); });
 
+// The same refusals through the flat corner lists, where the faces have one corner count.
+TEST_P(RefusedFaceData, KeepsTheOldMeshFromCornerLists)
+{
+    const RefusedBuild& c = GetParam();
+    if (c.nullFaces || c.faces.empty())
+        return;
+    for (const std::vector<int>& face : c.faces)
+        if (face.size() != c.faces.front().size())
+            return;
+    std::vector<int> corners;
+    for (const std::vector<int>& face : c.faces)
+        corners.insert(corners.end(), face.begin(), face.end());
+    zv_IndexFaceSet set;
+    std::vector<int> ids = {3, 4};
+    ASSERT_TRUE(build(set, twoTriangles(), &ids));
+    const Snapshot before(set);
+    EXPECT_FALSE(set.buildFromCornerData(c.nullPositions ? nullptr : &c.positions, &corners,
+                                         static_cast<int>(c.faces.front().size()), nullptr, 1));
+    EXPECT_TRUE(Snapshot(set) == before);
+}
+
+// Corner lists the face lists cannot express: a count that does not divide the list, corner
+// counts other than 3 and 4, numbers at the ends of the int range.
+TEST(IndexFaceSet, RefusedCornerListsKeepTheOldMesh)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> corners;
+        int cornerCount;
+    };
+    const Case cases[] = {
+        {"PartFace", {1, 2, 3, 1}, 3},
+        {"PartQuad", {1, 2, 3, 4, 1, 2}, 4},
+        {"TwoCorners", {1, 2, 3, 4}, 2},
+        {"FiveCorners", {1, 2, 3, 4, 1}, 5},
+        {"ZeroCorners", {1, 2, 3}, 0},
+        {"NegativeCorners", {1, 2, 3}, -3},
+        {"LowestInt", {1, 2, -2147483647 - 1}, 3},
+        {"HighestInt", {2147483647, 1, 2}, 3},
+        {"Zero", {1, 2, 3, 4, 0, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        zv_IndexFaceSet set;
+        std::vector<int> ids = {3, 4};
+        ASSERT_TRUE(build(set, twoTriangles(), &ids));
+        const Snapshot before(set);
+        EXPECT_FALSE(set.buildFromCornerData(&kFour, &c.corners, c.cornerCount, nullptr, 1)) << c.name;
+        EXPECT_TRUE(Snapshot(set) == before) << c.name;
+    }
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(build(set, twoTriangles()));
+    const Snapshot before(set);
+    std::vector<int> corners = {1, 2, 3};
+    EXPECT_FALSE(set.buildFromCornerData(&kFour, nullptr, 3, nullptr, 1));
+    EXPECT_FALSE(set.buildFromCornerData(nullptr, &corners, 3, nullptr, 1));
+    std::vector<int> none;
+    EXPECT_TRUE(set.buildFromCornerData(&kFour, &none, 3, nullptr, 1));
+    EXPECT_TRUE(Snapshot(set) == before);
+}
+
+// Flat corner lists build exactly what the face lists build: positions, indices, edges,
+// normals bit for bit, material IDs.
+TEST(IndexFaceSet, CornerListsBuildWhatFaceListsBuild)
+{
+    Mesh bent = grid(4);
+    for (size_t i = 0; i < bent.positions.size(); i++)
+        bent.positions[i].z = std::sin(0.7 * double(i)) * 0.3;
+    for (const Mesh& m : {twoTriangles(), grid(3), bent}) {
+        for (bool withIDs : {false, true}) {
+            std::vector<int> ids;
+            for (size_t f = 0; f < m.faces.size(); f++)
+                ids.push_back(int(f % 3));
+            std::vector<int> corners;
+            for (const std::vector<int>& face : m.faces)
+                corners.insert(corners.end(), face.begin(), face.end());
+            zv_IndexFaceSet fromFaces;
+            zv_IndexFaceSet fromCorners;
+            ASSERT_TRUE(build(fromFaces, m, withIDs ? &ids : nullptr));
+            // Over an earlier mesh, as a reload builds.
+            ASSERT_TRUE(build(fromCorners, grid(2)));
+            ASSERT_TRUE(fromCorners.buildFromCornerData(&m.positions, &corners,
+                                                        static_cast<int>(m.faces.front().size()),
+                                                        withIDs ? &ids : nullptr, 1));
+            EXPECT_TRUE(Snapshot(fromCorners) == Snapshot(fromFaces));
+        }
+    }
+}
+
 TEST(IndexFaceSet, EmptyFaceListIsAcceptedAndChangesNothing)
 {
     zv_IndexFaceSet set;

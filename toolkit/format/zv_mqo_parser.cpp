@@ -283,6 +283,7 @@ struct SpareLists
     std::vector<zv_TexCoord> triangleCoords;
     std::vector<char> triangleHasCoords;
     std::vector<int> materialIDs;
+    std::vector<std::vector<int>> copies;
     std::vector<std::vector<int>> copyLists;
     bool taken = false; // a reader holds the lists
 };
@@ -309,6 +310,7 @@ zv_MQOParser::zv_MQOParser()
     triangleCoords.swap(spare.triangleCoords);
     triangleHasCoords.swap(spare.triangleHasCoords);
     materialIDs.swap(spare.materialIDs);
+    copies.swap(spare.copies);
     spareCopyLists.swap(spare.copyLists);
 }
 
@@ -340,6 +342,7 @@ zv_MQOParser::~zv_MQOParser()
     triangleCoords.swap(spare.triangleCoords);
     triangleHasCoords.swap(spare.triangleHasCoords);
     materialIDs.swap(spare.materialIDs);
+    copies.swap(spare.copies);
     spareCopyLists.swap(spare.copyLists);
 }
 
@@ -530,7 +533,10 @@ bool zv_MQOParser::prepare()
 
 void zv_MQOParser::compact()
 {
-    std::vector<int> newIndex(vertices.size(), -1);
+    // Kept from read to read, as the lists are.
+    static thread_local std::vector<int> kept;
+    std::vector<int>& newIndex = kept;
+    newIndex.assign(vertices.size(), -1);
     size_t used = 0;
     for (int v : triangles) {
         used += newIndex[static_cast<size_t>(v)] < 0;
@@ -547,6 +553,8 @@ void zv_MQOParser::compact()
     }
     for (int& v : triangles)
         v = newIndex[static_cast<size_t>(v)];
+    if (newIndex.capacity() * sizeof(int) > kKeptBytes)
+        std::vector<int>().swap(newIndex);
 }
 
 bool zv_MQOParser::fillTargets(int buildFlag)

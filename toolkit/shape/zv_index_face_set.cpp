@@ -3,9 +3,14 @@
 #include "zv_solid.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
 static_assert(sizeof(int) == sizeof(unsigned int), "drawers read indices as unsigned ints");
@@ -80,6 +85,40 @@ inline void normalizeInPlace(double& x, double& y, double& z)
     y /= length;
     z /= length;
 }
+
+// normalizeInPlace of n triples kept apart (x[i], y[i], z[i]), with the same results: two
+// triples at a time where both square sums are finite and at least 1e-12 (then every
+// component is finite, and the square root and divisions round as the scalar ones do), the
+// others one by one.
+void normalizeBlock(double* x, double* y, double* z, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128d smallest = _mm_set1_pd(1e-12);
+    const __m128d largest = _mm_set1_pd(DBL_MAX);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d vx = _mm_loadu_pd(x + i);
+        const __m128d vy = _mm_loadu_pd(y + i);
+        const __m128d vz = _mm_loadu_pd(z + i);
+        const __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
+        const __m128d plain = _mm_and_pd(_mm_cmpge_pd(d2, smallest), _mm_cmple_pd(d2, largest));
+        if (_mm_movemask_pd(plain) != 3) {
+            normalizeInPlace(x[i], y[i], z[i]);
+            normalizeInPlace(x[i + 1], y[i + 1], z[i + 1]);
+            continue;
+        }
+        const __m128d length = _mm_sqrt_pd(d2);
+        _mm_storeu_pd(x + i, _mm_div_pd(vx, length));
+        _mm_storeu_pd(y + i, _mm_div_pd(vy, length));
+        _mm_storeu_pd(z + i, _mm_div_pd(vz, length));
+    }
+#endif
+    for (; i < n; i++)
+        normalizeInPlace(x[i], y[i], z[i]);
+}
+
+// Triples are normalised in blocks of this many.
+constexpr int kNormalBlock = 256;
 
 } // namespace
 
@@ -434,6 +473,14 @@ int zv_IndexFaceSet::getFaceMaterialID(int face) const
 
 zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
 {
+    double n[3];
+    rawNormalOf(face, n);
+    normalizeInPlace(n[0], n[1], n[2]);
+    return zv_Vector(n[0], n[1], n[2]);
+}
+
+void zv_IndexFaceSet::rawNormalOf(int face, double* out) const
+{
     // The arithmetic of zv_Vector's difference, cross and dot products, written out so that
     // it needs no calls.
     struct D3
@@ -469,8 +516,9 @@ zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
             n = D3{n.x + k.x, n.y + k.y, n.z + k.z};
         }
     }
-    normalizeInPlace(n.x, n.y, n.z);
-    return zv_Vector(n.x, n.y, n.z);
+    out[0] = n.x;
+    out[1] = n.y;
+    out[2] = n.z;
 }
 
 void zv_IndexFaceSet::computeFaceNormal(int face)
@@ -493,14 +541,26 @@ void zv_IndexFaceSet::computeAllFaceNormals()
         return;
     faceNormals.resize(faceCount);
     faceFlags.assign(faceCount, 1);
-    const int c = getCornerCount();
-    for (int f = 0; f < faceCount; f++) {
-        faceNormals[f] = computeNormalOf(f);
-        if (!vertexNormals.empty()) {
-            for (int k = 0; k < c; k++)
-                vertexNormalFlags[indices[f * c + k]] = 1;
-            vertexNormalsPending = true;
+    double x[kNormalBlock];
+    double y[kNormalBlock];
+    double z[kNormalBlock];
+    for (int first = 0; first < faceCount; first += kNormalBlock) {
+        const int n = std::min(kNormalBlock, faceCount - first);
+        for (int i = 0; i < n; i++) {
+            double raw[3];
+            rawNormalOf(first + i, raw);
+            x[i] = raw[0];
+            y[i] = raw[1];
+            z[i] = raw[2];
         }
+        normalizeBlock(x, y, z, n);
+        for (int i = 0; i < n; i++)
+            faceNormals[first + i] = zv_Vector(x[i], y[i], z[i]);
+    }
+    if (!vertexNormals.empty()) {
+        for (int v : indices)
+            vertexNormalFlags[v] = 1;
+        vertexNormalsPending = true;
     }
     // The flags stay 1, ready for the next incremental pass, as that pass leaves them.
     modified = false;

@@ -224,6 +224,8 @@ private:
     void buildEdges();
     void buildVertexFaces();
     zv_Vector computeNormalOf(int face) const;
+    // The face's normal before normalising, as x, y, z.
+    void rawNormalOf(int face, double* out) const;
     void computeFaceNormal(int face);
     void computeAllFaceNormals();
     void computeAllVertexNormals();
