@@ -179,6 +179,46 @@ INSTANTIATE_TEST_SUITE_P(
         NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
     [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
+// Face normals of many triangles, plain ones beside degenerate and tiny ones (left as they are
+// by the normalisation), side by side in every order: each is the vector's own cross product
+// and normalisation of the stored positions, bit for bit.
+TEST(IndexFaceSet, FaceNormalsAreNormalisedCrossProductsBitForBit)
+{
+    std::vector<zv_Vector> positions;
+    Faces faces;
+    auto corner = [&positions](double x, double y, double z) {
+        positions.push_back(zv_Vector(float(x), float(y), float(z)));
+        return static_cast<int>(positions.size());
+    };
+    for (int f = 0; f < 601; f++) {
+        const double a = 0.37 * f;
+        const double scale = f % 11 == 0 ? 1e30 : 1.0;
+        const int first = corner(std::sin(a) * scale, std::cos(a), 0.1 * f);
+        if (f % 5 == 0) {
+            faces.push_back({first, first, corner(1, 2, 3)}); // no area
+        } else if (f % 7 == 0) {
+            const zv_Vector& p = positions.back();
+            faces.push_back({first, corner(p.x + 1e-7, p.y, p.z), corner(p.x, p.y + 1e-7, p.z)});
+        } else {
+            faces.push_back({first, corner(std::cos(a) * scale, 2, -1), corner(3, std::sin(2 * a), a)});
+        }
+    }
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.buildFromFaceData(&positions, &faces, nullptr, 1));
+    ASSERT_EQ(set.getFaceNormalArray().size(), faces.size());
+    for (size_t f = 0; f < faces.size(); f++) {
+        const zv_Vector p0 = set.getPosVec(faces[f][0] - 1);
+        const zv_Vector p1 = set.getPosVec(faces[f][1] - 1);
+        const zv_Vector p2 = set.getPosVec(faces[f][2] - 1);
+        zv_Vector n = (p1 - p0) ^ (p2 - p1);
+        n.normalize();
+        const zv_FVector expected(n);
+        const zv_FVector& got = set.getFaceNormalArray()[f];
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << "face " << f << ": " << got.x << " " << got.y << " " << got.z;
+    }
+}
+
 TEST(IndexFaceSet, UnusedVertexHasZeroNormal)
 {
     Mesh m = twoTriangles();

@@ -131,9 +131,10 @@ struct SplitScratch
 
     void release()
     {
-        const size_t bytes = seen.capacity() + firstCoord.capacity() * sizeof(zv_TexCoord) +
-                             (firstCopy.capacity() + lastCopy.capacity() + copyCount.capacity()) * sizeof(int) +
-                             made.capacity() * sizeof(Copy);
+        const size_t bytes =
+            seen.capacity() + firstCoord.capacity() * sizeof(zv_TexCoord) +
+            (firstCopy.capacity() + lastCopy.capacity() + copyCount.capacity()) * sizeof(int) +
+            made.capacity() * sizeof(Copy);
         if (bytes > kKeptBytes)
             *this = SplitScratch();
     }
