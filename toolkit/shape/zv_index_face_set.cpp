@@ -546,12 +546,31 @@ void zv_IndexFaceSet::computeAllFaceNormals()
     double z[kNormalBlock];
     for (int first = 0; first < faceCount; first += kNormalBlock) {
         const int n = std::min(kNormalBlock, faceCount - first);
-        for (int i = 0; i < n; i++) {
-            double raw[3];
-            rawNormalOf(first + i, raw);
-            x[i] = raw[0];
-            y[i] = raw[1];
-            z[i] = raw[2];
+        if (getCornerCount() == 3) {
+            // rawNormalOf's triangle arithmetic, inline.
+            const int* corner = indices.data() + static_cast<size_t>(first) * 3;
+            for (int i = 0; i < n; i++, corner += 3) {
+                const zv_FVector& a = positions[corner[0]];
+                const zv_FVector& b = positions[corner[1]];
+                const zv_FVector& c = positions[corner[2]];
+                const double ux = double(b.x) - double(a.x);
+                const double uy = double(b.y) - double(a.y);
+                const double uz = double(b.z) - double(a.z);
+                const double vx = double(c.x) - double(b.x);
+                const double vy = double(c.y) - double(b.y);
+                const double vz = double(c.z) - double(b.z);
+                x[i] = uy * vz - uz * vy;
+                y[i] = uz * vx - ux * vz;
+                z[i] = ux * vy - uy * vx;
+            }
+        } else {
+            for (int i = 0; i < n; i++) {
+                double raw[3];
+                rawNormalOf(first + i, raw);
+                x[i] = raw[0];
+                y[i] = raw[1];
+                z[i] = raw[2];
+            }
         }
         normalizeBlock(x, y, z, n);
         for (int i = 0; i < n; i++)
