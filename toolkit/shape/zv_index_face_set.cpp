@@ -626,12 +626,29 @@ void zv_IndexFaceSet::computeAllVertexNormals()
     std::vector<double>& sums = scratch.sums;
     sums.assign(static_cast<size_t>(vertexCount) * 3, 0.0);
     vertexNormals.resize(vertexCount);
-    auto addNormals = [this, &sums, &faceCounts](auto cornerCount) {
+    // Faces with a corner of its own, normalised in blocks.
+    int face[kNormalBlock];
+    double x[kNormalBlock];
+    double y[kNormalBlock];
+    double z[kNormalBlock];
+    int n = 0;
+    auto addNormals = [&](auto cornerCount) {
         constexpr int c = decltype(cornerCount)::value;
         const int* corner = indices.data();
         const int* counts = faceCounts.data();
+        auto flush = [&]() {
+            normalizeBlock(x, y, z, n);
+            for (int i = 0; i < n; i++) {
+                const zv_FVector normal(zv_Vector(x[i], y[i], z[i]));
+                const int* own = indices.data() + static_cast<size_t>(face[i]) * c;
+                for (int k = 0; k < c; k++)
+                    if (counts[own[k]] == 1)
+                        vertexNormals[own[k]] = normal;
+            }
+            n = 0;
+        };
         for (int f = 0; f < faceCount; f++, corner += c) {
-            const zv_FVector& n = faceNormals[f];
+            const zv_FVector& normal = faceNormals[f];
             bool alone = false;
             for (int k = 0; k < c; k++) {
                 if (counts[corner[k]] == 1) {
@@ -639,39 +656,49 @@ void zv_IndexFaceSet::computeAllVertexNormals()
                     continue;
                 }
                 double* sum = &sums[static_cast<size_t>(corner[k]) * 3];
-                sum[0] += n.x;
-                sum[1] += n.y;
-                sum[2] += n.z;
+                sum[0] += normal.x;
+                sum[1] += normal.y;
+                sum[2] += normal.z;
             }
             if (!alone)
                 continue;
-            double x = 0.0;
-            double y = 0.0;
-            double z = 0.0;
-            x += n.x;
-            y += n.y;
-            z += n.z;
-            normalizeInPlace(x, y, z);
-            const zv_FVector normal(zv_Vector(x, y, z));
-            for (int k = 0; k < c; k++)
-                if (counts[corner[k]] == 1)
-                    vertexNormals[corner[k]] = normal;
+            // A sum of one: 0 + the normal (which makes -0 +0, as the sums do).
+            face[n] = f;
+            x[n] = 0.0;
+            y[n] = 0.0;
+            z[n] = 0.0;
+            x[n] += normal.x;
+            y[n] += normal.y;
+            z[n] += normal.z;
+            if (++n == kNormalBlock)
+                flush();
         }
+        flush();
     };
     if (getCornerCount() == 3)
         addNormals(std::integral_constant<int, 3>());
     else
         addNormals(std::integral_constant<int, 4>());
+    // The sums normalised in blocks of the vertices that have them.
+    int* vertex = face;
+    auto flush = [&]() {
+        normalizeBlock(x, y, z, n);
+        for (int k = 0; k < n; k++)
+            vertexNormals[vertex[k]] = zv_FVector(zv_Vector(x[k], y[k], z[k]));
+        n = 0;
+    };
     for (int i = 0; i < vertexCount; i++) {
         if (faceCounts[i] == 1)
             continue;
         const double* s = &sums[static_cast<size_t>(i) * 3];
-        double x = s[0];
-        double y = s[1];
-        double z = s[2];
-        normalizeInPlace(x, y, z);
-        vertexNormals[i] = zv_FVector(zv_Vector(x, y, z));
+        vertex[n] = i;
+        x[n] = s[0];
+        y[n] = s[1];
+        z[n] = s[2];
+        if (++n == kNormalBlock)
+            flush();
     }
+    flush();
     vertexNormalFlags.assign(vertexCount, 0);
     vertexNormalsPending = false;
     scratch.release();
