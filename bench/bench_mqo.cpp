@@ -12,6 +12,12 @@
 //   FreadStrtodScan    fread of the whole file, then strtod over every byte position
 //   FreadFromCharsScan the same with std::from_chars, which the reader converts numbers with
 // At the end each run's throughput is printed as a share of both scans'.
+//
+// The allocator is told to keep freed memory for every run alike (no trimming, no mapping of
+// large blocks): by default glibc keeps the scans' one buffer from iteration to iteration but
+// gives back a read's larger set of lists whenever they free more than twice its largest
+// mapped block, so that a run takes one of two speeds, with or without a page fault for each
+// page of its results, by what ran before it. Pass --allocator-default to time without.
 
 #include "zv_index_face_set.h"
 #include "zv_mqo_parser.h"
@@ -32,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -304,6 +311,22 @@ private:
 
 int main(int argc, char** argv)
 {
+    bool allocatorDefault = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--allocator-default") {
+            allocatorDefault = true;
+            for (int k = i; k + 1 < argc; ++k)
+                argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
+    }
+    if (!allocatorDefault) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    }
+    std::printf("Allocator: %s\n", allocatorDefault ? "glibc's default (trims and maps large blocks)"
+                                                    : "keeps freed memory for every run alike");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

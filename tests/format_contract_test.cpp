@@ -13,6 +13,7 @@
 #include "zv_ifs_texture.h"
 #include "zv_ifs_writer_source.h"
 #include "zv_index_face_set.h"
+#include "zv_mqo_parser.h"
 #include "zv_mqo_writer.h"
 #include "zv_parser_data.h"
 #include "zv_rds_parser.h"
@@ -183,6 +184,12 @@ const ValidCase kValidFiles[] = {
      "coordIndex [ 0 1 2 -1 ] } }\n",
      [](zv_ParserData* t, const std::string& f) {
          return runReader<zv_VRMLParser>(t, [&](zv_VRMLParser& r) { return r.readVRMLFile(f, true, true); });
+     }},
+    {"MQO",
+     "Metasequoia Document\nFormat Text Ver 1.0\nObject \"a\" {\nvertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\n"
+     "face 1 {\n3 V(0 1 2)\n}\n}\nEof\n",
+     [](zv_ParserData* t, const std::string& f) {
+         return runReader<zv_MQOParser>(t, [&](zv_MQOParser& r) { return r.readMQOFile(f, "a", -1, 1); });
      }},
 };
 

@@ -179,6 +179,46 @@ INSTANTIATE_TEST_SUITE_P(
         NormalCase{"QuadOnALine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, {0, 0, 0}}),
     [](const testing::TestParamInfo<NormalCase>& info) { return std::string(info.param.name); });
 
+// Face normals of many triangles, plain ones beside degenerate and tiny ones (left as they are
+// by the normalisation), side by side in every order: each is the vector's own cross product
+// and normalisation of the stored positions, bit for bit.
+TEST(IndexFaceSet, FaceNormalsAreNormalisedCrossProductsBitForBit)
+{
+    std::vector<zv_Vector> positions;
+    Faces faces;
+    auto corner = [&positions](double x, double y, double z) {
+        positions.push_back(zv_Vector(float(x), float(y), float(z)));
+        return static_cast<int>(positions.size());
+    };
+    for (int f = 0; f < 601; f++) {
+        const double a = 0.37 * f;
+        const double scale = f % 11 == 0 ? 1e30 : 1.0;
+        const int first = corner(std::sin(a) * scale, std::cos(a), 0.1 * f);
+        if (f % 5 == 0) {
+            faces.push_back({first, first, corner(1, 2, 3)}); // no area
+        } else if (f % 7 == 0) {
+            const zv_Vector& p = positions.back();
+            faces.push_back({first, corner(p.x + 1e-7, p.y, p.z), corner(p.x, p.y + 1e-7, p.z)});
+        } else {
+            faces.push_back({first, corner(std::cos(a) * scale, 2, -1), corner(3, std::sin(2 * a), a)});
+        }
+    }
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(set.buildFromFaceData(&positions, &faces, nullptr, 1));
+    ASSERT_EQ(set.getFaceNormalArray().size(), faces.size());
+    for (size_t f = 0; f < faces.size(); f++) {
+        const zv_Vector p0 = set.getPosVec(faces[f][0] - 1);
+        const zv_Vector p1 = set.getPosVec(faces[f][1] - 1);
+        const zv_Vector p2 = set.getPosVec(faces[f][2] - 1);
+        zv_Vector n = (p1 - p0) ^ (p2 - p1);
+        n.normalize();
+        const zv_FVector expected(n);
+        const zv_FVector& got = set.getFaceNormalArray()[f];
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << "face " << f << ": " << got.x << " " << got.y << " " << got.z;
+    }
+}
+
 TEST(IndexFaceSet, UnusedVertexHasZeroNormal)
 {
     Mesh m = twoTriangles();
@@ -274,6 +314,95 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedBuild{"NegativeVertexNumber", false, false, kFour, {{1, 2, 3}, {-7, 1, 2}}},
                     RefusedBuild{"HugeVertexNumber", false, false, kFour, {{1, 2, 2147483647}}}),
     [](const testing::TestParamInfo<RefusedBuild>& info) { return std::string(info.param.name); });
+
+// The same refusals through the flat corner lists, where the faces have one corner count.
+TEST_P(RefusedFaceData, KeepsTheOldMeshFromCornerLists)
+{
+    const RefusedBuild& c = GetParam();
+    if (c.nullFaces || c.faces.empty())
+        return;
+    for (const std::vector<int>& face : c.faces)
+        if (face.size() != c.faces.front().size())
+            return;
+    std::vector<int> corners;
+    for (const std::vector<int>& face : c.faces)
+        corners.insert(corners.end(), face.begin(), face.end());
+    zv_IndexFaceSet set;
+    std::vector<int> ids = {3, 4};
+    ASSERT_TRUE(build(set, twoTriangles(), &ids));
+    const Snapshot before(set);
+    EXPECT_FALSE(set.buildFromCornerData(c.nullPositions ? nullptr : &c.positions, &corners,
+                                         static_cast<int>(c.faces.front().size()), nullptr, 1));
+    EXPECT_TRUE(Snapshot(set) == before);
+}
+
+// Corner lists the face lists cannot express: a count that does not divide the list, corner
+// counts other than 3 and 4, numbers at the ends of the int range.
+TEST(IndexFaceSet, RefusedCornerListsKeepTheOldMesh)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> corners;
+        int cornerCount;
+    };
+    const Case cases[] = {
+        {"PartFace", {1, 2, 3, 1}, 3},
+        {"PartQuad", {1, 2, 3, 4, 1, 2}, 4},
+        {"TwoCorners", {1, 2, 3, 4}, 2},
+        {"FiveCorners", {1, 2, 3, 4, 1}, 5},
+        {"ZeroCorners", {1, 2, 3}, 0},
+        {"NegativeCorners", {1, 2, 3}, -3},
+        {"LowestInt", {1, 2, -2147483647 - 1}, 3},
+        {"HighestInt", {2147483647, 1, 2}, 3},
+        {"Zero", {1, 2, 3, 4, 0, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        zv_IndexFaceSet set;
+        std::vector<int> ids = {3, 4};
+        ASSERT_TRUE(build(set, twoTriangles(), &ids));
+        const Snapshot before(set);
+        EXPECT_FALSE(set.buildFromCornerData(&kFour, &c.corners, c.cornerCount, nullptr, 1)) << c.name;
+        EXPECT_TRUE(Snapshot(set) == before) << c.name;
+    }
+    zv_IndexFaceSet set;
+    ASSERT_TRUE(build(set, twoTriangles()));
+    const Snapshot before(set);
+    std::vector<int> corners = {1, 2, 3};
+    EXPECT_FALSE(set.buildFromCornerData(&kFour, nullptr, 3, nullptr, 1));
+    EXPECT_FALSE(set.buildFromCornerData(nullptr, &corners, 3, nullptr, 1));
+    std::vector<int> none;
+    EXPECT_TRUE(set.buildFromCornerData(&kFour, &none, 3, nullptr, 1));
+    EXPECT_TRUE(Snapshot(set) == before);
+}
+
+// Flat corner lists build exactly what the face lists build: positions, indices, edges,
+// normals bit for bit, material IDs.
+TEST(IndexFaceSet, CornerListsBuildWhatFaceListsBuild)
+{
+    Mesh bent = grid(4);
+    for (size_t i = 0; i < bent.positions.size(); i++)
+        bent.positions[i].z = std::sin(0.7 * double(i)) * 0.3;
+    for (const Mesh& m : {twoTriangles(), grid(3), bent}) {
+        for (bool withIDs : {false, true}) {
+            std::vector<int> ids;
+            for (size_t f = 0; f < m.faces.size(); f++)
+                ids.push_back(int(f % 3));
+            std::vector<int> corners;
+            for (const std::vector<int>& face : m.faces)
+                corners.insert(corners.end(), face.begin(), face.end());
+            zv_IndexFaceSet fromFaces;
+            zv_IndexFaceSet fromCorners;
+            ASSERT_TRUE(build(fromFaces, m, withIDs ? &ids : nullptr));
+            // Over an earlier mesh, as a reload builds.
+            ASSERT_TRUE(build(fromCorners, grid(2)));
+            ASSERT_TRUE(fromCorners.buildFromCornerData(&m.positions, &corners,
+                                                        static_cast<int>(m.faces.front().size()),
+                                                        withIDs ? &ids : nullptr, 1));
+            EXPECT_TRUE(Snapshot(fromCorners) == Snapshot(fromFaces));
+        }
+    }
+}
 
 TEST(IndexFaceSet, EmptyFaceListIsAcceptedAndChangesNothing)
 {

@@ -1396,4 +1396,81 @@ TEST(MQODocument, PlainSetSmoothsAcrossSplitCopies)
     }
 }
 
+// Everything a reader hands out after a read, as text.
+std::string readerText(const zv_MQOParser& parser)
+{
+    std::ostringstream out;
+    for (const zv_Vector& v : parser.getUsedVertices())
+        out << v.x << " " << v.y << " " << v.z << ";";
+    out << "|";
+    for (int v : parser.getTriangles())
+        out << v << ",";
+    out << "|";
+    for (int m : parser.getMaterialIDs())
+        out << m << ",";
+    out << "|";
+    for (size_t t = 0; t < parser.getMaterialIDs().size(); ++t)
+        out << parser.hasCoords(static_cast<int>(t));
+    out << "|";
+    for (const zv_TexCoord& c : parser.getTriangleCoords())
+        out << c.s << " " << c.t << ";";
+    out << "|" << parser.getCopies().size() << ":";
+    for (const std::vector<int>& list : parser.getCopies()) {
+        for (int v : list)
+            out << v << ",";
+        out << ";";
+    }
+    return out.str();
+}
+
+// Readers keep their lists for the next reader of the thread: a reader that takes the lists a
+// larger split left behind, or reads again itself, gives what a reader made from nothing gives.
+TEST(MQOReader, KeptListsLeaveNothingOfEarlierReads)
+{
+    const std::string large = cubeDocument();
+    const std::string small =
+        kHeader + object("cube", kSquare,
+                         {"3 V(0 1 2) M(0) UV(0 0 1 0 1 1)", "3 V(0 2 3) UV(0 0 0.5 0.5 0 1)", "3 V(3 2 1)"});
+    for (bool split : {true, false}) {
+        SCOPED_TRACE(split ? "split" : "no split");
+        std::string expectedReader;
+        std::string expectedSet;
+        {
+            // The first reader holds the thread's lists, so the second starts from nothing.
+            zv_IndexFaceSet first;
+            zv_MQOParser holder;
+            holder.setMeshData(&first);
+            ASSERT_TRUE(holder.readMQOData(large.c_str(), "cube", -1, 1));
+            zv_IndexFaceSet set;
+            zv_MQOParser fresh;
+            fresh.setUVSplitMode(split);
+            fresh.setMeshData(&set);
+            ASSERT_TRUE(fresh.readMQOData(small.c_str(), "cube", -1, 1));
+            expectedReader = readerText(fresh);
+            expectedSet = setText(set);
+        }
+        {
+            // Takes the lists the large split left.
+            zv_IndexFaceSet set;
+            zv_MQOParser kept;
+            kept.setUVSplitMode(split);
+            kept.setMeshData(&set);
+            ASSERT_TRUE(kept.readMQOData(small.c_str(), "cube", -1, 1));
+            EXPECT_EQ(readerText(kept), expectedReader);
+            EXPECT_EQ(setText(set), expectedSet);
+        }
+        {
+            // Reads the large object, then the small one again.
+            zv_IndexFaceSet set;
+            zv_MQOParser again;
+            again.setMeshData(&set);
+            ASSERT_TRUE(again.readMQOData(large.c_str(), "cube", -1, 1));
+            again.setUVSplitMode(split);
+            ASSERT_TRUE(again.readMQOData(small.c_str(), "cube", -1, 1));
+            EXPECT_EQ(readerText(again), expectedReader);
+            EXPECT_EQ(setText(set), expectedSet);
+        }
+    }
+}
+
 } // namespace

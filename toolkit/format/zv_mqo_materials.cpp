@@ -108,21 +108,58 @@ void zv_MQOParser::fillPalette()
 // Gives every vertex one texture coordinate: the first corner that uses a vertex keeps it,
 // a corner with another coordinate takes the copy made for that coordinate (a new one the
 // first time). Triangles without coordinates are left alone.
+namespace {
+
+struct Copy
+{
+    int original;
+    int vertex;
+    zv_TexCoord coord;
+    int next;
+};
+
+// Working lists of the splits on one thread, kept from split to split: fresh memory costs a
+// page fault per page. Lists that grew beyond kKeptBytes are let go after the split.
+struct SplitScratch
+{
+    std::vector<char> seen;
+    std::vector<zv_TexCoord> firstCoord;
+    std::vector<int> firstCopy;
+    std::vector<int> lastCopy;
+    std::vector<int> copyCount;
+    std::vector<Copy> made;
+
+    void release()
+    {
+        const size_t bytes =
+            seen.capacity() + firstCoord.capacity() * sizeof(zv_TexCoord) +
+            (firstCopy.capacity() + lastCopy.capacity() + copyCount.capacity()) * sizeof(int) +
+            made.capacity() * sizeof(Copy);
+        if (bytes > kKeptBytes)
+            *this = SplitScratch();
+    }
+
+    static constexpr size_t kKeptBytes = size_t(32) << 20;
+};
+
+thread_local SplitScratch splitScratch;
+
+} // namespace
+
 void zv_MQOParser::splitByCoords()
 {
-    struct Copy
-    {
-        int original;
-        int vertex;
-        zv_TexCoord coord;
-        int next;
-    };
     const size_t count = usedVertices.size();
-    std::vector<char> seen(count, 0);
-    std::vector<zv_TexCoord> firstCoord(count);
-    std::vector<int> firstCopy(count, -1);
-    std::vector<int> lastCopy(count, -1);
-    std::vector<Copy> made;
+    SplitScratch& scratch = splitScratch;
+    std::vector<char>& seen = scratch.seen;
+    std::vector<zv_TexCoord>& firstCoord = scratch.firstCoord;
+    std::vector<int>& firstCopy = scratch.firstCopy;
+    std::vector<int>& lastCopy = scratch.lastCopy;
+    std::vector<Copy>& made = scratch.made;
+    seen.assign(count, 0);
+    firstCoord.assign(count, zv_TexCoord());
+    firstCopy.assign(count, -1);
+    lastCopy.assign(count, -1);
+    made.clear();
 
     const size_t triangleCount = triangleHasCoords.size();
     for (size_t t = 0; t < triangleCount; ++t) {
@@ -161,15 +198,34 @@ void zv_MQOParser::splitByCoords()
         }
     }
 
-    // Each list allocated once, at its length.
-    std::vector<int> copyCount(count, 0);
+    // Each list given room for its length once: a kept list where there is one.
+    std::vector<int>& copyCount = scratch.copyCount;
+    copyCount.assign(count, 0);
     for (const Copy& copy : made)
         ++copyCount[static_cast<size_t>(copy.original)];
-    copies.assign(count, std::vector<int>());
+    recycleCopies();
+    copies.resize(count);
     for (size_t v = 0; v < count; ++v) {
-        if (copyCount[v] > 0)
-            copies[v].reserve(static_cast<size_t>(copyCount[v]));
+        if (copyCount[v] == 0)
+            continue;
+        if (!spareCopyLists.empty()) {
+            copies[v].swap(spareCopyLists.back());
+            spareCopyLists.pop_back();
+        }
+        copies[v].reserve(static_cast<size_t>(copyCount[v]));
     }
     for (const Copy& copy : made)
         copies[static_cast<size_t>(copy.original)].push_back(copy.vertex);
+    scratch.release();
+}
+
+void zv_MQOParser::recycleCopies()
+{
+    for (std::vector<int>& list : copies) {
+        if (list.capacity() == 0)
+            continue;
+        list.clear();
+        spareCopyLists.push_back(std::move(list));
+    }
+    copies.clear();
 }

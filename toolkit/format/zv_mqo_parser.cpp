@@ -270,16 +270,80 @@ private:
 // ---------------------------------------------------------------------------------------------
 // zv_MQOParser
 
+namespace {
+
+// The lists of the last reader of this thread, emptied, kept for the next: fresh memory costs
+// a page fault per page, which for a large object costs more than the work on it, and the
+// copy lists would cost an allocation each. Lists that grew beyond kKeptBytes are let go.
+struct SpareLists
+{
+    std::vector<zv_Vector> vertices;
+    std::vector<zv_Vector> usedVertices;
+    std::vector<int> triangles;
+    std::vector<zv_TexCoord> triangleCoords;
+    std::vector<char> triangleHasCoords;
+    std::vector<int> materialIDs;
+    std::vector<std::vector<int>> copies;
+    std::vector<std::vector<int>> copyLists;
+    bool taken = false; // a reader holds the lists
+};
+
+const size_t kKeptBytes = size_t(64) << 20;
+
+thread_local SpareLists spareLists;
+
+} // namespace
+
 zv_MQOParser::zv_MQOParser()
     : chunkTree(new zv_Tree("default")), materialList(&materials), palette(nullptr), uvSplit(true),
-      paletteMode(false), failure(zv_MQOFailure::None), failureLine(0), lineFaces(0)
+      paletteMode(false), failure(zv_MQOFailure::None), failureLine(0), lineFaces(0), holdsSpare(false)
 {
     chunkTree->clear("_MQOParser_root");
+    // A reader made while another holds the spare lists starts from nothing.
+    SpareLists& spare = spareLists;
+    if (spare.taken)
+        return;
+    spare.taken = holdsSpare = true;
+    vertices.swap(spare.vertices);
+    usedVertices.swap(spare.usedVertices);
+    triangles.swap(spare.triangles);
+    triangleCoords.swap(spare.triangleCoords);
+    triangleHasCoords.swap(spare.triangleHasCoords);
+    materialIDs.swap(spare.materialIDs);
+    copies.swap(spare.copies);
+    spareCopyLists.swap(spare.copyLists);
 }
 
 zv_MQOParser::~zv_MQOParser()
 {
     delete chunkTree;
+    if (!holdsSpare)
+        return;
+    SpareLists& spare = spareLists;
+    spare.taken = false;
+    recycleCopies();
+    vertices.clear();
+    usedVertices.clear();
+    triangles.clear();
+    triangleCoords.clear();
+    triangleHasCoords.clear();
+    materialIDs.clear();
+    // A copy list's room is counted as the heap block of four ints it usually takes.
+    const size_t bytes = (vertices.capacity() + usedVertices.capacity()) * sizeof(zv_Vector) +
+                         (triangles.capacity() + materialIDs.capacity()) * sizeof(int) +
+                         triangleCoords.capacity() * sizeof(zv_TexCoord) + triangleHasCoords.capacity() +
+                         (copies.capacity() + spareCopyLists.capacity()) * sizeof(std::vector<int>) +
+                         spareCopyLists.size() * 4 * sizeof(int);
+    if (bytes > kKeptBytes)
+        return;
+    vertices.swap(spare.vertices);
+    usedVertices.swap(spare.usedVertices);
+    triangles.swap(spare.triangles);
+    triangleCoords.swap(spare.triangleCoords);
+    triangleHasCoords.swap(spare.triangleHasCoords);
+    materialIDs.swap(spare.materialIDs);
+    copies.swap(spare.copies);
+    spareCopyLists.swap(spare.copyLists);
 }
 
 void zv_MQOParser::setTextureSink(zv_MQOTextureSink sink)
@@ -348,7 +412,7 @@ void zv_MQOParser::resetRead()
     materialList = &materials;
     palette = nullptr;
     materialIDs.clear();
-    copies.clear();
+    recycleCopies();
     failure = zv_MQOFailure::None;
     failureLine = 0;
     lineFaces = 0;
@@ -469,7 +533,10 @@ bool zv_MQOParser::prepare()
 
 void zv_MQOParser::compact()
 {
-    std::vector<int> newIndex(vertices.size(), -1);
+    // Kept from read to read, as the lists are.
+    static thread_local std::vector<int> kept;
+    std::vector<int>& newIndex = kept;
+    newIndex.assign(vertices.size(), -1);
     size_t used = 0;
     for (int v : triangles) {
         used += newIndex[static_cast<size_t>(v)] < 0;
@@ -486,19 +553,16 @@ void zv_MQOParser::compact()
     }
     for (int& v : triangles)
         v = newIndex[static_cast<size_t>(v)];
+    if (newIndex.capacity() * sizeof(int) > kKeptBytes)
+        std::vector<int>().swap(newIndex);
 }
 
 bool zv_MQOParser::fillTargets(int buildFlag)
 {
-    const int triangleCount = static_cast<int>(materialIDs.size());
     if (target) {
         fillPalette();
         target->clearData();
-        std::vector<std::vector<int>> faces;
-        faces.reserve(static_cast<size_t>(triangleCount));
-        for (auto corner = triangles.begin(); corner != triangles.end(); corner += 3)
-            faces.emplace_back(corner, corner + 3);
-        if (!target->buildFromFaceData(&usedVertices, &faces, &materialIDs, buildFlag))
+        if (!target->buildFromCornerData(&usedVertices, &triangles, 3, &materialIDs, buildFlag))
             return false;
         target->setMaterialMode(paletteMode && target->getPaletteSize() > 0 ? 2 : 1);
     }

@@ -112,6 +112,8 @@ private:
     // The target's palette becomes the materials read: the shared palette of the document
     // read, or else its own palette filled with them.
     void fillPalette();
+    // Copy lists of the last read, emptied, into spareCopyLists.
+    void recycleCopies();
 
     zv_MQOTextureSink textureSink;
     zv_Tree* chunkTree;
@@ -129,9 +131,13 @@ private:
     std::vector<int> materialIDs;
     // Per vertex of usedVertices before splitting: the copies the split made, in order.
     std::vector<std::vector<int>> copies;
+    // Emptied copy lists that keep their room for the next split.
+    std::vector<std::vector<int>> spareCopyLists;
     bool uvSplit;
     bool paletteMode;
     zv_MQOFailure failure;
     int failureLine;
     int lineFaces;
+    // The lists came from the thread's spare lists and go back there.
+    bool holdsSpare;
 };

@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "zv_reader_support.h"
+
 class zv_Tree;
 class zv_TreeData;
 
@@ -126,6 +128,8 @@ double toDoubleRefused(const char* begin, const char* end, std::errc error);
 inline double toDouble(const char* begin, const char* end)
 {
     double value = 0.0;
+    if (zv_ReadPlainDecimal(begin, end, &value))
+        return value;
     const std::from_chars_result r = std::from_chars(begin, end, value);
     if (r.ec == std::errc())
         return value;

@@ -414,6 +414,11 @@ double zv_ToDouble(const char* begin, const char* end)
     return withCString(begin, end, [](const char* s) { return std::strtod(s, nullptr); });
 }
 
+bool zv_ReadPlainDecimal(const char* begin, const char* end, double* value)
+{
+    return plainDecimal(begin, end) && decimalFromChars(begin, end, value) != nullptr;
+}
+
 float zv_ToFloat(const char* begin, const char* end)
 {
     const double v = zv_ToDouble(begin, end);

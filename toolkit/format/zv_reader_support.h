@@ -116,6 +116,10 @@ std::string zv_WordAt(const std::string& text, size_t from);
 double zv_ToDouble(const char* begin, const char* end);
 float zv_ToFloat(const char* begin, const char* end);
 int zv_ToInt(const char* begin, const char* end);
+// from_chars of a text that starts as a plain decimal number (an optional minus, then a digit
+// or a point), through zv_ToDouble's quick readings: true with the number at the front in
+// *value; false for other text and where from_chars fails.
+bool zv_ReadPlainDecimal(const char* begin, const char* end, double* value);
 // The first three words of text from position from on, read as doubles (missing ones 0).
 zv_Vector zv_ReadVector(const std::string& text, size_t from);
 zv_Vector zv_ReadVector(std::string_view text, size_t from);

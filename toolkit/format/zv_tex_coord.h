@@ -18,6 +18,12 @@ public:
         s = static_cast<float>(ss);
         t = static_cast<float>(tt);
     }
-    bool operator==(const zv_TexCoord& other) const;
+    // Inline: the UV split compares a coordinate per corner.
+    bool operator==(const zv_TexCoord& other) const
+    {
+        const float ds = s - other.s;
+        const float dt = t - other.t;
+        return static_cast<double>(ds) * ds + static_cast<double>(dt) * dt < 1e-12;
+    }
     bool operator!=(const zv_TexCoord& other) const { return !(*this == other); }
 };

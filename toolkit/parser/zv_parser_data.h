@@ -12,8 +12,9 @@
 // clearData on their target; the shapes implement all of it. Holds no data.
 //
 // Reader contract on a target: a reader without a target answers false and touches
-// nothing; it calls clearData exactly once, before buildFromFaceData, which it calls once
-// with 1-based face lists, and it answers that call's result.
+// nothing; it calls clearData exactly once, before buildFromFaceData (or
+// buildFromCornerData), which it calls once with 1-based face lists, and it answers that
+// call's result.
 class zv_ParserData : public zv_Shape
 {
 public:
@@ -27,6 +28,12 @@ public:
     virtual bool buildFromFaceData(const std::vector<zv_Vector>* positions,
                                    const std::vector<std::vector<int>>* faces,
                                    const std::vector<int>* materialIDs, int buildFlag) = 0;
+    // The same build from faces of cornerCount corners each, their 1-based vertex numbers one
+    // face after another in corners (a size that is not a multiple of cornerCount is unusable
+    // input). The shapes that keep flat index lists take them as they are; the default makes
+    // one list per face and calls buildFromFaceData.
+    virtual bool buildFromCornerData(const std::vector<zv_Vector>* positions, const std::vector<int>* corners,
+                                     int cornerCount, const std::vector<int>* materialIDs, int buildFlag);
     // Prepares the shape for a new build.
     virtual void clearData() = 0;
 

@@ -3,9 +3,14 @@
 #include "zv_solid.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 static_assert(sizeof(zv_FVector) == 3 * sizeof(float), "drawers read positions as packed float triples");
 static_assert(sizeof(int) == sizeof(unsigned int), "drawers read indices as unsigned ints");
@@ -81,6 +86,40 @@ inline void normalizeInPlace(double& x, double& y, double& z)
     z /= length;
 }
 
+// normalizeInPlace of n triples kept apart (x[i], y[i], z[i]), with the same results: two
+// triples at a time where both square sums are finite and at least 1e-12 (then every
+// component is finite, and the square root and divisions round as the scalar ones do), the
+// others one by one.
+void normalizeBlock(double* x, double* y, double* z, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128d smallest = _mm_set1_pd(1e-12);
+    const __m128d largest = _mm_set1_pd(DBL_MAX);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d vx = _mm_loadu_pd(x + i);
+        const __m128d vy = _mm_loadu_pd(y + i);
+        const __m128d vz = _mm_loadu_pd(z + i);
+        const __m128d d2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, vx), _mm_mul_pd(vy, vy)), _mm_mul_pd(vz, vz));
+        const __m128d plain = _mm_and_pd(_mm_cmpge_pd(d2, smallest), _mm_cmple_pd(d2, largest));
+        if (_mm_movemask_pd(plain) != 3) {
+            normalizeInPlace(x[i], y[i], z[i]);
+            normalizeInPlace(x[i + 1], y[i + 1], z[i + 1]);
+            continue;
+        }
+        const __m128d length = _mm_sqrt_pd(d2);
+        _mm_storeu_pd(x + i, _mm_div_pd(vx, length));
+        _mm_storeu_pd(y + i, _mm_div_pd(vy, length));
+        _mm_storeu_pd(z + i, _mm_div_pd(vz, length));
+    }
+#endif
+    for (; i < n; i++)
+        normalizeInPlace(x[i], y[i], z[i]);
+}
+
+// Triples are normalised in blocks of this many.
+constexpr int kNormalBlock = 256;
+
 } // namespace
 
 zv_IndexFaceSet::zv_IndexFaceSet()
@@ -155,7 +194,6 @@ bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos,
     if (faces->size() > static_cast<size_t>(INT_MAX / 4) || pos->size() > static_cast<size_t>(INT_MAX))
         return false;
     const int nVertices = static_cast<int>(pos->size());
-    const int nFaces = static_cast<int>(faces->size());
     if (nVertices < 3)
         return false;
     // Every face must have the first face's corner count and name existing vertices (the
@@ -172,16 +210,57 @@ bool zv_IndexFaceSet::buildFromFaceData(const std::vector<zv_Vector>* pos,
             newIndices.push_back(number - 1);
         }
     }
-    if (!allocate(nFaces, static_cast<int>(c), nVertices))
+    return buildFromCheckedIndices(*pos, newIndices, static_cast<int>(c), materialIDs);
+}
+
+bool zv_IndexFaceSet::buildFromCornerData(const std::vector<zv_Vector>* pos, const std::vector<int>* corners,
+                                          int cornerCount, const std::vector<int>* materialIDs,
+                                          int /*buildFlag*/)
+{
+    if (!pos || !corners)
+        return false;
+    if (corners->empty())
+        return true;
+    if (cornerCount != 3 && cornerCount != 4)
+        return false;
+    if (corners->size() % static_cast<size_t>(cornerCount) != 0)
+        return false;
+    if (corners->size() / cornerCount > static_cast<size_t>(INT_MAX / 4) ||
+        pos->size() > static_cast<size_t>(INT_MAX))
+        return false;
+    const int nVertices = static_cast<int>(pos->size());
+    if (nVertices < 3)
+        return false;
+    std::vector<int> newIndices(corners->size());
+    const int* from = corners->data();
+    int* to = newIndices.data();
+    const size_t n = corners->size();
+    // Every corner checked as it is copied; the unsigned test takes numbers below 1 too.
+    bool good = true;
+    for (size_t i = 0; i < n; i++) {
+        const unsigned number = static_cast<unsigned>(from[i]) - 1u;
+        good &= number < static_cast<unsigned>(nVertices);
+        to[i] = static_cast<int>(number);
+    }
+    if (!good)
+        return false;
+    return buildFromCheckedIndices(*pos, newIndices, cornerCount, materialIDs);
+}
+
+bool zv_IndexFaceSet::buildFromCheckedIndices(const std::vector<zv_Vector>& pos, std::vector<int>& newIndices,
+                                              int cornerCount, const std::vector<int>* materialIDs)
+{
+    const int nFaces = static_cast<int>(newIndices.size() / cornerCount);
+    if (!allocate(nFaces, cornerCount, static_cast<int>(pos.size())))
         return false;
     indices.swap(newIndices);
-    positions.reserve(nVertices);
-    for (const zv_Vector& p : *pos)
+    positions.reserve(pos.size());
+    for (const zv_Vector& p : pos)
         positions.emplace_back(p);
     buildEdges();
     updateVertexNormals();
 
-    if (materialIDs && materialIDs->size() == faces->size()) {
+    if (materialIDs && materialIDs->size() == static_cast<size_t>(nFaces)) {
         faceMaterialIDs = *materialIDs;
         faceMaterialsUsed = true;
     }
@@ -394,6 +473,14 @@ int zv_IndexFaceSet::getFaceMaterialID(int face) const
 
 zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
 {
+    double n[3];
+    rawNormalOf(face, n);
+    normalizeInPlace(n[0], n[1], n[2]);
+    return zv_Vector(n[0], n[1], n[2]);
+}
+
+void zv_IndexFaceSet::rawNormalOf(int face, double* out) const
+{
     // The arithmetic of zv_Vector's difference, cross and dot products, written out so that
     // it needs no calls.
     struct D3
@@ -429,8 +516,9 @@ zv_Vector zv_IndexFaceSet::computeNormalOf(int face) const
             n = D3{n.x + k.x, n.y + k.y, n.z + k.z};
         }
     }
-    normalizeInPlace(n.x, n.y, n.z);
-    return zv_Vector(n.x, n.y, n.z);
+    out[0] = n.x;
+    out[1] = n.y;
+    out[2] = n.z;
 }
 
 void zv_IndexFaceSet::computeFaceNormal(int face)
@@ -453,14 +541,45 @@ void zv_IndexFaceSet::computeAllFaceNormals()
         return;
     faceNormals.resize(faceCount);
     faceFlags.assign(faceCount, 1);
-    const int c = getCornerCount();
-    for (int f = 0; f < faceCount; f++) {
-        faceNormals[f] = computeNormalOf(f);
-        if (!vertexNormals.empty()) {
-            for (int k = 0; k < c; k++)
-                vertexNormalFlags[indices[f * c + k]] = 1;
-            vertexNormalsPending = true;
+    double x[kNormalBlock];
+    double y[kNormalBlock];
+    double z[kNormalBlock];
+    for (int first = 0; first < faceCount; first += kNormalBlock) {
+        const int n = std::min(kNormalBlock, faceCount - first);
+        if (getCornerCount() == 3) {
+            // rawNormalOf's triangle arithmetic, inline.
+            const int* corner = indices.data() + static_cast<size_t>(first) * 3;
+            for (int i = 0; i < n; i++, corner += 3) {
+                const zv_FVector& a = positions[corner[0]];
+                const zv_FVector& b = positions[corner[1]];
+                const zv_FVector& c = positions[corner[2]];
+                const double ux = double(b.x) - double(a.x);
+                const double uy = double(b.y) - double(a.y);
+                const double uz = double(b.z) - double(a.z);
+                const double vx = double(c.x) - double(b.x);
+                const double vy = double(c.y) - double(b.y);
+                const double vz = double(c.z) - double(b.z);
+                x[i] = uy * vz - uz * vy;
+                y[i] = uz * vx - ux * vz;
+                z[i] = ux * vy - uy * vx;
+            }
+        } else {
+            for (int i = 0; i < n; i++) {
+                double raw[3];
+                rawNormalOf(first + i, raw);
+                x[i] = raw[0];
+                y[i] = raw[1];
+                z[i] = raw[2];
+            }
         }
+        normalizeBlock(x, y, z, n);
+        for (int i = 0; i < n; i++)
+            faceNormals[first + i] = zv_Vector(x[i], y[i], z[i]);
+    }
+    if (!vertexNormals.empty()) {
+        for (int v : indices)
+            vertexNormalFlags[v] = 1;
+        vertexNormalsPending = true;
     }
     // The flags stay 1, ready for the next incremental pass, as that pass leaves them.
     modified = false;
@@ -507,12 +626,29 @@ void zv_IndexFaceSet::computeAllVertexNormals()
     std::vector<double>& sums = scratch.sums;
     sums.assign(static_cast<size_t>(vertexCount) * 3, 0.0);
     vertexNormals.resize(vertexCount);
-    auto addNormals = [this, &sums, &faceCounts](auto cornerCount) {
+    // Faces with a corner of its own, normalised in blocks.
+    int face[kNormalBlock];
+    double x[kNormalBlock];
+    double y[kNormalBlock];
+    double z[kNormalBlock];
+    int n = 0;
+    auto addNormals = [&](auto cornerCount) {
         constexpr int c = decltype(cornerCount)::value;
         const int* corner = indices.data();
         const int* counts = faceCounts.data();
+        auto flush = [&]() {
+            normalizeBlock(x, y, z, n);
+            for (int i = 0; i < n; i++) {
+                const zv_FVector normal(zv_Vector(x[i], y[i], z[i]));
+                const int* own = indices.data() + static_cast<size_t>(face[i]) * c;
+                for (int k = 0; k < c; k++)
+                    if (counts[own[k]] == 1)
+                        vertexNormals[own[k]] = normal;
+            }
+            n = 0;
+        };
         for (int f = 0; f < faceCount; f++, corner += c) {
-            const zv_FVector& n = faceNormals[f];
+            const zv_FVector& normal = faceNormals[f];
             bool alone = false;
             for (int k = 0; k < c; k++) {
                 if (counts[corner[k]] == 1) {
@@ -520,39 +656,49 @@ void zv_IndexFaceSet::computeAllVertexNormals()
                     continue;
                 }
                 double* sum = &sums[static_cast<size_t>(corner[k]) * 3];
-                sum[0] += n.x;
-                sum[1] += n.y;
-                sum[2] += n.z;
+                sum[0] += normal.x;
+                sum[1] += normal.y;
+                sum[2] += normal.z;
             }
             if (!alone)
                 continue;
-            double x = 0.0;
-            double y = 0.0;
-            double z = 0.0;
-            x += n.x;
-            y += n.y;
-            z += n.z;
-            normalizeInPlace(x, y, z);
-            const zv_FVector normal(zv_Vector(x, y, z));
-            for (int k = 0; k < c; k++)
-                if (counts[corner[k]] == 1)
-                    vertexNormals[corner[k]] = normal;
+            // A sum of one: 0 + the normal (which makes -0 +0, as the sums do).
+            face[n] = f;
+            x[n] = 0.0;
+            y[n] = 0.0;
+            z[n] = 0.0;
+            x[n] += normal.x;
+            y[n] += normal.y;
+            z[n] += normal.z;
+            if (++n == kNormalBlock)
+                flush();
         }
+        flush();
     };
     if (getCornerCount() == 3)
         addNormals(std::integral_constant<int, 3>());
     else
         addNormals(std::integral_constant<int, 4>());
+    // The sums normalised in blocks of the vertices that have them.
+    int* vertex = face;
+    auto flush = [&]() {
+        normalizeBlock(x, y, z, n);
+        for (int k = 0; k < n; k++)
+            vertexNormals[vertex[k]] = zv_FVector(zv_Vector(x[k], y[k], z[k]));
+        n = 0;
+    };
     for (int i = 0; i < vertexCount; i++) {
         if (faceCounts[i] == 1)
             continue;
         const double* s = &sums[static_cast<size_t>(i) * 3];
-        double x = s[0];
-        double y = s[1];
-        double z = s[2];
-        normalizeInPlace(x, y, z);
-        vertexNormals[i] = zv_FVector(zv_Vector(x, y, z));
+        vertex[n] = i;
+        x[n] = s[0];
+        y[n] = s[1];
+        z[n] = s[2];
+        if (++n == kNormalBlock)
+            flush();
     }
+    flush();
     vertexNormalFlags.assign(vertexCount, 0);
     vertexNormalsPending = false;
     scratch.release();

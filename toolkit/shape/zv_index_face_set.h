@@ -40,6 +40,9 @@ public:
     bool buildFromFaceData(const std::vector<zv_Vector>* positions,
                            const std::vector<std::vector<int>>* faces, const std::vector<int>* materialIDs,
                            int buildFlag) override;
+    // The same from flat corner lists, without a list per face.
+    bool buildFromCornerData(const std::vector<zv_Vector>* positions, const std::vector<int>* corners,
+                             int cornerCount, const std::vector<int>* materialIDs, int buildFlag) override;
     // Does nothing: a build replaces everything, and a failed read keeps the old mesh.
     void clearData() override;
 
@@ -214,10 +217,15 @@ public:
 
 private:
     bool allocate(int faceCount, int cornerCount, int vertexCount);
+    // The end of both face data builds: newIndices holds the checked 0-based corners.
+    bool buildFromCheckedIndices(const std::vector<zv_Vector>& positions, std::vector<int>& newIndices,
+                                 int cornerCount, const std::vector<int>* materialIDs);
     bool hasData() const { return faceType != 0; }
     void buildEdges();
     void buildVertexFaces();
     zv_Vector computeNormalOf(int face) const;
+    // The face's normal before normalising, as x, y, z.
+    void rawNormalOf(int face, double* out) const;
     void computeFaceNormal(int face);
     void computeAllFaceNormals();
     void computeAllVertexNormals();
