@@ -4,8 +4,7 @@
 // controls, slot information, object and keyframe lists) and the status
 // line. Nothing here uses widget callbacks except the menu: the main loop
 // polls the widgets every turn, and the panel turns button presses into edge
-// states: (on now ? 2 : 0) + (on at the previous reading ? 1 : 0), so 0 off,
-// 1 just released, 2 just pressed, 3 held.
+// states (EdgeState: stays off, turns off, turns on, stays on).
 //
 // The main window must be FLTK's current group while the panel is made; the
 // widgets belong to the window, which destroys them. A menu pick only stores
