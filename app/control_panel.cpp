@@ -191,14 +191,15 @@ void fillKeyframeBrowser(Fl_Browser* browser, KeyframeTrack* track)
     browser->deselect();
 }
 
-int edgeState(bool& previous, bool now)
+EdgeState edgeState(bool& previous, bool now)
 {
-    int state = (now ? 2 : 0) + (previous ? 1 : 0);
+    const EdgeState state =
+        now ? (previous ? EdgeStaysOn : EdgeTurnsOn) : (previous ? EdgeTurnsOff : EdgeStaysOff);
     previous = now;
     return state;
 }
 
-int EdgeMemory::read(bool now)
+EdgeState EdgeMemory::read(bool now)
 {
     if (!started) {
         started = true;
@@ -487,17 +488,17 @@ bool ControlPanel::isCtrlDown() const
     return appSeams().keyHeld(FL_Control_L) || appSeams().keyHeld(FL_Control_R);
 }
 
-int ControlPanel::keyDeselectEdge()
+EdgeState ControlPanel::keyDeselectEdge()
 {
     return keyDeselectMemory.read(keyDeselectButton->readDown());
 }
 
-int ControlPanel::parentSetEdge()
+EdgeState ControlPanel::parentSetEdge()
 {
     return parentSetMemory.read(parentSetButton->value() != 0);
 }
 
-int ControlPanel::lockEdge()
+EdgeState ControlPanel::lockEdge()
 {
     const bool wasActive = poseGroup->active() != 0;
     if (lockButton->value()) {
@@ -514,10 +515,10 @@ int ControlPanel::lockEdge()
     return lockMemory.read(lockButton->value() != 0);
 }
 
-int ControlPanel::keyButtonEdge(int index)
+EdgeState ControlPanel::keyButtonEdge(int index)
 {
     if (index < 0 || index > 2)
-        return 0;
+        return EdgeStaysOff;
     return edgeState(keyButtonPrevious[index], keyButtons[index]->readDown());
 }
 
@@ -532,11 +533,10 @@ void ControlPanel::forgetPresses()
         b->clearLatch();
 }
 
-int ControlPanel::peekLockEdge() const
+EdgeState ControlPanel::peekLockEdge() const
 {
-    const bool now = lockButton->value() != 0;
-    const bool previous = lockMemory.started ? lockMemory.previous : now;
-    return (now ? 2 : 0) + (previous ? 1 : 0);
+    bool previous = lockMemory.started ? lockMemory.previous : lockButton->value() != 0;
+    return edgeState(previous, lockButton->value() != 0);
 }
 
 int ControlPanel::showSelectedSlot()

@@ -4,8 +4,7 @@
 // controls, slot information, object and keyframe lists) and the status
 // line. Nothing here uses widget callbacks except the menu: the main loop
 // polls the widgets every turn, and the panel turns button presses into edge
-// states: (on now ? 2 : 0) + (on at the previous reading ? 1 : 0), so 0 off,
-// 1 just released, 2 just pressed, 3 held.
+// states (EdgeState: stays off, turns off, turns on, stays on).
 //
 // The main window must be FLTK's current group while the panel is made; the
 // widgets belong to the window, which destroys them. A menu pick only stores
@@ -76,9 +75,22 @@ enum MenuCommand
     CmdAbout = 40
 };
 
-// The edge state of a reading: (now ? 2 : 0) + (previous ? 1 : 0); now is
-// stored as the new previous value.
-int edgeState(bool& previous, bool now);
+// An on/off reading against the one before it: (now on ? 2 : 0) + (on before ? 1 : 0).
+enum EdgeState : int
+{
+    EdgeStaysOff = 0, // off, and off before
+    EdgeTurnsOff = 1, // off, on before (a release)
+    EdgeTurnsOn = 2,  // on, off before (a press)
+    EdgeStaysOn = 3   // on, and on before
+};
+
+inline bool isOn(EdgeState state)
+{
+    return state == EdgeTurnsOn || state == EdgeStaysOn;
+}
+
+// The edge state of a reading; now is stored as the new previous value.
+EdgeState edgeState(bool& previous, bool now);
 
 class KeyframeTrack;
 
@@ -103,7 +115,7 @@ struct EdgeMemory
 {
     bool started = false;
     bool previous = false;
-    int read(bool now);
+    EdgeState read(bool now);
 };
 
 class ControlPanel
@@ -134,12 +146,12 @@ public:
     bool takeCommand(int command);
 
     // Edge states of the view toggles (commands 33 to 38).
-    int wireToggleEdge() { return wireEdge.read(toggles.wire != 0); }
-    int jointToggleEdge() { return jointEdge.read(toggles.jointMarkers != 0); }
-    int axisToggleEdge() { return axisEdge.read(toggles.axes != 0); }
-    int gridToggleEdge() { return gridEdge.read(toggles.grid != 0); }
-    int ringToggleEdge() { return ringEdge.read(toggles.ring != 0); }
-    int cameraWorkToggleEdge() { return cameraWorkEdge.read(toggles.cameraWork != 0); }
+    EdgeState wireToggleEdge() { return wireEdge.read(toggles.wire != 0); }
+    EdgeState jointToggleEdge() { return jointEdge.read(toggles.jointMarkers != 0); }
+    EdgeState axisToggleEdge() { return axisEdge.read(toggles.axes != 0); }
+    EdgeState gridToggleEdge() { return gridEdge.read(toggles.grid != 0); }
+    EdgeState ringToggleEdge() { return ringEdge.read(toggles.ring != 0); }
+    EdgeState cameraWorkToggleEdge() { return cameraWorkEdge.read(toggles.cameraWork != 0); }
 
     // Layout for the main window's size; only when it changed.
     void fitToWindow(Fl_Window* window);
@@ -161,14 +173,14 @@ public:
     bool isCtrlDown() const;
 
     // Edge states of buttons.
-    int keyDeselectEdge();
-    int parentSetEdge();
+    EdgeState keyDeselectEdge();
+    EdgeState parentSetEdge();
     // Pose widgets usable exactly while locked, the parent button while not.
-    int lockEdge();
+    EdgeState lockEdge();
     // The lock button's edge state as lockEdge would give it now, without taking the reading.
-    int peekLockEdge() const;
+    EdgeState peekLockEdge() const;
     // 0 add, 1 change, 2 delete.
-    int keyButtonEdge(int index);
+    EdgeState keyButtonEdge(int index);
     // Forgets the presses of the polled buttons that no reading took; the loop
     // calls it before each event dispatch, so a click counts only in its turn.
     void forgetPresses();

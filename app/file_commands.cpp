@@ -29,10 +29,6 @@ const char* const kUnsavedChanged = "モーションデータが保存されて�
                                     "タは変更されますがよろしいですか？";
 const char* const kMotionTitle = "読み込むモーションデータのファイルを指定してください";
 
-// Edge states of the parent lock: held on, held off.
-const int kLocked = 3;
-const int kUnlocked = 0;
-
 std::string readFailed(const std::string& path)
 {
     return displayText(path) + " の読み込みに失敗しました。";
@@ -83,7 +79,7 @@ void PantomoApp::alertFailure(const FileResult& result, const std::string& text)
 
 void PantomoApp::openModel()
 {
-    if (panel->peekLockEdge() == kLocked) {
+    if (panel->peekLockEdge() == EdgeStaysOn) {
         tell("モデルを読み込む時は親子関係のロックを外して下さい。");
         return;
     }
@@ -185,7 +181,7 @@ void PantomoApp::openSetup()
         tell("セットアップデータを読み込む前にモデルを読み込んでください。");
         return;
     }
-    if (panel->peekLockEdge() == kLocked) {
+    if (panel->peekLockEdge() == EdgeStaysOn) {
         tell("セットアップデータを読み込む時は親子関係のロックを外してください。");
         return;
     }
@@ -209,7 +205,7 @@ void PantomoApp::openMotion(bool add)
         tell(kMotionNeedsModel);
         return;
     }
-    if (panel->peekLockEdge() == kUnlocked) {
+    if (panel->peekLockEdge() == EdgeStaysOff) {
         tell(kMotionNeedsSetup);
         return;
     }
@@ -253,7 +249,7 @@ void PantomoApp::saveSetup()
         appSeams().message(kCameraNeedsNoSetup);
         return;
     }
-    if (panel->peekLockEdge() == kLocked) {
+    if (panel->peekLockEdge() == EdgeStaysOn) {
         tell("セットアップデータを保存する時は親子関係のロックを外してください。");
         return;
     }

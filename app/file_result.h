@@ -17,7 +17,7 @@ enum class FileStatus
     NoModel      // the slot has no objects to read into; the caller's message says it
 };
 
-struct FileResult
+struct [[nodiscard]] FileResult
 {
     FileStatus status = FileStatus::Done;
 

@@ -122,8 +122,10 @@ void PantomoApp::startUp()
     playback.slotRunning.fill(true);
     buildSceneDialog();
     // Without a settings file, or one naming no mode, snapshots read the back buffer.
-    if (!edition.direct3D)
-        readSettingsFile(kSettingsFileName, snapMode);
+    if (!edition.direct3D) {
+        // A missing or unreadable settings file keeps the default mode; nothing to tell.
+        (void)readSettingsFile(kSettingsFileName, snapMode);
+    }
 }
 
 void PantomoApp::buildScene()
@@ -257,20 +259,20 @@ bool PantomoApp::turn()
 
 void PantomoApp::followCameraWork(bool ctrl)
 {
-    int edge = panel->cameraWorkToggleEdge();
+    const EdgeState edge = panel->cameraWorkToggleEdge();
     viewController.pan();
     viewController.zoom();
-    viewController.orbit(edge >= 2);
+    viewController.orbit(isOn(edge));
     if (ctrl)
         viewController.applyPreset();
     panel->setPanelActive(!ctrl);
 
     CharacterSlot& camera = slots[kCameraSlot];
-    if (edge >= 2) {
+    if (isOn(edge)) {
         scene.setCamera(camera.getObjectCount() > 1 ? camera.getJointModel(1) : nullptr);
         if (zv_Model* target = camera.getJointModel(0)) {
             viewController.setCamera(target);
-            if (edge == 2)
+            if (edge == EdgeTurnsOn)
                 viewController.setFocus(target->getPosition());
         }
         scene.addOverlayModel(&cameraOverlay);
@@ -279,7 +281,7 @@ void PantomoApp::followCameraWork(bool ctrl)
         scene.setCamera(&viewCamera);
         viewController.setCamera(&viewCamera);
         scene.removeOverlayModel(&cameraOverlay);
-        if (edge == 1) {
+        if (edge == EdgeTurnsOff) {
             camera.addToScene(&scene);
             zv_Model* root = slots[selection.currentSlot].getJointModel(0);
             zv_HVector at = root ? root->getWorldPosition() : zv_HVector();
@@ -311,9 +313,9 @@ void PantomoApp::switchSlot()
     }
     s.setJointMarkers(&markerSphere);
     s.addToScene(&scene);
-    if (panel->wireToggleEdge() == 3)
+    if (panel->wireToggleEdge() == EdgeStaysOn)
         s.setTexturedDisplay(false);
-    if (panel->jointToggleEdge() == 0) {
+    if (panel->jointToggleEdge() == EdgeStaysOff) {
         for (int i = 0; i < s.getObjectCount(); ++i)
             scene.removeModel(s.getJointModel(i));
         scene.removeModel(&jointLinkModel);
@@ -324,7 +326,7 @@ void PantomoApp::switchSlot()
     if (mode == ModeMotionMaking) {
         s.linkHierarchy();
         panel->setStatus(kMotionModeText);
-        if (panel->ringToggleEdge() == 3)
+        if (panel->ringToggleEdge() == EdgeStaysOn)
             loop.gizmoRefresh = true;
     } else if (mode == ModeJointPosition) {
         s.unlinkHierarchy();

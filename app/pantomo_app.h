@@ -157,7 +157,7 @@ private:
     void snap();
     void capture();
     void newScene();
-    void clearMotionCommand(int lock);
+    void clearMotionCommand(EdgeState lock);
     void initSlot();
     void editLightMaterial(int command);
     bool anySlotModified() const;

@@ -180,7 +180,7 @@ void PantomoApp::runHoverPick(bool ctrl, bool otherButton)
     AppSeams& in = appSeams();
     zv_Window* v = view.get();
     in.mousePosition(v, &picking.mouseX, &picking.mouseY, false);
-    const bool active = !ctrl || panel->parentSetEdge() == 3;
+    const bool active = !ctrl || panel->parentSetEdge() == EdgeStaysOn;
     if (!active || otherButton) {
         pickData.clear();
         picking.hoveredObject = -1;

@@ -63,43 +63,43 @@ bool RepeatGate::step(bool triggered, uint32_t now)
 
 void PantomoApp::runViewToggles()
 {
-    const int wire = panel->wireToggleEdge();
-    if (wire == 2 || wire == 1) {
+    const EdgeState wire = panel->wireToggleEdge();
+    if (wire == EdgeTurnsOn || wire == EdgeTurnsOff) {
         for (int i = 0; i < kCameraSlot; ++i)
-            slots[i].setTexturedDisplay(wire == 1);
+            slots[i].setTexturedDisplay(wire == EdgeTurnsOff);
     }
 
-    const int joints = panel->jointToggleEdge();
-    if (joints == 1) {
+    const EdgeState joints = panel->jointToggleEdge();
+    if (joints == EdgeTurnsOff) {
         scene.removeModel(&jointLinkModel);
         for (CharacterSlot& s : slots) {
             for (int i = 0; i < s.getObjectCount(); ++i)
                 scene.removeModel(s.getJointModel(i));
         }
-    } else if (joints == 2) {
+    } else if (joints == EdgeTurnsOn) {
         scene.addModel(&jointLinkModel);
         for (CharacterSlot& s : slots)
             s.addToScene(&scene);
     }
 
-    const int axes = panel->axisToggleEdge();
+    const EdgeState axes = panel->axisToggleEdge();
     for (zv_Model& axis : axisModels) {
-        if (axes == 2)
+        if (axes == EdgeTurnsOn)
             scene.addModel(&axis);
-        else if (axes == 1)
+        else if (axes == EdgeTurnsOff)
             scene.removeModel(&axis);
     }
 
-    const int grid = panel->gridToggleEdge();
-    if (grid == 2)
+    const EdgeState grid = panel->gridToggleEdge();
+    if (grid == EdgeTurnsOn)
         scene.addModel(&gridModel);
-    else if (grid == 1)
+    else if (grid == EdgeTurnsOff)
         scene.removeModel(&gridModel);
 
-    const int ring = panel->ringToggleEdge();
-    if (ring == 1)
+    const EdgeState ring = panel->ringToggleEdge();
+    if (ring == EdgeTurnsOff)
         gizmo.removeFromScene(&scene);
-    else if (ring == 2)
+    else if (ring == EdgeTurnsOn)
         loop.gizmoRefresh = true;
 
     if (!loop.gizmoRefresh)
@@ -213,7 +213,7 @@ bool PantomoApp::runKeyframeButtons()
 {
     CharacterSlot& s = slots[selection.currentSlot];
     for (int button = 0; button < 3; ++button) {
-        if (panel->keyButtonEdge(button) != 2)
+        if (panel->keyButtonEdge(button) != EdgeTurnsOn)
             continue;
         if (selection.object < 0) {
             panel->setStatus(kSelectObjectText);

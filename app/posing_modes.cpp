@@ -88,8 +88,7 @@ void PantomoApp::runJointPositionMode()
     if (joint) {
         if (panel->isCtrlDown()) {
             if (!in.mouseButton(v, 2, false) && !in.mouseButton(v, 1, false) && in.mouseButton(v, 0, true)) {
-                int code = panel->parentSetEdge();
-                if (code == 0) {
+                if (panel->parentSetEdge() == EdgeStaysOff) {
                     zv_Vector p = joint->getPosition();
                     zv_Plane plane;
                     zv_Vector hit(0.0, 0.0, 0.0);
@@ -128,7 +127,7 @@ void PantomoApp::runJointPositionMode()
         gizmo.placeAt(joint->getPosition());
     }
 
-    if (panel->lockEdge() == 2) {
+    if (panel->lockEdge() == EdgeTurnsOn) {
         s.linkHierarchy();
         panel->setStatus(kMotionModeText);
         slotInfos[selection.currentSlot].mode = ModeMotionMaking;
@@ -410,7 +409,7 @@ void PantomoApp::recordEditWithoutHeldInput(const MotionTurn& t)
 
 void PantomoApp::leaveMotionMakingOnUnlock(const MotionTurn& t)
 {
-    if (panel->lockEdge() != 1)
+    if (panel->lockEdge() != EdgeTurnsOff)
         return;
     t.slot.unlinkHierarchy();
     panel->setStatus(kPlaceJointsText);

@@ -35,9 +35,6 @@ const char* const kCaptureDoneModeText =
     "キーを押しながら左クリックもしくはカーソルキーでオブジェクトを移動できます。";
 const char* const kStopped = "中止しました。";
 
-// Edge state of the parent lock held on.
-const int kLocked = 3;
-
 } // namespace
 
 void PantomoApp::buildSceneDialog()
@@ -442,9 +439,9 @@ void PantomoApp::newScene()
 }
 
 // Command 31; lock is this turn's edge state of the parent lock.
-void PantomoApp::clearMotionCommand(int lock)
+void PantomoApp::clearMotionCommand(EdgeState lock)
 {
-    if (lock != kLocked)
+    if (lock != EdgeStaysOn)
         return;
     if (!appSeams().ask("現在編集中のモーションを消去します。\nよろしいですか？"))
         return;

@@ -51,7 +51,7 @@ const std::vector<TurnCommand>& PantomoApp::commandTable()
         // The parent lock is read here in every turn (which also sets the pose widgets' states).
         {CmdMotionClear, kAfter, kEvery, 0,
          [](PantomoApp& a, bool picked) {
-             const int lock = a.panel->lockEdge();
+             const EdgeState lock = a.panel->lockEdge();
              if (picked)
                  a.clearMotionCommand(lock);
          }},
@@ -96,7 +96,7 @@ void PantomoApp::askExit()
 
 void PantomoApp::runKeyDeselectButton()
 {
-    if (panel->keyDeselectEdge() != 2)
+    if (panel->keyDeselectEdge() != EdgeTurnsOn)
         return;
     panel->keyframeBrowser->deselect();
     selection.keyframe = -1;

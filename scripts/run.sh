@@ -5,7 +5,7 @@
 # `scripts/run.sh d3d` starts the Direct3D edition ZV_Pantomo_D3D instead.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" run
 bash "$here/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF
 program=ZV_Pantomo
 if [ "${1:-}" = d3d ]; then
@@ -13,6 +13,6 @@ if [ "${1:-}" = d3d ]; then
 fi
 cd "$here/build/app"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "./$program"
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "./$program"
 fi
 exec "./$program"

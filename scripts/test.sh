@@ -3,7 +3,7 @@
 # test (under Xvfb when there is no display).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/setup.sh"
+bash "$here/scripts/setup.sh" test
 python3 "$here/tools/check_layers.py"
 # Line tables only (-g1): sanitizer reports keep their file and line, builds and links are quicker.
 bash "$here/scripts/build.sh" build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
@@ -23,5 +23,5 @@ fi
 if [ -n "${DISPLAY:-}" ]; then
   ctest --output-on-failure -j"$(nproc)"
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
+  xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
 fi

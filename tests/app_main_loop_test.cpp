@@ -365,13 +365,13 @@ TEST_F(AppLoopTest, ViewTogglesFlipAndReportTheirEdgesOnce)
 {
     ControlPanel& panel = *app->panel;
     // The loop has read them already: start states are plain on or off.
-    EXPECT_EQ(panel.wireToggleEdge(), 0);
-    EXPECT_EQ(panel.jointToggleEdge(), 3);
+    EXPECT_EQ(panel.wireToggleEdge(), EdgeStaysOff);
+    EXPECT_EQ(panel.jointToggleEdge(), EdgeStaysOn);
     struct Case
     {
         int command;
         int* toggle;
-        int (ControlPanel::*edge)();
+        EdgeState (ControlPanel::*edge)();
         bool startsOn;
     };
     const Case cases[] = {
@@ -385,15 +385,15 @@ TEST_F(AppLoopTest, ViewTogglesFlipAndReportTheirEdgesOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE("command " + std::to_string(c.command));
         EXPECT_EQ(*c.toggle != 0, c.startsOn);
-        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 3 : 0);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? EdgeStaysOn : EdgeStaysOff);
         pick(*app, c.command);
         EXPECT_EQ(*c.toggle, c.startsOn ? 0 : FL_MENU_VALUE);
-        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 1 : 2);
-        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 0 : 3);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? EdgeTurnsOff : EdgeTurnsOn);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? EdgeStaysOff : EdgeStaysOn);
         pick(*app, c.command);
         EXPECT_EQ(*c.toggle != 0, c.startsOn);
-        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 2 : 1);
-        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? 3 : 0);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? EdgeTurnsOn : EdgeTurnsOff);
+        EXPECT_EQ((panel.*c.edge)(), c.startsOn ? EdgeStaysOn : EdgeStaysOff);
     }
 }
 

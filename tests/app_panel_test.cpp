@@ -144,24 +144,25 @@ TEST_F(PanelTest, PicksStoreTheCommandAndSettleSlotsAndToggles)
 TEST_F(PanelTest, ButtonEdgesReportPressHoldAndRelease)
 {
     // Key buttons start from "up"; the other buttons from their state at the first reading.
-    std::vector<int> got;
+    std::vector<EdgeState> got;
     for (int v : {0, 1, 1, 0, 0}) {
         panel->keyButtons[1]->value(v);
         got.push_back(panel->keyButtonEdge(1));
     }
-    EXPECT_EQ(got, (std::vector<int>{0, 2, 3, 1, 0}));
+    EXPECT_EQ(got,
+              (std::vector<EdgeState>{EdgeStaysOff, EdgeTurnsOn, EdgeStaysOn, EdgeTurnsOff, EdgeStaysOff}));
     panel->keyButtons[2]->value(1);
-    EXPECT_EQ(panel->keyButtonEdge(2), 2);
-    EXPECT_EQ(panel->keyButtonEdge(2), 3) << "a second reading in the same turn reports no edge";
+    EXPECT_EQ(panel->keyButtonEdge(2), EdgeTurnsOn);
+    EXPECT_EQ(panel->keyButtonEdge(2), EdgeStaysOn) << "a second reading in the same turn reports no edge";
 
     panel->keyDeselectButton->value(1);
-    EXPECT_EQ(panel->keyDeselectEdge(), 3);
+    EXPECT_EQ(panel->keyDeselectEdge(), EdgeStaysOn);
     panel->keyDeselectButton->value(0);
-    EXPECT_EQ(panel->keyDeselectEdge(), 1);
+    EXPECT_EQ(panel->keyDeselectEdge(), EdgeTurnsOff);
     panel->parentSetButton->value(0);
-    EXPECT_EQ(panel->parentSetEdge(), 0);
+    EXPECT_EQ(panel->parentSetEdge(), EdgeStaysOff);
     panel->parentSetButton->value(1);
-    EXPECT_EQ(panel->parentSetEdge(), 2);
+    EXPECT_EQ(panel->parentSetEdge(), EdgeTurnsOn);
 }
 
 namespace {
@@ -192,9 +193,9 @@ TEST_F(PanelTest, AClickWithinOneDispatchActsOnceOnEveryPolledButton)
         Fl_Button* button;
         std::function<void()> read;
     };
-    auto edge = [&](std::function<int()> read) {
+    auto edge = [&](std::function<EdgeState()> read) {
         return [&pressed, read] {
-            if (read() == 2)
+            if (read() == EdgeTurnsOn)
                 ++pressed;
         };
     };
@@ -241,16 +242,16 @@ TEST_F(PanelTest, LockSwitchesThePoseWidgetsAndTheParentButton)
 {
     EXPECT_FALSE(panel->poseGroup->active());
     EXPECT_TRUE(panel->parentSetButton->active());
-    EXPECT_EQ(panel->lockEdge(), 0);
+    EXPECT_EQ(panel->lockEdge(), EdgeStaysOff);
     panel->parentSetButton->value(1);
     panel->lockButton->value(1);
-    EXPECT_EQ(panel->lockEdge(), 2);
+    EXPECT_EQ(panel->lockEdge(), EdgeTurnsOn);
     EXPECT_TRUE(panel->poseGroup->active());
     EXPECT_FALSE(panel->parentSetButton->active());
     EXPECT_EQ(panel->parentSetButton->value(), 0);
-    EXPECT_EQ(panel->lockEdge(), 3);
+    EXPECT_EQ(panel->lockEdge(), EdgeStaysOn);
     panel->lockButton->value(0);
-    EXPECT_EQ(panel->lockEdge(), 1);
+    EXPECT_EQ(panel->lockEdge(), EdgeTurnsOff);
     EXPECT_FALSE(panel->poseGroup->active());
     EXPECT_TRUE(panel->parentSetButton->active());
 }
@@ -426,10 +427,10 @@ TEST_F(PanelTest, AskFileNameAppendsTheMissingExtension)
         std::string want;
     };
     const Case cases[] = {
-        {false, {"/work/walk"}, "/work/walk.zvm"},
-        {false, {"/work/walk.ZVM"}, "/work/walk.ZVM.zvm"},
-        {true, {"/work/walk.zvm"}, "/work/walk.zvm"},
-        {true, {"/work/a.zvm.bak"}, "/work/a.zvm.bak"},
+        {false, {"/data/walk"}, "/data/walk.zvm"},
+        {false, {"/data/walk.ZVM"}, "/data/walk.ZVM.zvm"},
+        {true, {"/data/walk.zvm"}, "/data/walk.zvm"},
+        {true, {"/data/a.zvm.bak"}, "/data/a.zvm.bak"},
         {true, {}, ""},
     };
     for (const Case& c : cases) {
@@ -485,7 +486,7 @@ TEST(NativeFileChooser, ShownRunsTheDialogOnceAndHandsOutTheNames)
 {
     app_test::SeamsGuard guard;
     // Several names, and one longer than any fixed buffer would hold.
-    std::string longName = "/tmp/" + std::string(70000, 'a') + ".zvm";
+    std::string longName = "/data/" + std::string(70000, 'a') + ".zvm";
     guard.seams.fileAnswers = {{"/data/a.zvm", "/data/b.zvm", longName}, {}};
     NativeFileChooser chooser(".", "{*.zvm|*.ZVM}", 1, "開く");
     chooser.show();

@@ -117,7 +117,7 @@ TEST(SceneFileTest, NamesWithLineBreaksAreRefused)
         EXPECT_FALSE(writeSceneFile(dir + "bad.zvs", names, 1));
         EXPECT_FALSE(zv_FileExists(dir + "bad.zvs")) << "nothing may be written";
     }
-    EXPECT_TRUE(isSceneNameStorable("/tmp/a b\t\x95\x5c.zvm"));
+    EXPECT_TRUE(isSceneNameStorable("/data/a b\t\x95\x5c.zvm"));
     EXPECT_FALSE(writeSceneFile(dir + "no/such/dir/x.zvs", sampleNames(), 1));
 }
 
@@ -168,8 +168,8 @@ TEST(PictureSequenceTest, NamesAndCropSizes)
         {"walk", "walk"},
         {"walk.jpg", "walk"},
         {"take.001.jpg", "take.001"},
-        {"/home/u/shots.v2/walk", "/home/u/shots.v2/walk"},
-        {"/home/u/shots.v2/walk.jpg", "/home/u/shots.v2/walk"},
+        {"/data/shots.v2/walk", "/data/shots.v2/walk"},
+        {"/data/shots.v2/walk.jpg", "/data/shots.v2/walk"},
         {"./walk", "./walk"},
     };
     for (const auto& n : names)

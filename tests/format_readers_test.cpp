@@ -826,18 +826,28 @@ std::vector<std::string> linesByCharacter(const std::string& text, size_t maxLen
 } // namespace
 
 // Lines come out as a reader of single characters gives them, whatever the line lengths,
-// limits, zero bytes and block boundaries (the file is read in blocks of a megabyte).
+// limits, zero bytes and block boundaries (the file is read in blocks of
+// zv_ReaderFile::blockSize bytes, grown for a longer line).
 TEST(ReaderFile, LinesAsReadCharacterByCharacter)
 {
-    const std::string longLine((1u << 20) + 300, 'x');
-    const std::string block(1u << 20, 'y');
+    const size_t blockSize = zv_ReaderFile::blockSize;
+    // Longer than two blocks: the block grows twice.
+    const std::string longLine(2 * blockSize + 300, 'x');
+    const std::string block(blockSize, 'y');
+    // Short lines that fill the first block exactly, the last break its last byte.
+    std::string shortLines;
+    while (shortLines.size() + 100 <= blockSize)
+        shortLines += std::string(99, 's') + "\n";
+    shortLines += std::string(blockSize - shortLines.size() - 1, 't') + "\n";
     const std::string texts[] = {
         "",
         "one line without a break",
         "a\nb\r\nc\r\n\n\nlast",
         std::string("zero\0byte\n\0\n", 12),
         longLine + "\nshort\n" + longLine,
+        // A break as the last byte of the first block, then as the first byte read after a block.
         block.substr(1) + "\n" + block + "\nz",
+        shortLines + "after the block\n" + std::string(blockSize - 1, 'u') + "\nend",
         std::string(509, 'a') + "\n" + std::string(510, 'b') + "\n" + std::string(511, 'c') + "\n",
     };
     for (const std::string& text : texts) {

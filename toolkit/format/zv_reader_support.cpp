@@ -18,8 +18,7 @@
 
 namespace {
 
-// Bytes read at a time; lines longer than this grow the block.
-const size_t kBlockSize = size_t(1) << 17;
+const size_t kBlockSize = zv_ReaderFile::blockSize;
 
 // The block of the last reader of this thread, kept for the next: fresh memory costs a page
 // fault per page, which for small files costs more than reading them.

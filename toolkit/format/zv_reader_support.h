@@ -45,6 +45,9 @@ inline const char* zv_FindLineBreak(const char* p, size_t n)
 class zv_ReaderFile
 {
 public:
+    // Bytes read at a time; a line longer than a block grows it.
+    static constexpr size_t blockSize = size_t(1) << 17;
+
     explicit zv_ReaderFile(const std::string& fileName);
     // The opening of a reader that fills target: nothing is opened without a target;
     // clearTarget empties the target before the file is opened (so also when it fails).
