@@ -689,7 +689,8 @@ TEST_F(SceneCommandTest, AnOpenThatStopsKeepsOnlyTheNamesOfWhatTheSlotsHold)
             EXPECT_EQ(info.modelFile, c.held[size_t(3 * k)]) << "slot " << k + 1;
             EXPECT_EQ(info.setupFile, c.held[size_t(3 * k + 1)]) << "slot " << k + 1;
             EXPECT_EQ(info.motionFile, c.held[size_t(3 * k + 2)]) << "slot " << k + 1;
-            EXPECT_EQ(app->slots[size_t(k)].getObjectCount() > 0, !info.modelFile.empty()) << "slot " << k + 1;
+            EXPECT_EQ(app->slots[size_t(k)].getObjectCount() > 0, !info.modelFile.empty())
+                << "slot " << k + 1;
         }
         EXPECT_EQ(app->slotInfos[PantomoApp::kCameraSlot].motionFile, c.held[kSceneCameraRow]);
         EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - " + c.held[kSceneCameraRow]);
