@@ -132,11 +132,11 @@ void PantomoApp::openScene()
     for (SlotInfo& info : slotInfos)
         info.motionUnread = !info.motionFile.empty();
     // A failure keeps only the names of what the slots hold: the failed file's name goes, with
-    // the names after it in its row and every later row.
-    auto dropNames = [](SlotInfo& info, int fromRow) {
-        if (fromRow == 0)
+    // the slot's names after it (from: 0 model, 1 setup, 2 motion) and every later slot's.
+    auto dropNames = [](SlotInfo& info, int from) {
+        if (from == 0)
             info.modelFile.clear();
-        if (fromRow <= 1)
+        if (from <= 1)
             info.setupFile.clear();
         info.motionFile.clear();
         info.motionUnread = false;
