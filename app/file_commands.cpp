@@ -8,6 +8,8 @@
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
 
+#include <cmath>
+
 #include "app_seams.h"
 #include "display_text.h"
 #include "pantomo_app.h"
@@ -229,6 +231,8 @@ void PantomoApp::openMotion(bool add)
         selection.keyframeListReset = true;
     }
     panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
+    // The slot in its pose at the slider's frame, as a move of the slider shows it.
+    s.applyFrame(static_cast<int>(std::lround(panel->frameSlider->value() * 100.0)));
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);

@@ -129,6 +129,8 @@ void PantomoApp::runJointPositionMode()
 
     if (panel->lockEdge() == EdgeTurnsOn) {
         s.linkHierarchy();
+        // The motion's pose at the slider's frame, as a move of the slider shows it.
+        s.applyFrame(static_cast<int>(std::lround(panel->frameSlider->value() * 100.0)));
         panel->setStatus(kMotionModeText);
         slotInfos[selection.currentSlot].mode = ModeMotionMaking;
         if (panel->toggles.ring)

@@ -125,9 +125,20 @@ void PantomoApp::openScene()
     auto failed = [&](const std::string& name, const std::string& reason) {
         appSeams().alert(failedText(name) + (reason.empty() ? std::string() : "\n" + reason));
     };
-    // Motions named by the rows a failure stops are not read: a scene save leaves their files alone.
+    // Until read, a motion name names nothing the slot holds.
     for (SlotInfo& info : slotInfos)
         info.motionUnread = !info.motionFile.empty();
+    // A failure keeps only the names of what the slots hold: the failed file's name goes, with
+    // the slot's names after it (from: 0 model, 1 setup, 2 motion) and every later slot's.
+    auto dropNames = [](SlotInfo& info, int from) {
+        if (from == 0)
+            info.modelFile.clear();
+        if (from <= 1)
+            info.setupFile.clear();
+        info.motionFile.clear();
+        info.motionUnread = false;
+    };
+    int stoppedAt = kCameraSlot;
     std::string faceless;
     for (int k = 0; k < kCameraSlot; ++k) {
         CharacterSlot& s = slots[static_cast<size_t>(k)];
@@ -135,6 +146,8 @@ void PantomoApp::openScene()
         if (!info.modelFile.empty()) {
             if (!s.loadMQO(info.modelFile)) {
                 failed(info.modelFile, s.getLoadFailure());
+                dropNames(info, 0);
+                stoppedAt = k;
                 break;
             }
             faceless += facelessNote(s);
@@ -150,6 +163,8 @@ void PantomoApp::openScene()
         if (!info.setupFile.empty()) {
             if (const FileResult read = s.readSetup(info.setupFile); !read) {
                 alertFailure(read, failedText(info.setupFile));
+                dropNames(info, 1);
+                stoppedAt = k;
                 break;
             }
             s.linkHierarchy();
@@ -159,11 +174,15 @@ void PantomoApp::openScene()
         if (!info.motionFile.empty()) {
             if (const FileResult read = s.readMotion(info.motionFile, false, false); !read) {
                 alertFailure(read, failedText(info.motionFile));
+                dropNames(info, 2);
+                stoppedAt = k;
                 break;
             }
         }
         info.motionUnread = false;
     }
+    for (int k = stoppedAt + 1; k < kCameraSlot; ++k)
+        dropNames(slotInfos[static_cast<size_t>(k)], 0);
     CharacterSlot& camera = slots[kCameraSlot];
     SlotInfo& cameraInfo = slotInfos[kCameraSlot];
     if (!cameraInfo.motionFile.empty()) {
@@ -172,6 +191,7 @@ void PantomoApp::openScene()
             cameraInfo.motionUnread = false;
         } else {
             alertFailure(read, failedText(cameraInfo.motionFile));
+            dropNames(cameraInfo, 2);
         }
     }
 
@@ -198,6 +218,11 @@ void PantomoApp::openScene()
         loop.gizmoRefresh = true;
     camera.setRecordHistory(false);
     camera.setRecordHistory(true);
+    // Every slot in its pose at the slider's frame, as a move of the slider shows it.
+    for (CharacterSlot& s : slots)
+        s.applyFrame(0);
+    timeline.setCurrentFrame(0);
+    poseEdit.sliderFrame = 0;
     refreshSlotView();
     refillSlotChoice();
 }

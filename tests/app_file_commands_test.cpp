@@ -575,6 +575,82 @@ TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)
     EXPECT_DOUBLE_EQ(app->panel->scaleSliders[0]->value(), 2.0);
 }
 
+// The world matrices of the joints and bodies of slot 1 as they stand.
+std::vector<double> poseNow(const PantomoApp& app)
+{
+    std::vector<double> pose;
+    const CharacterSlot& s = app.slots[0];
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        for (const zv_Model* m : {s.getJointModel(i), s.getBodyModel(i)}) {
+            const zv_Matrix world = m->getWorldMatrix();
+            pose.insert(pose.end(), world.m, world.m + 16);
+        }
+    }
+    return pose;
+}
+
+// A motion open shows the slot in the motion's pose at the slider's frame, and so does a
+// setup open that takes the slot back into motion-making mode: as a move of the slider
+// shows it, not at rest where the setup places the joints.
+TEST_F(FileCommandTest, MotionAndSetupOpenShowThePoseAtTheSliderFrame)
+{
+    command(CmdModelOpen, "data/robo.mqo");
+    CharacterSlot& s = app->slots[0];
+    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    // Object 0 stands at (3, 4, 5) from frame 0 on, then rises over 10 frames.
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        const zv_Vector p = i == 0 ? zv_Vector(3, 4, 5) : s.getJointModel(i)->getPosition();
+        const zv_Vector rise = i == 0 ? zv_Vector(0, 2, 0) : zv_Vector(0, 0, 0);
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), p, zv_Vector(1, 1, 1), 0, 0, -1);
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), p + rise, zv_Vector(1, 1, 1), 10, 0, -1);
+    }
+    ASSERT_TRUE(s.writeMotion("data/step.zvm"));
+    s.clearMotion();
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(0)->getPosition(), 0, 0, 0, 0);
+
+    // At frame 0 and at frame 5, each pose as the slider reproduces it.
+    for (int frame : {0, 5}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        app->panel->frameSlider->maximum(0.1);
+        app->panel->frameSlider->value(frame / 100.0);
+        app->turn();
+        s.clearMotion();
+        s.unlinkHierarchy();
+        s.linkHierarchy();
+        ZV_EXPECT_VEC_NEAR(s.getJointModel(0)->getPosition(), 0, 0, 0, 0);
+        clearSeams();
+        command(CmdMotionOpen, "data/step.zvm");
+        ASSERT_TRUE(seams().alerts.empty());
+        app->turn();
+        const zv_HVector root = s.getJointModel(0)->getWorldPosition();
+        EXPECT_EQ(root.x, 3.0);
+        EXPECT_EQ(root.z, 5.0);
+        if (frame == 0)
+            EXPECT_EQ(root.y, 4.0);
+        else
+            EXPECT_GT(root.y, 4.0);
+        const std::vector<double> opened = poseNow(*app);
+        const std::vector<double> reproduced = poseAt(*app, frame);
+        ASSERT_EQ(opened.size(), reproduced.size());
+        for (size_t k = 0; k < opened.size(); ++k)
+            EXPECT_NEAR(opened[k], reproduced[k], 1e-9) << "matrix entry " << k;
+
+        // Unlocked the joints stand at rest; the setup open locks, and the pose is back.
+        lock(false);
+        ZV_EXPECT_VEC_NEAR(s.getJointModel(0)->getPosition(), 0, 0, 0, 0);
+        command(CmdSetupOpen, "data/robo.zvc");
+        app->turn();
+        ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+        const std::vector<double> relocked = poseNow(*app);
+        ASSERT_EQ(relocked.size(), reproduced.size());
+        for (size_t k = 0; k < relocked.size(); ++k)
+            EXPECT_NEAR(relocked[k], reproduced[k], 1e-9) << "matrix entry " << k;
+    }
+}
+
 TEST_F(FileCommandTest, CameraSlotNeedsNoSetup)
 {
     selectSlot(PantomoApp::kCameraSlot);

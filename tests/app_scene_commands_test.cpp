@@ -14,6 +14,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -55,6 +56,25 @@ void giveMotion(CharacterSlot& s, int frames)
                                  -1);
     }
     s.updateLastFrame();
+}
+
+// A motion whose first key (of length 0) holds object 0 at `at` from frame 0 on, then rises
+// by one unit over `frames` frames; the other objects keep their places.
+void giveStepMotion(CharacterSlot& s, const zv_Vector& at, int frames)
+{
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        const zv_Vector p = i == 0 ? at : s.getJointModel(i)->getPosition();
+        const zv_Vector rise = i == 0 ? zv_Vector(0, 1, 0) : zv_Vector(0, 0, 0);
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), p, zv_Vector(1, 1, 1), 0, 0, -1);
+        s.getTrack(i)->insertKey(zv_Quaternion(1, 0, 0, 0), p + rise, zv_Vector(1, 1, 1), frames, 0, -1);
+    }
+    s.updateLastFrame();
+}
+
+zv_Vector worldPosition(const zv_Model* m)
+{
+    const zv_HVector h = m->getWorldPosition();
+    return zv_Vector(h.x, h.y, h.z);
 }
 
 std::string fileText(const std::string& path)
@@ -545,9 +565,9 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
 
 // A scene row naming a folder (which opens on Linux and used to be sized as LONG_MAX bytes)
 // fails as a file that does not open: the slots before it stay loaded, the camera work is
-// read, the slot choice names only what the slots hold, and a scene save writes the rows
-// back without touching the motions the open never read.
-TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
+// read, the slot choice names only what the slots hold, and a scene save writes the names of
+// what the slots hold without touching the motions the open never read.
+TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndDropsTheRowsItStopped)
 {
     ASSERT_EQ(mkdir("data/dir.mqo", 0755), 0);
     ASSERT_TRUE(zv_test::writeFile("data/later.zvm", "the later slot's motion"));
@@ -579,7 +599,10 @@ TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
     EXPECT_TRUE(seams.alerts.empty());
     SceneNames read;
     ASSERT_EQ(readSceneFile("g.zvs", read).status, FileStatus::Done);
-    EXPECT_EQ(read, names);
+    SceneNames held = names;
+    for (int row = 3; row < kSceneCameraRow; ++row)
+        held[size_t(row)].clear();
+    EXPECT_EQ(read, held);
     EXPECT_EQ(fileText("data/later.zvm"), "the later slot's motion");
     CharacterSlot check;
     ASSERT_TRUE(check.loadMQO("data/robo.mqo"));
@@ -599,6 +622,158 @@ TEST_F(SceneCommandTest, AFolderAsModelFailsCleanlyAndKeepsTheSceneRows)
                   "読み込みに失敗しました(data/v11.mqo)\n"
                   "メタセコイア形式(Metasequoia Document Format Text Ver 1.0)のファイルではありません。\n"
                   "ファイルの先頭: Metasequoia Document Format Text Ver 1.1"});
+}
+
+// A scene open that stops at a failure keeps only the names of what the slots hold: the
+// failed file's name, the names after it in its row and every later row go. The save
+// dialog shows those names and the saved scene lists them alone; the files of the rows
+// dropped are left as they were.
+TEST_F(SceneCommandTest, AnOpenThatStopsKeepsOnlyTheNamesOfWhatTheSlotsHold)
+{
+    ZV_REQUIRE_FIXTURES();
+    // A picture under a model's name, a setup and a motion of nonsense.
+    app_test::copyFile(zv_test::fixturesDir() + "/mqo/lsbattle/G.png", "data/picture.mqo");
+    ASSERT_TRUE(zv_test::writeFile("data/bad.zvc", "ZVC_HEADER_0.2\r\nnonsense\r\n"));
+    ASSERT_TRUE(zv_test::writeFile("data/bad.zvm", "ZVM_HEADER_0.31\r\nnonsense\r\n"));
+    app_test::copyFile("data/walk.zvm", "data/later.zvm");
+    const std::string laterBytes = fileText("data/later.zvm");
+
+    // Slot 1 as the case has it; slot 2 and 3 real, the camera work real or not.
+    struct Case
+    {
+        const char* what;
+        SceneNames rows;
+        SceneNames held;
+        std::string failed;
+    };
+    auto sceneOf = [](const std::string& model, const std::string& setup, const std::string& motion,
+                      const std::string& camera) {
+        SceneNames n;
+        n[0] = model;
+        n[1] = setup;
+        n[2] = motion;
+        n[3] = "data/robo.mqo";
+        n[4] = "data/robo.zvc";
+        n[5] = "data/walk.zvm";
+        n[6] = "data/robo.mqo";
+        n[8] = "data/later.zvm";
+        n[kSceneCameraRow] = camera;
+        return n;
+    };
+    auto keep = [](SceneNames n, std::initializer_list<int> rows) {
+        SceneNames kept;
+        for (int row : rows)
+            kept[size_t(row)] = n[size_t(row)];
+        return kept;
+    };
+    const SceneNames pictureFirst = sceneOf("data/picture.mqo", "", "", "data/cam.zvm");
+    const SceneNames badSetup = sceneOf("data/robo.mqo", "data/bad.zvc", "data/walk.zvm", "data/cam.zvm");
+    const SceneNames badMotion = sceneOf("data/robo.mqo", "data/robo.zvc", "data/bad.zvm", "data/cam.zvm");
+    const SceneNames badCamera = sceneOf("data/robo.mqo", "data/robo.zvc", "data/walk.zvm", "data/bad.zvm");
+    const Case cases[] = {
+        {"model", pictureFirst, keep(pictureFirst, {kSceneCameraRow}), "data/picture.mqo"},
+        {"setup", badSetup, keep(badSetup, {0, kSceneCameraRow}), "data/bad.zvc"},
+        {"motion", badMotion, keep(badMotion, {0, 1, kSceneCameraRow}), "data/bad.zvm"},
+        {"camera work", badCamera, keep(badCamera, {0, 1, 2, 3, 4, 5, 6, 8}), "data/bad.zvm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeSceneFile("s.zvs", c.rows, 1));
+        clearSeams();
+        openScene("s.zvs");
+        ASSERT_FALSE(seams.alerts.empty());
+        EXPECT_EQ(seams.alerts.back().rfind("読み込みに失敗しました(" + c.failed + ")", 0), 0u)
+            << seams.alerts.back();
+        for (int k = 0; k < PantomoApp::kCameraSlot; ++k) {
+            const SlotInfo& info = app->slotInfos[size_t(k)];
+            EXPECT_EQ(info.modelFile, c.held[size_t(3 * k)]) << "slot " << k + 1;
+            EXPECT_EQ(info.setupFile, c.held[size_t(3 * k + 1)]) << "slot " << k + 1;
+            EXPECT_EQ(info.motionFile, c.held[size_t(3 * k + 2)]) << "slot " << k + 1;
+            EXPECT_EQ(app->slots[size_t(k)].getObjectCount() > 0, !info.modelFile.empty())
+                << "slot " << k + 1;
+        }
+        EXPECT_EQ(app->slotInfos[PantomoApp::kCameraSlot].motionFile, c.held[kSceneCameraRow]);
+        EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - " + c.held[kSceneCameraRow]);
+        app->turn();
+
+        // The save dialog shows the names held; the scene lists them alone.
+        clearSeams();
+        SceneNames shown;
+        steps.push_back([&] {
+            for (int row = 0; row < kSceneNameCount; ++row)
+                shown[size_t(row)] = input(row);
+            app->panel->sceneOkButton->value(1);
+        });
+        command(CmdSceneSave, "saved.zvs");
+        EXPECT_TRUE(seams.alerts.empty());
+        EXPECT_TRUE(seams.questions.empty());
+        EXPECT_EQ(shown, c.held);
+        SceneNames read;
+        ASSERT_EQ(readSceneFile("saved.zvs", read).status, FileStatus::Done);
+        EXPECT_EQ(read, c.held);
+        if (c.held[8].empty())
+            EXPECT_EQ(fileText("data/later.zvm"), laterBytes);
+        EXPECT_EQ(fileText("data/bad.zvm"), "ZVM_HEADER_0.31\r\nnonsense\r\n");
+        std::remove("saved.zvs");
+    }
+}
+
+// After a scene open every slot stands in its pose at the slider's frame, as after a move
+// of the slider away and back: the characters and the camera rig where their frame-0 keys
+// put them, not at rest at the origin.
+TEST_F(SceneCommandTest, AfterAnOpenEverySlotStandsInItsPoseAtTheFrame)
+{
+    {
+        CharacterSlot s;
+        ASSERT_TRUE(s.loadMQO("data/robo.mqo"));
+        ASSERT_TRUE(s.readSetup("data/robo.zvc"));
+        s.linkHierarchy();
+        giveStepMotion(s, zv_Vector(3, 4, 5), 5);
+        ASSERT_TRUE(s.writeMotion("data/step.zvm"));
+    }
+    CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    giveStepMotion(camera, zv_Vector(0, 2, -6), 3);
+    ASSERT_TRUE(camera.writeMotion("data/camstep.zvm"));
+    camera.clearMotion();
+    SceneNames names;
+    names[0] = names[6] = "data/robo.mqo";
+    names[1] = names[7] = "data/robo.zvc";
+    names[2] = names[8] = "data/step.zvm";
+    names[kSceneCameraRow] = "data/camstep.zvm";
+    ASSERT_TRUE(writeSceneFile("step.zvs", names, 1));
+    openScene("step.zvs");
+    ASSERT_TRUE(seams.alerts.empty());
+    app->turn();
+
+    // Every joint and body of the slots with a motion, in the world.
+    auto placements = [this] {
+        std::vector<zv_Vector> all;
+        for (int k : {0, 2, PantomoApp::kCameraSlot}) {
+            const CharacterSlot& s = app->slots[size_t(k)];
+            for (int i = 0; i < s.getObjectCount(); ++i) {
+                all.push_back(worldPosition(s.getJointModel(i)));
+                all.push_back(worldPosition(s.getBodyModel(i)));
+            }
+        }
+        return all;
+    };
+    const std::vector<zv_Vector> opened = placements();
+    ASSERT_EQ(opened.size(), 2u * (3 + 3 + 2));
+    for (int k : {0, 2}) {
+        ZV_EXPECT_VEC_NEAR(worldPosition(app->slots[size_t(k)].getJointModel(0)), 3, 4, 5, 1e-9);
+        ZV_EXPECT_VEC_NEAR(worldPosition(app->slots[size_t(k)].getBodyModel(2)), 3, 4, 5, 1e-9);
+    }
+    ZV_EXPECT_VEC_NEAR(worldPosition(camera.getJointModel(0)), 0, 2, -6, 1e-9);
+
+    app->panel->frameSlider->value(0.03);
+    app->turn();
+    ZV_EXPECT_VEC_NEAR(worldPosition(app->slots[0].getJointModel(0)), 3, 4.6, 5, 1e-9);
+    app->panel->frameSlider->value(0.0);
+    app->turn();
+    const std::vector<zv_Vector> reproduced = placements();
+    ASSERT_EQ(reproduced.size(), opened.size());
+    for (size_t i = 0; i < opened.size(); ++i)
+        ZV_EXPECT_VEC_NEAR(opened[i], reproduced[i], 1e-9);
 }
 
 // A slot whose keyframes were all deleted is saved with no keys: reopening the scene does
