@@ -448,10 +448,27 @@ void ControlPanel::fitToWindow(Fl_Window* window)
 
 void ControlPanel::setPanelActive(bool active)
 {
-    if (active)
+    if (active == (panelGroup->active() != 0))
+        return;
+    if (active) {
         panelGroup->activate();
-    else
-        panelGroup->deactivate();
+        // The focus goes back where the user left it, unless it was moved
+        // on purpose meanwhile.
+        if (focusBeforeInactive && Fl::focus() == focusWhileInactive)
+            focusBeforeInactive->take_focus();
+        focusBeforeInactive = focusWhileInactive = nullptr;
+        return;
+    }
+    Fl_Widget* focused = Fl::focus();
+    focusBeforeInactive = focused && panelGroup->contains(focused) ? focused : nullptr;
+    // FLTK throws the focus out of an inactive group, to the status line.
+    panelGroup->deactivate();
+    // A text field keeps it: Ctrl with a key that is no menu shortcut is an
+    // edit of its text, as in any text field. Other widgets would take
+    // Ctrl with the cursor keys, which move the object, as their own keys.
+    if (dynamic_cast<Fl_Input_*>(focusBeforeInactive))
+        Fl::focus(focusBeforeInactive);
+    focusWhileInactive = Fl::focus();
 }
 
 bool ControlPanel::isLocal() const
