@@ -144,9 +144,12 @@ TEST_F(AppXInputTest, ATextFieldKeepsItsKeysWhileAndAfterCtrlGreysThePanel)
         int command;                        // the menu command the keys asked for
     };
     const Case cases[] = {
-        {"Ctrl alone", {}, "0.0", "0.042", 0},       {"Ctrl+A", {"a"}, "0.0", "42", 0},
-        {"Ctrl+A Ctrl+X", {"a", "x"}, "", "42", 0},  {"Ctrl+C", {"c"}, "0.0", "0.042", CmdCopy},
+        {"Ctrl alone", {}, "0.0", "0.042", 0},
+        {"Ctrl+A", {"a"}, "0.0", "42", 0},
+        {"Ctrl+A Ctrl+X", {"a", "x"}, "", "42", 0},
+        {"Ctrl+C", {"c"}, "0.0", "0.042", CmdCopy},
         {"Ctrl+V", {"v"}, "0.0", "0.042", CmdPaste},
+        {"Ctrl with cursor keys", {"Up", "Down", "Left", "Right", "Tab"}, "0.0", "0.042", 0},
     };
     seams().realKeys = true;
     ControlPanel& p = *app->panel;
