@@ -14,6 +14,7 @@
 #include <FL/Fl_Roller.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <climits>
@@ -146,6 +147,31 @@ const MenuRow kMenu[55] = {
     {0, nullptr, 0, 0},
 };
 
+// A choice that shows every character of the chosen item. FLTK clips the
+// chosen item to the box less a row above and below; at the box's height a
+// line of the interface font can be taller than that, and the clip takes
+// the "_" and the descenders. The closed choice shrinks its text until a
+// line fits; the opened list keeps the full size.
+class FittingChoice : public Fl_Choice
+{
+public:
+    FittingChoice(int x, int y, int w, int h, const char* label) : Fl_Choice(x, y, w, h, label) {}
+
+protected:
+    void draw() override
+    {
+        const int room = h() - 2 * Fl::box_dy(Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX) - 2;
+        const Fl_Fontsize full = textsize();
+        Fl_Fontsize size = full;
+        fl_font(textfont(), size);
+        while (size > 6 && fl_height() > room)
+            fl_font(textfont(), --size);
+        textsize(size);
+        Fl_Choice::draw();
+        textsize(full);
+    }
+};
+
 const char* const kInterpolationNames[6] = {"Linear", "Sphere", "Power", "Rev.Pow", "Freeze", "Hide"};
 
 Fl_Value_Slider* makeAngleSlider(int y, const char* label)
@@ -260,7 +286,7 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     frameCountInput->labelsize(10);
     frameCountInput->textsize(12);
     frameCountInput->value("1");
-    interpolationChoice = new Fl_Choice(168, 206, 80, 18, "補間タイプ");
+    interpolationChoice = new FittingChoice(168, 206, 80, 18, "補間タイプ");
     for (const char* name : kInterpolationNames)
         interpolationChoice->add(name);
     interpolationChoice->labelsize(10);
@@ -307,7 +333,7 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     arrowButtons[1] = makeButton(218, 332, 16, 12, "↓", 9);
     arrowButtons[2] = makeButton(202, 326, 16, 12, "←", 9);
     arrowButtons[3] = makeButton(234, 326, 16, 12, "→", 9);
-    slotChoice = new Fl_Choice(8, 348, 112, 20, "スロット情報");
+    slotChoice = new FittingChoice(8, 348, 112, 20, "スロット情報");
     resetSlotChoice("Camera");
     slotChoice->align(FL_ALIGN_BOTTOM);
     slotChoice->labelsize(10);
@@ -423,10 +449,27 @@ void ControlPanel::fitToWindow(Fl_Window* window)
 
 void ControlPanel::setPanelActive(bool active)
 {
-    if (active)
+    if (active == (panelGroup->active() != 0))
+        return;
+    if (active) {
         panelGroup->activate();
-    else
-        panelGroup->deactivate();
+        // The focus goes back where the user left it, unless it was moved
+        // on purpose meanwhile.
+        if (focusBeforeInactive && Fl::focus() == focusWhileInactive)
+            focusBeforeInactive->take_focus();
+        focusBeforeInactive = focusWhileInactive = nullptr;
+        return;
+    }
+    Fl_Widget* focused = Fl::focus();
+    focusBeforeInactive = focused && panelGroup->contains(focused) ? focused : nullptr;
+    // FLTK throws the focus out of an inactive group, to the status line.
+    panelGroup->deactivate();
+    // A text field keeps it: Ctrl with a key that is no menu shortcut is an
+    // edit of its text, as in any text field. Other widgets would take
+    // Ctrl with the cursor keys, which move the object, as their own keys.
+    if (dynamic_cast<Fl_Input_*>(focusBeforeInactive))
+        Fl::focus(focusBeforeInactive);
+    focusWhileInactive = Fl::focus();
 }
 
 bool ControlPanel::isLocal() const

@@ -277,4 +277,8 @@ private:
     zv_Vector lastPosition;
     int laidOutWidth = 960;
     int laidOutHeight = 720;
+    // While the panel is inactive: the widget of the panel that had the
+    // focus, and where the focus was once the panel was made inactive.
+    Fl_Widget* focusBeforeInactive = nullptr;
+    Fl_Widget* focusWhileInactive = nullptr;
 };

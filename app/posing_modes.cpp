@@ -98,11 +98,14 @@ void PantomoApp::runJointPositionMode()
                 } else if (picking.hoveredObject >= 0 && picking.hoveredObject < s.getObjectCount()) {
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
-                    if (s.setParentOf(selection.object, picking.hoveredObject))
-                        panel->setParentName(
-                            displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]));
-                    else
+                    if (s.setParentOf(selection.object, picking.hoveredObject)) {
+                        const std::string name =
+                            displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]);
+                        panel->setParentName(name);
+                        panel->setStatus(name + " を親に指定しました。");
+                    } else {
                         panel->setStatus(kParentRefusedText);
+                    }
                 }
             }
             zv_Vector side = viewCameraSideStep();

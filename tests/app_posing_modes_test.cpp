@@ -214,6 +214,13 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
         EXPECT_EQ(table.at(3), 2);
         EXPECT_NE(app->panel->status().find("親に指定できません"), std::string::npos);
     }
+    // The next designation that is taken says so, in place of the refusal.
+    select(2);
+    app->picking.hoveredObject = 1;
+    turns(1);
+    EXPECT_EQ(table.at(2), 1);
+    EXPECT_STREQ(app->panel->parentOutput->value(), "torso");
+    EXPECT_EQ(app->panel->status(), "torso を親に指定しました。");
     // Nothing under the mouse changes nothing, nor does a hover left from a
     // larger character that was in the slot before.
     select(4);

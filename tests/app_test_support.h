@@ -32,7 +32,8 @@ public:
     // Input held now.
     std::set<int> specialKeys; // zv_Window codes
     std::set<char> charKeys;
-    std::set<int> flKeys; // FLTK key codes (Fl::get_key)
+    std::set<int> flKeys;  // FLTK key codes (Fl::get_key)
+    bool realKeys = false; // keyHeld asks the X server instead of flKeys
     bool mouse[3] = {false, false, false};
     int mouseX = -1, mouseY = -1;
     int wheel = 0;
@@ -68,7 +69,10 @@ public:
         wheel = 0;
         return w;
     }
-    bool keyHeld(int flKey) override { return flKeys.count(flKey) != 0; }
+    bool keyHeld(int flKey) override
+    {
+        return realKeys ? AppSeams::keyHeld(flKey) : flKeys.count(flKey) != 0;
+    }
     bool leftButtonEventState() override { return leftEvent; }
 
     void message(const std::string& text) override { messages.push_back(text); }

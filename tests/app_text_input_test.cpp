@@ -1,6 +1,7 @@
 // Japanese text in the widgets: text committed by the X input method arrives
 // in an input field as UTF-8, the interface font measures Japanese labels by
-// their real glyph widths, and draws real glyphs (not empty boxes).
+// their real glyph widths, and draws real glyphs (not empty boxes); every
+// widget that shows a name shows all of its characters.
 #include "app_test_support.h"
 #include "control_panel.h"
 #include "gui_font.h"
@@ -8,11 +9,15 @@
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/fl_utf8.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,4 +128,74 @@ TEST(AppTextInput, JapaneseLabelsHaveTheirGlyphWidthsAndRealGlyphs)
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
     EXPECT_NE(a, c);
+}
+
+TEST(AppTextInput, EveryWidgetShowingANameShowsEachOfItsCharacters)
+{
+    ZV_REQUIRE_DISPLAY();
+    std::string font = chooseGuiFontName(nullptr);
+    if (font.empty())
+        GTEST_SKIP() << "no installed font covers Japanese (fonts-ipafont-gothic)";
+    applyGuiFont(font);
+    std::unique_ptr<Fl_Window> window(new Fl_Window(960, 720));
+    ControlPanel panel;
+    window->end();
+    window->position(0, 0);
+    window->show();
+    pump();
+
+    // Each widget shows a name the way the program fills it; the choosers'
+    // items are menu paths, where "_" comes escaped.
+    struct Case
+    {
+        const char* name;
+        Fl_Widget* widget;
+        std::function<void(const std::string&)> show;
+    };
+    const Case cases[] = {
+        {"slot chooser", panel.slotChoice,
+         [&](const std::string& name) {
+             panel.slotChoice->clear();
+             panel.slotChoice->add(("#1:" + name).c_str());
+             panel.slotChoice->value(0);
+         }},
+        {"interpolation chooser", panel.interpolationChoice,
+         [&](const std::string& name) {
+             panel.interpolationChoice->clear();
+             panel.interpolationChoice->add(name.c_str());
+             panel.interpolationChoice->value(0);
+         }},
+        {"parent field", panel.parentOutput, [&](const std::string& name) { panel.setParentName(name); }},
+        {"object list", panel.objectBrowser,
+         [&](const std::string& name) {
+             panel.objectBrowser->clear();
+             panel.objectBrowser->add(name.c_str());
+         }},
+        {"status line", panel.statusLine, [&](const std::string& name) { panel.setStatus(name); }},
+    };
+    // The widget's pixels with the name shown.
+    auto shown = [&](const Case& c, const std::string& name) {
+        c.show(name);
+        window->redraw();
+        pump();
+        std::vector<unsigned char> rgba, box;
+        int w = 0, h = 0;
+        EXPECT_TRUE(zv_CopyWindowPixels(window.get(), &w, &h, &rgba));
+        for (int y = c.widget->y(); y < c.widget->y() + c.widget->h() && y < h; ++y)
+            for (int x = c.widget->x(); x < c.widget->x() + c.widget->w() && x < w; ++x)
+                box.insert(box.end(), &rgba[(size_t(y) * w + x) * 4], &rgba[(size_t(y) * w + x) * 4 + 3]);
+        return box;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool menu = c.widget == panel.slotChoice || c.widget == panel.interpolationChoice;
+        const std::vector<unsigned char> underscore = shown(c, menu ? "Golem\\_b" : "Golem_b");
+        const std::vector<unsigned char> blank = shown(c, "Golem b");
+        ASSERT_FALSE(blank.empty());
+        int differing = 0;
+        for (size_t i = 0; i < blank.size(); i += 3)
+            differing += blank[i] != underscore[i] || blank[i + 1] != underscore[i + 1] ||
+                         blank[i + 2] != underscore[i + 2];
+        EXPECT_GE(differing, 3) << "the \"_\" left no mark";
+    }
 }

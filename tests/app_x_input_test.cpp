@@ -1,5 +1,6 @@
 // The application driven by real X events (xdotool): menu shortcuts while a
-// text field has the keyboard focus, clicks whose press and release reach the
+// text field has the keyboard focus, keys typed into a field while and after
+// Ctrl greys the panel, clicks whose press and release reach the
 // program in one event dispatch, and clicks and redraws over every row of
 // the pose panel.
 #include "app_test_support.h"
@@ -10,6 +11,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Output.H>
+#include <FL/Fl_Roller.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -129,6 +131,84 @@ TEST_F(AppXInputTest, MenuShortcutsWorkWhileATextFieldHasTheFocus)
     Fl::check();
     EXPECT_STREQ(app->panel->posXInput->value(), "7");
     EXPECT_EQ(app->panel->pendingCommand, 0);
+}
+
+TEST_F(AppXInputTest, ATextFieldKeepsItsKeysWhileAndAfterCtrlGreysThePanel)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> whileCtrl; // keys pressed with Ctrl held
+        const char* afterCtrl;              // the field's text when Ctrl is let go
+        const char* typed;                  // after 42 and Return
+        int command;                        // the menu command the keys asked for
+    };
+    const Case cases[] = {
+        {"Ctrl alone", {}, "0.0", "0.042", 0},
+        {"Ctrl+A", {"a"}, "0.0", "42", 0},
+        {"Ctrl+A Ctrl+X", {"a", "x"}, "", "42", 0},
+        {"Ctrl+C", {"c"}, "0.0", "0.042", CmdCopy},
+        {"Ctrl+V", {"v"}, "0.0", "0.042", CmdPaste},
+        {"Ctrl with cursor keys", {"Up", "Down", "Left", "Right", "Tab"}, "0.0", "0.042", 0},
+    };
+    seams().realKeys = true;
+    ControlPanel& p = *app->panel;
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A click into the field (each at another pixel: the pointer must move).
+        tap(app->mainWindow.get(), p.posYInput->x() + 10 + column++, p.posYInput->y() + 8);
+        turns(2);
+        ASSERT_EQ(Fl::focus(), p.posYInput);
+        p.posYInput->value("0.0");
+        p.posYInput->position(3);
+        p.pendingCommand = 0;
+
+        ASSERT_TRUE(xdotool("keydown ctrl"));
+        sync();
+        turns(2);
+        EXPECT_FALSE(p.panelGroup->active()) << "Ctrl greys the panel";
+        int command = 0;
+        for (const char* key : c.whileCtrl) {
+            ASSERT_TRUE(xdotool(std::string("key ") + key));
+            sync();
+            Fl::check();
+            if (p.pendingCommand)
+                command = p.pendingCommand;
+            turns(1);
+        }
+        EXPECT_STREQ(p.posYInput->value(), c.afterCtrl);
+        EXPECT_EQ(command, c.command);
+        ASSERT_TRUE(xdotool("keyup ctrl"));
+        sync();
+        turns(2);
+        EXPECT_TRUE(p.panelGroup->active());
+        EXPECT_EQ(Fl::focus(), p.posYInput) << "the focus went back to the field";
+
+        ASSERT_TRUE(xdotool("type 42"));
+        ASSERT_TRUE(xdotool("key Return"));
+        sync();
+        turns(2);
+        EXPECT_STREQ(p.posYInput->value(), c.typed);
+    }
+
+    // Any other widget gets the focus back too, but takes no keys while Ctrl
+    // is held: Ctrl with the cursor keys moves the object.
+    tapCentre(p.timelineRoller);
+    turns(2);
+    ASSERT_EQ(Fl::focus(), p.timelineRoller);
+    const double roll = p.timelineRoller->value();
+    ASSERT_TRUE(xdotool("keydown ctrl"));
+    sync();
+    turns(2);
+    ASSERT_TRUE(xdotool("key Right key Right"));
+    sync();
+    turns(1);
+    ASSERT_TRUE(xdotool("keyup ctrl"));
+    sync();
+    turns(2);
+    EXPECT_EQ(p.timelineRoller->value(), roll);
+    EXPECT_EQ(Fl::focus(), p.timelineRoller);
 }
 
 TEST_F(AppXInputTest, AQuickClickOnAPolledButtonActsOnce)
