@@ -211,7 +211,8 @@ def main():
                     faults.append(f"{folder}: {name} has the name of a header of {header_owner[name]}")
                 header_owner[name] = folder
                 text = strip_comments(read(os.path.join(root, folder, name)))
-                for m in re.finditer(r"^\s*(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{", text, re.M):
+                # Definitions (templates and enum classes included) anywhere on a line.
+                for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::(?!:)[^;{]*)?\{", text):
                     class_owner.setdefault(m.group(1), folder)
 
     def header_named(path):
