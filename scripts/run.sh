@@ -13,6 +13,6 @@ if [ "${1:-}" = d3d ]; then
 fi
 cd "$here/build/app"
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "./$program"
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "./$program"
 fi
 exec "./$program"

@@ -25,5 +25,6 @@ fi
 if [ -n "${DISPLAY:-}" ]; then
   ctest --output-on-failure -j"$(nproc)"
 else
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
+  # -noreset: Xvfb otherwise resets when its last client leaves, and a program connecting then is refused.
+  xvfb-run -a -s "-noreset -screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
 fi
