@@ -107,9 +107,8 @@ def run_case(work, name, plants):
     copy_tree(tree)
     plant(tree, plants)
     # The copy's own check: it checks the tree it stands in.
-    run = subprocess.run(
-        [sys.executable, os.path.join(tree, "tools", "check_layers.py")], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True
-    )
+    check = os.path.join(tree, "tools", "check_layers.py")
+    run = subprocess.run([sys.executable, check], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return run.returncode, run.stdout
 
 
