@@ -14,7 +14,8 @@ and beside the chain, each usable from the named library up:
 
 Checked, for every folder: its CMakeLists.txt makes exactly one library and
 lists every source file of the folder; it keeps no object alive with a linker
-option (-u), the mark of a library that installs itself into one below it;
+option (-u), the mark of a library that installs itself into one below it (nor
+does any link of the tree: -u, --undefined, in -Wl, or LINKER:);
 every #include of its files that names a header of the tree names one of the
 folder or of an allowed one, and a quoted include leaves the folder by no path
 (no "../", no path that names no header of an allowed folder); every class
@@ -24,13 +25,15 @@ one.
 
 Links are read from CMake's own graph: the tree is configured into a scratch
 folder as the test command configures it (tests and benchmarks included) with
---graphviz, and every library's links are judged by the target they are added
-to, wherever they are written, variables and generator expressions resolved,
-through any helper target in between.
+--graphviz and CMake's file API, and every library's links are judged by the
+target they are added to, wherever they are written, variables and generator
+expressions resolved, through any helper target in between; every program's
+link line is read for -u options.
 
 Prints each fault and exits 1 when there is any but the known ones.
 """
 
+import json
 import os
 import re
 import subprocess
@@ -113,11 +116,16 @@ def read(path):
         return f.read()
 
 
-def cmake_graph(root):
-    """Configures the tree into a scratch folder; returns (label of node, node -> nodes it links)."""
+def configure(root):
+    """Configures the tree into a scratch folder and reads what CMake made of it: the link graph
+    (label of each node, node -> the nodes it links) and every program's link line (target ->
+    fragments)."""
     with tempfile.TemporaryDirectory(prefix="zv-layers-") as build:
         with open(os.path.join(build, "CMakeGraphVizOptions.cmake"), "w") as f:
             f.write(GRAPHVIZ_OPTIONS)
+        query = os.path.join(build, ".cmake", "api", "v1", "query")
+        os.makedirs(query)
+        open(os.path.join(query, "codemodel-v2"), "w").close()
         dot = os.path.join(build, "links.dot")
         run = subprocess.run(
             ["cmake", "-S", root, "-B", build, *CMAKE_OPTIONS, f"--graphviz={dot}"],
@@ -128,13 +136,35 @@ def cmake_graph(root):
         if run.returncode != 0 or not os.path.exists(dot):
             raise RuntimeError(run.stdout)
         text = read(dot)
+        link_lines = read_link_lines(os.path.join(build, ".cmake", "api", "v1", "reply"))
     # Nodes of the legend ("legendNode...") are left out by the quotes.
     labels = dict(re.findall(r'^\s*"(node\d+)"\s*\[\s*label\s*=\s*"((?:[^"\\]|\\.)*)"', text, re.M))
     links = {}
     for a, b in re.findall(r'^\s*"(node\d+)"\s*->\s*"(node\d+)"', text, re.M):
         if a != b:
             links.setdefault(a, set()).add(b)
-    return labels, links
+    return labels, links, link_lines
+
+
+def read_link_lines(reply):
+    """target -> the fragments of its link line, from CMake's file API reply."""
+    index = [n for n in os.listdir(reply) if n.startswith("index-")]
+    if not index:
+        raise RuntimeError("cmake wrote no file API reply")
+    objects = json.loads(read(os.path.join(reply, sorted(index)[-1])))["objects"]
+    codemodel = next(o for o in objects if o["kind"] == "codemodel")
+    lines = {}
+    for config in json.loads(read(os.path.join(reply, codemodel["jsonFile"])))["configurations"]:
+        for ref in config["targets"]:
+            target = json.loads(read(os.path.join(reply, ref["jsonFile"])))
+            for fragment in target.get("link", {}).get("commandFragments", []):
+                lines.setdefault(target["name"], []).append(fragment["fragment"])
+    return lines
+
+
+def keeps_alive(option):
+    """Whether a link option keeps an object alive: -u, --undefined, also inside -Wl,... or LINKER:..."""
+    return re.search(r"(^|[,:])(-u|--undefined\b)", option) is not None
 
 
 def chain_library(label, libraries):
@@ -148,8 +178,18 @@ def chain_library(label, libraries):
 
 
 def link_faults(root, libraries, folder_of_library, allowed):
-    labels, links = cmake_graph(root)
+    labels, links, link_lines = configure(root)
     faults = []
+    # A -u (--undefined) option on any link of the tree, wherever it is written.
+    programs = {}
+    for target in sorted(link_lines):
+        for fragment in link_lines[target]:
+            for option in fragment.split():
+                if keeps_alive(option):
+                    programs.setdefault(option, []).append(target)
+    for option, targets in sorted(programs.items()):
+        others = f" and {len(targets) - 1} other(s)" if len(targets) > 1 else ""
+        faults.append(f"links: {option} keeps an object alive (-u), on the link of {targets[0]}{others}")
     node_of = {}
     for node, label in labels.items():
         if label in libraries:
@@ -169,7 +209,10 @@ def link_faults(root, libraries, folder_of_library, allowed):
                 if nxt in seen:
                     continue
                 seen.add(nxt)
-                used = chain_library(labels.get(nxt, ""), libraries)
+                label = labels.get(nxt, "")
+                if keeps_alive(label):
+                    faults.append(f"{folder}: {lib} links {label}, a linker option that keeps an object alive (-u)")
+                used = chain_library(label, libraries)
                 if used:
                     if used != lib:
                         reached.setdefault(used, via)

@@ -7,6 +7,7 @@ Run: python3 tools/check_layers_test.py (scripts/test.sh runs it beside the chec
 
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,7 +21,8 @@ WINDOW_CPP = "toolkit/scene/zv_window.cpp"
 WINDOW_H = "toolkit/scene/zv_window.h"
 SCENE_CMAKE = "toolkit/scene/CMakeLists.txt"
 
-# (name, plants: (file, "prepend" | "append", text), the fault lines the check must print).
+# (name, plants: (file, "prepend" | "append", text), the fault lines the check must print, in
+# order: each a string or a pattern).
 # An empty list of faults: the tree must pass.
 CASES = [
     ("clean", [], []),
@@ -74,8 +76,19 @@ CASES = [
     ),
     (
         "keep_alive_option",
-        [("toolkit/scene/CMakeLists.txt", "append", "target_link_options(zv_scene PUBLIC -Wl,-u,zv_keep)\n")],
-        ["toolkit/scene: keeps an object alive with a linker option (-u)"],
+        [(SCENE_CMAKE, "append", "target_link_options(zv_scene PUBLIC -Wl,-u,zv_keep)\n")],
+        [
+            "toolkit/scene: keeps an object alive with a linker option (-u)",
+            re.compile(r"links: -Wl,-u,zv_keep keeps an object alive \(-u\), on the link of .+"),
+        ],
+    ),
+    (
+        "keep_alive_option_written_elsewhere",
+        [("tests/CMakeLists.txt", "append", "target_link_libraries(zv_image INTERFACE -Wl,--undefined=zv_keep)\n")],
+        [
+            re.compile(r"links: -Wl,--undefined=zv_keep keeps an object alive \(-u\), on the link of .+"),
+            "toolkit/image: zv_image links -Wl,--undefined=zv_keep, a linker option that keeps an object alive (-u)",
+        ],
     ),
 ]
 
@@ -139,7 +152,12 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(status, 1, output)
                 # The planted fault and nothing else.
                 faults = [l for l in lines if not l.endswith("fault(s) in the library chain")]
-                self.assertEqual(faults, expected, output)
+                self.assertEqual(len(faults), len(expected), output)
+                for line, want in zip(faults, expected):
+                    if isinstance(want, str):
+                        self.assertEqual(line, want, output)
+                    else:
+                        self.assertRegex(line, want, output)
 
 
 if __name__ == "__main__":
