@@ -8,14 +8,11 @@ namespace zv_test {
 
 bool displayAvailable()
 {
-    static const bool available = [] {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        XCloseDisplay(display);
-        return true;
-    }();
-    return available;
+    // The connection stays open until the program ends: closed at once, it could be the
+    // server's last client, and an X server that resets then refuses the toolkit's own
+    // connection a moment later ("Can't open display").
+    static Display* const display = XOpenDisplay(nullptr);
+    return display != nullptr;
 }
 
 std::string displayMissingReason()

@@ -8,7 +8,8 @@
 
 namespace zv_test {
 
-// True when XOpenDisplay succeeds for $DISPLAY; tried once per program.
+// True when XOpenDisplay succeeds for $DISPLAY; tried once per program, and the
+// connection is kept open until the program ends.
 bool displayAvailable();
 
 // Why the display is missing, for the skip message.
