@@ -20,11 +20,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "app_seams.h"
 #include "keyframe_track.h"
 #include "native_file_chooser.h"
+#include "text_format.h"
 
 namespace {
 
@@ -147,6 +149,15 @@ const MenuRow kMenu[55] = {
 };
 
 const char* const kInterpolationNames[6] = {"Linear", "Sphere", "Power", "Rev.Pow", "Freeze", "Hide"};
+
+const char* const kNotFiniteInputText = "無限大または数でない値は入力できません。";
+
+// A scale slider's upper bound: twice the value, at least 1, and finite, so that a drag
+// never gives an infinite scale.
+double scaleUpperBound(double value)
+{
+    return std::min(std::max(value * 2.0, 1.0), std::numeric_limits<double>::max());
+}
 
 Fl_Value_Slider* makeAngleSlider(int y, const char* label)
 {
@@ -474,6 +485,13 @@ bool ControlPanel::moveRequested()
         std::string text = in->value();
         in->value(text.c_str());
     }
+    // "inf", "nan" or a number beyond the double range would put a joint where no file
+    // can hold it.
+    const zv_Vector p = readPosition();
+    if (!isFiniteTriple(p.x, p.y, p.z)) {
+        setStatus(kNotFiniteInputText);
+        return false;
+    }
     return true;
 }
 
@@ -565,7 +583,7 @@ void ControlPanel::setScale(const zv_Vector& s)
     const double values[3] = {s.x, s.y, s.z};
     for (int i = 0; i < 3; ++i) {
         scaleSliders[i]->value(values[i]);
-        scaleSliders[i]->maximum(std::max(values[i] * 2.0, 1.0));
+        scaleSliders[i]->maximum(scaleUpperBound(values[i]));
         scaleSliders[i]->redraw();
     }
     scale = s;
@@ -663,8 +681,14 @@ void ControlPanel::promptAngle(LatchedButton* button, Fl_Value_Slider* slider, c
         button->value(0);
     if (button->value() == 0 && pressed.previous) {
         std::string answer;
-        if (appSeams().input(prompt, std::string(), &answer))
-            slider->value(std::atof(answer.c_str()));
+        if (appSeams().input(prompt, std::string(), &answer)) {
+            const double v = std::atof(answer.c_str());
+            // Kept as after Cancel: no orientation comes of it.
+            if (std::isfinite(v))
+                slider->value(v);
+            else
+                setStatus(kNotFiniteInputText);
+        }
         button->value(0);
     }
     pressed.previous = button->value() != 0;
@@ -693,7 +717,7 @@ double ControlPanel::readBank()
 
 void ControlPanel::adaptUpperBound(Fl_Value_Slider* slider)
 {
-    slider->maximum(std::max(slider->value() * 2.0, 1.0));
+    slider->maximum(scaleUpperBound(slider->value()));
     slider->redraw();
 }
 
@@ -712,7 +736,11 @@ void ControlPanel::promptScale(int axis)
         if (appSeams().input("スケールを入力してください(未入力OK->1.0, Cancel->現在値)", std::string(),
                              &answer)) {
             double v = std::atof(answer.c_str());
-            slider->value(v < 0.01 ? 1.0 : v);
+            // Kept as after Cancel: no file could hold it.
+            if (std::isfinite(v))
+                slider->value(v < 0.01 ? 1.0 : v);
+            else
+                setStatus(kNotFiniteInputText);
         }
         button->value(0);
     }
