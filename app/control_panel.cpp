@@ -598,12 +598,14 @@ void ControlPanel::showPosition(const zv_Vector& p)
     // Each component on its own: a move that keeps the sum still shows.
     if (std::fabs(p.x - lastPosition.x) > 0.0001 || std::fabs(p.y - lastPosition.y) > 0.0001 ||
         std::fabs(p.z - lastPosition.z) > 0.0001) {
-        char text[64];
         const double values[3] = {p.x, p.y, p.z};
         Fl_Input* fields[3] = {posXInput, posYInput, posZInput};
         for (int i = 0; i < 3; ++i) {
-            std::snprintf(text, sizeof text, "%.2f", values[i]);
-            fields[i]->value(text);
+            // Far places print hundreds of digits: all of them, so that Move reads the place back.
+            const int size = std::snprintf(nullptr, 0, "%.2f", values[i]);
+            std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+            std::snprintf(&text[0], text.size() + 1, "%.2f", values[i]);
+            fields[i]->value(text.c_str());
         }
     }
     lastPosition = p;

@@ -648,6 +648,14 @@ TEST_F(FileCommandTest, FarValuesTypedInReadBackFromTheSavedFiles)
         EXPECT_EQ(seams().alerts, std::vector<std::string>{});
         ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), v, 0.5, -3, 0);
         lock(false);
+        // The fields show the place with every digit: Move as shown leaves the joint there.
+        s.getJointModel(2)->glMoveTo(1, 1, 1);
+        app->turn();
+        s.getJointModel(2)->glMoveTo(v, 0.5, -3);
+        app->turn();
+        const std::string shown = app->panel->posXInput->value();
+        typePosition(shown.c_str(), "0.5", "-3");
+        EXPECT_EQ(s.getJointModel(2)->getPosition().x, v);
     }
 
     // The scale prompt takes any value from 0.01 up; each one a keyframe of its own.
