@@ -28,9 +28,10 @@ double parseFieldDouble(const std::string& field);
 // The longest motion, in frames, a track may reach (about 46 hours at 60 frames a second).
 constexpr int kMaxMotionFrames = 10000000;
 
-// parseFieldDouble of the field into value; false when the result is not finite. Every
-// finite value formatDouble writes reads back exactly as written, however large, so the
-// readers take every value the writers can write.
+// parseFieldDouble of the field into value; false when the result is not finite. However
+// large, what formatDouble writes of a finite value reads back (the same double from a
+// magnitude of 1 up, where sixteen decimals carry seventeen digits or more), so the readers
+// take every value the writers write.
 bool parseFiniteField(const std::string& field, double& value);
 
 // Whether all three are finite.
