@@ -21,11 +21,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "app_seams.h"
 #include "keyframe_track.h"
 #include "native_file_chooser.h"
+#include "text_format.h"
 
 namespace {
 
@@ -173,6 +175,15 @@ protected:
 };
 
 const char* const kInterpolationNames[6] = {"Linear", "Sphere", "Power", "Rev.Pow", "Freeze", "Hide"};
+
+const char* const kNotFiniteInputText = "無限大または数でない値は入力できません。";
+
+// A scale slider's upper bound: twice the value, at least 1, and finite, so that a drag
+// never gives an infinite scale.
+double scaleUpperBound(double value)
+{
+    return std::min(std::max(value * 2.0, 1.0), std::numeric_limits<double>::max());
+}
 
 Fl_Value_Slider* makeAngleSlider(int y, const char* label)
 {
@@ -518,6 +529,13 @@ bool ControlPanel::moveRequested()
         std::string text = in->value();
         in->value(text.c_str());
     }
+    // "inf", "nan" or a number beyond the double range would put a joint where no file
+    // can hold it.
+    const zv_Vector p = readPosition();
+    if (!isFiniteTriple(p.x, p.y, p.z)) {
+        setStatus(kNotFiniteInputText);
+        return false;
+    }
     return true;
 }
 
@@ -608,7 +626,7 @@ void ControlPanel::setScale(const zv_Vector& s)
     const double values[3] = {s.x, s.y, s.z};
     for (int i = 0; i < 3; ++i) {
         scaleSliders[i]->value(values[i]);
-        scaleSliders[i]->maximum(std::max(values[i] * 2.0, 1.0));
+        scaleSliders[i]->maximum(scaleUpperBound(values[i]));
         scaleSliders[i]->redraw();
     }
     scale = s;
@@ -623,12 +641,14 @@ void ControlPanel::showPosition(const zv_Vector& p)
     // Each component on its own: a move that keeps the sum still shows.
     if (std::fabs(p.x - lastPosition.x) > 0.0001 || std::fabs(p.y - lastPosition.y) > 0.0001 ||
         std::fabs(p.z - lastPosition.z) > 0.0001) {
-        char text[64];
         const double values[3] = {p.x, p.y, p.z};
         Fl_Input* fields[3] = {posXInput, posYInput, posZInput};
         for (int i = 0; i < 3; ++i) {
-            std::snprintf(text, sizeof text, "%.2f", values[i]);
-            fields[i]->value(text);
+            // Far places print hundreds of digits: all of them, so that Move reads the place back.
+            const int size = std::snprintf(nullptr, 0, "%.2f", values[i]);
+            std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+            std::snprintf(&text[0], text.size() + 1, "%.2f", values[i]);
+            fields[i]->value(text.c_str());
         }
     }
     lastPosition = p;
@@ -706,8 +726,14 @@ void ControlPanel::promptAngle(LatchedButton* button, Fl_Value_Slider* slider, c
         button->value(0);
     if (button->value() == 0 && pressed.previous) {
         std::string answer;
-        if (appSeams().input(prompt, std::string(), &answer))
-            slider->value(std::atof(answer.c_str()));
+        if (appSeams().input(prompt, std::string(), &answer)) {
+            const double v = std::atof(answer.c_str());
+            // Kept as after Cancel: no orientation comes of it.
+            if (std::isfinite(v))
+                slider->value(v);
+            else
+                setStatus(kNotFiniteInputText);
+        }
         button->value(0);
     }
     pressed.previous = button->value() != 0;
@@ -736,7 +762,7 @@ double ControlPanel::readBank()
 
 void ControlPanel::adaptUpperBound(Fl_Value_Slider* slider)
 {
-    slider->maximum(std::max(slider->value() * 2.0, 1.0));
+    slider->maximum(scaleUpperBound(slider->value()));
     slider->redraw();
 }
 
@@ -755,7 +781,11 @@ void ControlPanel::promptScale(int axis)
         if (appSeams().input("スケールを入力してください(未入力OK->1.0, Cancel->現在値)", std::string(),
                              &answer)) {
             double v = std::atof(answer.c_str());
-            slider->value(v < 0.01 ? 1.0 : v);
+            // Kept as after Cancel: no file could hold it.
+            if (std::isfinite(v))
+                slider->value(v < 0.01 ? 1.0 : v);
+            else
+                setStatus(kNotFiniteInputText);
         }
         button->value(0);
     }

@@ -53,7 +53,12 @@ bool parseKey(const std::vector<std::string>& fields, MotionVersion version, Key
         if (!parseFiniteField(fields[0], s) || !parseVector(fields, 1, v))
             return false;
         key.orientation.set(s, v);
+        // Parts whose squares overflow give no orientation (and none the writer could write).
+        if (!std::isfinite(key.orientation.norm()))
+            return false;
         key.angle = key.orientation.getAngle();
+        if (!isFiniteTriple(key.angle.h, key.angle.p, key.angle.b))
+            return false;
         at = 4;
     } else {
         if (!parseFiniteField(fields[0], key.angle.h) || !parseFiniteField(fields[1], key.angle.p) ||
@@ -83,21 +88,19 @@ void appendKey(KeyframeTrack& track, const Key& key, MotionVersion version)
 }
 
 // Turns a root keyframe of an appended motion so that it continues from the end pose; false
-// when its position lands beyond the values a motion file holds.
+// when the sum overflows (the model refuses a move or turn that is not finite), as a key no
+// motion file holds.
 bool connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition)
 {
     zv_Model model(nullptr);
-    model.glMoveTo(endPosition);
-    model.glAngle(endAngle);
-    model.loTranslate(key.position);
-    model.loAngle(key.angle);
-    key.orientation.setAngle(model.getAngle());
+    if (!model.glMoveTo(endPosition) || !model.glAngle(endAngle) || !model.loTranslate(key.position) ||
+        !model.loAngle(key.angle))
+        return false;
+    const zv_Angle angle = model.getAngle();
+    key.orientation.setAngle(angle);
     key.position = model.getPosition();
-    for (double v : {key.position.x, key.position.y, key.position.z}) {
-        if (!(std::fabs(v) <= kMaxFileValue))
-            return false;
-    }
-    return true;
+    return isFiniteTriple(angle.h, angle.p, angle.b) &&
+           isFiniteTriple(key.position.x, key.position.y, key.position.z);
 }
 
 bool withinFrameLimit(const KeyframeTrack& track)

@@ -14,6 +14,7 @@
 
 #include "app_seams.h"
 #include "display_text.h"
+#include "text_format.h"
 #include "zv_geometry.h"
 #include "zv_matrix.h"
 
@@ -30,6 +31,8 @@ const char* const kPoseEditingText =
     "ポーズを編集中です。キー登録前に再生処理を行うと情報が失われますので注意してください。";
 const char* const kParentRefusedText =
     "そのオブジェクトは親に指定できません。自分自身やその子孫を親にすることはできません。";
+const char* const kTypedPlaceTooFarText =
+    "その位置は親の座標系で扱える値の範囲を超えるため、移動できません。";
 
 zv_Vector point(const zv_HVector& h)
 {
@@ -387,7 +390,13 @@ void PantomoApp::moveJointToTypedPosition(const MotionTurn& t)
 {
     // The fields hold a world position.
     if (panel->moveRequested() && t.joint) {
-        t.joint->glMoveTo(transformPoint(parentMatrix(t.joint).getInverse(), panel->readPosition()));
+        const zv_Vector local = transformPoint(parentMatrix(t.joint).getInverse(), panel->readPosition());
+        // Under parents scaled far down the place in the parent overflows.
+        if (!isFiniteTriple(local.x, local.y, local.z)) {
+            panel->setStatus(kTypedPlaceTooFarText);
+            return;
+        }
+        t.joint->glMoveTo(local);
         poseEdit.changed = true;
     }
 }

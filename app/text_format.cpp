@@ -67,8 +67,13 @@ double parseFieldDouble(const std::string& field)
     return std::strtod(field.c_str(), nullptr);
 }
 
+bool isFiniteTriple(double x, double y, double z)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
+
 bool parseFiniteField(const std::string& field, double& value)
 {
     value = parseFieldDouble(field);
-    return std::isfinite(value) && std::fabs(value) <= kMaxFileValue;
+    return std::isfinite(value);
 }

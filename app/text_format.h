@@ -25,12 +25,14 @@ bool readTextLine(std::istream& in, std::string& line);
 int parseFieldInt(const std::string& field);
 double parseFieldDouble(const std::string& field);
 
-// The largest magnitude a coordinate, angle, scale or quaternion part read from a file may
-// have; larger or non-finite values make the file's data unusable.
-constexpr double kMaxFileValue = 1e12;
 // The longest motion, in frames, a track may reach (about 46 hours at 60 frames a second).
 constexpr int kMaxMotionFrames = 10000000;
 
-// parseFieldDouble of the field into value; false when the result is not finite or larger
-// than kMaxFileValue in magnitude.
+// parseFieldDouble of the field into value; false when the result is not finite. However
+// large, what formatDouble writes of a finite value reads back (the same double from a
+// magnitude of 1 up, where sixteen decimals carry seventeen digits or more), so the readers
+// take every value the writers write.
 bool parseFiniteField(const std::string& field, double& value);
+
+// Whether all three are finite.
+bool isFiniteTriple(double x, double y, double z);

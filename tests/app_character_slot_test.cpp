@@ -57,8 +57,13 @@ TEST(TextFormat, SplitAndFormat)
     double v = 0;
     EXPECT_TRUE(parseFiniteField(" 1.5e3xyz", v));
     EXPECT_EQ(v, 1500.0);
-    for (const char* bad : {"nan", "inf", "-1e300", "1e13"})
+    for (const char* bad : {"nan", "inf", "-inf", "1e309", "-1e400"})
         EXPECT_FALSE(parseFiniteField(bad, v)) << bad;
+    // Every finite value reads, the largest included.
+    for (double good : {1e13, -1e300, 1.7976931348623157e308}) {
+        EXPECT_TRUE(parseFiniteField(formatDouble(good), v)) << good;
+        EXPECT_EQ(v, good);
+    }
     EXPECT_EQ(parseFieldInt("99999999999"), INT_MAX);
     EXPECT_EQ(parseFieldInt("  -12abc"), -12);
     EXPECT_EQ(parseFieldInt("x"), 0);

@@ -5,13 +5,20 @@
 #include "zv_display_support.h"
 #include "zv_model.h"
 
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
 
 #include <sys/stat.h>
@@ -81,6 +88,46 @@ protected:
         slot.getHistory().Open(0);
         slot.getHistory().Close();
         ASSERT_TRUE(slot.isModified());
+    }
+    // Selects the object through its line in the object list.
+    void selectObject(int object)
+    {
+        app->panel->objectBrowser->deselect();
+        app->panel->objectBrowser->select(object + 1);
+        app->turn();
+        app->turn();
+        ASSERT_EQ(app->selection.object, object);
+    }
+    // Types the three coordinates and holds the move button for a turn.
+    void typePosition(const char* x, const char* y, const char* z)
+    {
+        app->panel->posXInput->value(x);
+        app->panel->posYInput->value(y);
+        app->panel->posZInput->value(z);
+        app->panel->moveButton->value(1);
+        app->turn();
+        app->panel->moveButton->value(0);
+        app->turn();
+    }
+    // A click on a prompt's button, the prompt answered with the text.
+    void answerPrompt(Fl_Button* button, const char* text)
+    {
+        seams().inputAnswers.push_back({true, text});
+        seams().leftEvent = true;
+        seams().mouse[0] = true;
+        button->value(1);
+        app->turn();
+        seams().leftEvent = false;
+        seams().mouse[0] = false;
+        app->turn();
+        ASSERT_TRUE(seams().inputAnswers.empty());
+    }
+    void pressKeyButton(int index)
+    {
+        app->panel->keyButtons[index]->value(1);
+        app->turn();
+        app->panel->keyButtons[index]->value(0);
+        app->turn();
     }
     void clearSeams()
     {
@@ -649,6 +696,130 @@ TEST_F(FileCommandTest, MotionAndSetupOpenShowThePoseAtTheSliderFrame)
         for (size_t k = 0; k < relocked.size(); ++k)
             EXPECT_NEAR(relocked[k], reproduced[k], 1e-9) << "matrix entry " << k;
     }
+}
+
+// Values far beyond a million million, typed where a user types them, go into the files the
+// program saves and come back from them exactly: a joint's place in the setup, a keyframe's
+// scale in the motion, up to the largest double.
+const char* const kFarTexts[] = {"1e12", "1000000000000.5", "2e12",
+                                 "1e13", "-4.5e200",        "1.7976931348623157e308"};
+
+TEST_F(FileCommandTest, FarValuesTypedInReadBackFromTheSavedFiles)
+{
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    ASSERT_EQ(s.getObjectCount(), 3);
+    selectObject(2);
+    for (const char* text : kFarTexts) {
+        SCOPED_TRACE(text);
+        const double v = std::strtod(text, nullptr);
+        typePosition(text, "0.5", "-3");
+        ASSERT_EQ(s.getJointModel(2)->getPosition().x, v);
+        clearSeams();
+        seams().askAnswers.push_back(true);
+        command(CmdSetupSave, "far");
+        EXPECT_EQ(app->panel->status(), "far.zvc にセットアップデータを保存しました。");
+        s.getJointModel(2)->glMoveTo(9, 9, 9);
+        command(CmdSetupOpen, "far.zvc");
+        EXPECT_EQ(seams().alerts, std::vector<std::string>{});
+        ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), v, 0.5, -3, 0);
+        lock(false);
+        // The fields show the place with every digit: Move as shown leaves the joint there.
+        s.getJointModel(2)->glMoveTo(1, 1, 1);
+        app->turn();
+        s.getJointModel(2)->glMoveTo(v, 0.5, -3);
+        app->turn();
+        const std::string shown = app->panel->posXInput->value();
+        typePosition(shown.c_str(), "0.5", "-3");
+        EXPECT_EQ(s.getJointModel(2)->getPosition().x, v);
+    }
+
+    // The scale prompt takes any value from 0.01 up; each one a keyframe of its own.
+    lock(true);
+    selectObject(1);
+    app->panel->frameCountInput->value("10");
+    for (const char* text : kFarTexts) {
+        SCOPED_TRACE(text);
+        if (*text == '-')
+            continue;
+        const int keys = s.getKeyframeCount(1);
+        answerPrompt(app->panel->scaleEnterButtons[0], text);
+        ASSERT_EQ(s.getJointModel(1)->getScale(0), std::strtod(text, nullptr));
+        // A drag on the slider afterwards stays within the doubles.
+        EXPECT_TRUE(std::isfinite(app->panel->scaleSliders[0]->maximum()));
+        pressKeyButton(0);
+        ASSERT_EQ(s.getKeyframeCount(1), keys + 1);
+    }
+    std::vector<double> scales;
+    for (int k = 0; k < s.getKeyframeCount(1); ++k)
+        scales.push_back(s.getTrack(1)->getScale(k).x);
+    clearSeams();
+    command(CmdMotionSave, "far");
+    EXPECT_EQ(app->panel->status(), "far.zvm にモーションデータを保存しました。");
+    s.clearMotion();
+    command(CmdMotionOpen, "far.zvm");
+    EXPECT_EQ(seams().alerts, std::vector<std::string>{});
+    std::vector<double> read;
+    for (int k = 0; k < s.getKeyframeCount(1); ++k)
+        read.push_back(s.getTrack(1)->getScale(k).x);
+    EXPECT_EQ(read, scales);
+}
+
+// What no file can hold is refused where it is typed, with a word in the status line, and
+// the slot keeps what it had.
+TEST_F(FileCommandTest, ValuesNoFileHoldsAreRefusedWhereTheyAreTyped)
+{
+    const std::string notFinite = "無限大または数でない値は入力できません。";
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    selectObject(2);
+    typePosition("1", "2", "3");
+    for (const char* text : {"1e999", "inf", "nan", "-INFINITY"}) {
+        SCOPED_TRACE(text);
+        app->panel->setStatus("");
+        typePosition("4", text, "6");
+        EXPECT_EQ(app->panel->status(), notFinite);
+        ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), 1, 2, 3, 0);
+    }
+
+    lock(true);
+    s.getJointModel(2)->setScale(2.0, 2.0, 2.0);
+    app->panel->setScale(zv_Vector(2, 2, 2));
+    for (const char* text : {"inf", "nan", "1e400"}) {
+        SCOPED_TRACE(text);
+        app->panel->setStatus("");
+        answerPrompt(app->panel->scaleEnterButtons[0], text);
+        EXPECT_EQ(app->panel->status(), notFinite);
+        EXPECT_EQ(app->panel->scaleSliders[0]->value(), 2.0);
+        EXPECT_EQ(s.getJointModel(2)->getScale(0), 2.0);
+        const zv_Angle before = s.getJointModel(2)->getAngle();
+        app->panel->setStatus("");
+        answerPrompt(app->panel->headEnterButton, text);
+        EXPECT_EQ(app->panel->status(), notFinite);
+        EXPECT_EQ(s.getJointModel(2)->getAngle().h, before.h);
+    }
+
+    // Under a parent scaled down, a world place far out lies beyond the doubles in the parent.
+    selectObject(0);
+    answerPrompt(app->panel->scaleEnterButtons[0], "0.01");
+    ASSERT_EQ(s.getJointModel(0)->getScale(0), 0.01);
+    selectObject(2);
+    const zv_Vector before = s.getJointModel(2)->getPosition();
+    app->panel->setStatus("");
+    typePosition("1e307", "0", "0");
+    EXPECT_EQ(app->panel->status(), "その位置は親の座標系で扱える値の範囲を超えるため、移動できません。");
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), before, 0);
+
+    // What the slot holds saves and reads back.
+    pressKeyButton(0);
+    ASSERT_EQ(s.getKeyframeCount(2), 1);
+    clearSeams();
+    command(CmdMotionSave, "kept");
+    EXPECT_EQ(app->panel->status(), "kept.zvm にモーションデータを保存しました。");
+    s.clearMotion();
+    command(CmdMotionOpen, "kept.zvm");
+    EXPECT_EQ(seams().alerts, std::vector<std::string>{});
+    EXPECT_EQ(s.getKeyframeCount(2), 1);
 }
 
 TEST_F(FileCommandTest, CameraSlotNeedsNoSetup)

@@ -182,7 +182,7 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
         {"no position block", head + "1,0\n[ENUM PARENT TABLE END]\n", kTruncated},
         {"short position line", head + positions + "1,2\n", kBadData},
         {"position not finite", head + positions + "0,0,0\nnan,0,0\n", kBadData},
-        {"absurd position", head + positions + "1e300,0,0\n", kBadData},
+        {"position beyond the double range", head + positions + "0,0,0\n1e309,0,0\n", kBadData},
         {"positions cut off", head + "1,0\n" + positions + "1,1,1\n", kTruncated},
     };
     for (const Case& c : cases) {
@@ -392,25 +392,92 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
     EXPECT_FALSE(f.slot.isModified());
 }
 
-TEST(MotionFile, ConnectedKeysBeyondTheFileRangeAreRefused)
+TEST(MotionFile, ConnectedKeysAreRefusedOnlyWhenTheirSumOverflows)
 {
-    // A root key that lands beyond the values a motion file holds once joined to the end pose
-    // would be saved into a file that no longer reads.
+    // A root key joined to an end pose far out lands further out: saved, it reads back.
     Fixture f(1);
     f.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(9e11, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
-    const std::string before = trackText(f.slot);
     ASSERT_TRUE(f.write("far.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
                                    "0,0,0,9e11,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
                                    "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
-    EXPECT_EQ(f.slot.readMotion(f.path("far.zvm"), true, true).status, FileStatus::BadData);
-    EXPECT_EQ(trackText(f.slot), before);
-
-    // Appended as it stands, every value is in range, and what is saved reads back.
-    ASSERT_TRUE(f.slot.readMotion(f.path("far.zvm"), true, false));
+    ASSERT_TRUE(f.slot.readMotion(f.path("far.zvm"), true, true));
+    ASSERT_EQ(f.slot.getKeyframeCount(0), 2);
+    EXPECT_EQ(f.slot.getTrack(0)->getPosition(1).x, 1.8e12);
     ASSERT_TRUE(f.slot.writeMotion(f.path("saved.zvm")));
     Fixture g(1);
     EXPECT_TRUE(g.slot.readMotion(f.path("saved.zvm"), false, false));
     EXPECT_EQ(trackText(g.slot), trackText(f.slot));
+
+    // Joined beyond the largest double, the key would be infinite: no file holds it.
+    Fixture h(1);
+    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(1.5e308, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
+    const std::string before = trackText(h.slot);
+    ASSERT_TRUE(h.write("edge.zvm",
+                        "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                        "0,0,0,1.5e308,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                        "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
+    EXPECT_EQ(h.slot.readMotion(h.path("edge.zvm"), true, true).status, FileStatus::BadData);
+    EXPECT_EQ(trackText(h.slot), before);
+    // Appended as it stands, it is the largest value a file holds, and reads back.
+    ASSERT_TRUE(h.slot.readMotion(h.path("edge.zvm"), true, false));
+    ASSERT_TRUE(h.slot.writeMotion(h.path("saved.zvm")));
+    Fixture k(1);
+    EXPECT_TRUE(k.slot.readMotion(h.path("saved.zvm"), false, false));
+    EXPECT_EQ(trackText(k.slot), trackText(h.slot));
+}
+
+// Large and tiny values as "%.16lf" writes them: the huge ones as every integer digit, the
+// tiny ones as zero (sixteen decimals are all the format carries).
+const double kFarValues[] = {1e12, 1e12 + 0.5, 2e12, 1e13, -3.25e20, 1e300, -1.7976931348623157e308};
+
+TEST(SetupFile, JointsFarOutReadBackExactly)
+{
+    for (double v : kFarValues) {
+        SCOPED_TRACE(v);
+        Fixture f;
+        f.slot.getJointModel(1)->glMoveTo(v, -v, 1.0 / 3.0);
+        f.slot.getJointModel(2)->glMoveTo(1e-20, 0.5, v / 7);
+        ASSERT_TRUE(f.slot.writeSetup(f.path("far.zvc")));
+        Fixture g;
+        ASSERT_TRUE(g.slot.readSetup(f.path("far.zvc")));
+        for (int i = 0; i < 4; ++i) {
+            const zv_Vector expected =
+                i == 2 ? zv_Vector(0.0, 0.5, v / 7) : f.slot.getJointModel(i)->getPosition();
+            ZV_EXPECT_VEC_NEAR(g.slot.getJointModel(i)->getPosition(), expected, 0);
+        }
+        // What was read writes the same text again.
+        std::ostringstream again;
+        ASSERT_TRUE(g.slot.writeSetup(again));
+        EXPECT_EQ(withoutStamp(again.str()), withoutStamp(zv_app_test::readFile(f.path("far.zvc"))));
+    }
+}
+
+TEST(MotionFile, KeysFarOutReadBackExactly)
+{
+    Fixture f;
+    int length = 1;
+    for (double v : kFarValues) {
+        f.slot.getTrack(1)->insertKey(angleQ(0, 0, 0), zv_Vector(v, 1, -v), zv_Vector(std::fabs(v), 1, 1),
+                                      length++, 0, -1);
+        f.slot.getTrack(2)->insertKey(angleQ(0, 0, 0), zv_Vector(0, v / 3, 0), zv_Vector(1, 1e-30, 1),
+                                      length++, 2, -1);
+    }
+    ASSERT_TRUE(f.slot.writeMotion(f.path("far.zvm")));
+    Fixture g;
+    ASSERT_TRUE(g.slot.readMotion(f.path("far.zvm"), false, false));
+    for (int k = 0; k < f.slot.getKeyframeCount(1); ++k) {
+        SCOPED_TRACE(k);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getPosition(k), f.slot.getTrack(1)->getPosition(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getScale(k), f.slot.getTrack(1)->getScale(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getPosition(k), f.slot.getTrack(2)->getPosition(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getScale(k), 1, 0, 1, 0);
+    }
+    // Played through, the motion stays what it was: what is read writes the same text.
+    for (int frame = 0; frame <= g.slot.updateLastFrame(); ++frame)
+        g.slot.applyFrame(frame);
+    std::ostringstream again;
+    ASSERT_TRUE(g.slot.writeMotion(again));
+    EXPECT_EQ(withoutStamp(again.str()), withoutStamp(zv_app_test::readFile(f.path("far.zvm"))));
 }
 
 TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
@@ -439,7 +506,10 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
         {"negative length", head + "0,0,0,1,2,3,-5,0,1,1,1\n" + children, kBadData},
         {"type outside the six", head + "0,0,0,1,2,3,5,6,1,1,1\n" + children, kBadData},
         {"position not finite", head + "0,0,0,inf,2,3,5,0,1,1,1\n" + children, kBadData},
-        {"absurd scale", head + "0,0,0,1,2,3,5,0,1,1e200,1\n" + children, kBadData},
+        {"scale beyond the double range", head + "0,0,0,1,2,3,5,0,1,-1e400,1\n" + children, kBadData},
+        {"heading not a number", head + "nan,0,0,1,2,3,5,0,1,1,1\n" + children, kBadData},
+        {"0.2 orientation whose square overflows",
+         "ZVM_HEADER_0.2\n" + head.substr(16) + "1e200,0,0,0,1,2,3,5,0\n" + children, kBadData},
         {"motion too long",
          head + "0,0,0,1,2,3,9000000,0,1,1,1\n0,0,0,1,2,3,9000000,0,1,1,1\n" + children +
              "[CHILD OBJECT KEYFRAME DATA END]\n",
