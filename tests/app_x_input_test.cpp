@@ -15,6 +15,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -266,11 +267,11 @@ namespace {
 struct ViewLook
 {
     int w = 0, h = 0;
-    // Of the points along each axis that lie in the view, the share drawn in the axis's colour.
+    // Of the points along each axis in sight, the share drawn in the axis's colour.
     double axis[3] = {0, 0, 0};
-    // Of the points on grid lines that lie in the view, the share drawn in the grid's dark grey.
+    // Of the points on grid lines in sight, the share drawn in the grid's dark grey.
     double grid = 0;
-    int black = 0;
+    int black = 0; // pixels
     // Of the pixels in the bottom 40 rows and in the right 40 columns, those of the floor
     // (background or grid grey): what a view drawn to its edges shows there.
     double bottomFloor = 0, rightFloor = 0;
