@@ -1,8 +1,8 @@
 // The application driven by real X events (xdotool): menu shortcuts while a
 // text field has the keyboard focus, keys typed into a field while and after
-// Ctrl greys the panel, clicks whose press and release reach the
-// program in one event dispatch, and clicks and redraws over every row of
-// the pose panel.
+// Ctrl greys the panel, clicks whose press and release reach the program in
+// one event dispatch, clicks and redraws over every row of the pose panel,
+// and the view's picture after the main window is resized.
 #include "app_test_support.h"
 #include "zv_display_support.h"
 #include "zv_platform_screen.h"
@@ -16,6 +16,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -336,5 +338,177 @@ TEST_F(AppXInputTest, EveryRowOfThePosePanelTakesClicksAndRedrawsWhenLocked)
         EXPECT_LE(c->y() + c->h(), g->y() + g->h());
         EXPECT_GE(c->x(), g->x());
         EXPECT_LE(c->x(), g->x() + g->w());
+    }
+}
+
+namespace {
+
+// The view as the screen shows it.
+struct ViewLook
+{
+    int w = 0, h = 0;
+    // Of the points along each axis in sight, the share drawn in the axis's colour.
+    double axis[3] = {0, 0, 0};
+    // Of the points on grid lines in sight, the share drawn in the grid's dark grey.
+    double grid = 0;
+    int black = 0; // pixels
+    // Of the pixels in the bottom 40 rows and in the right 40 columns, those of the floor
+    // (background or grid grey): what a view drawn to its edges shows there.
+    double bottomFloor = 0, rightFloor = 0;
+};
+
+bool isGrey(const unsigned char* p)
+{
+    return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) <= 6;
+}
+
+ViewLook lookAtView(zv_Window* view)
+{
+    ViewLook look;
+    std::vector<unsigned char> rgba;
+    EXPECT_TRUE(zv_CopyWindowPixels(view, &look.w, &look.h, &rgba));
+    const int w = look.w, h = look.h;
+    auto pixel = [&](int x, int y) { return &rgba[(size_t(y) * w + x) * 4]; };
+    auto saturated = [](const unsigned char* p) {
+        return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 40;
+    };
+    // Of the points in the view that the character does not hide, the share the judge passes
+    // (judge: 1 passed, 0 failed, -1 hidden, given the point's pixel).
+    auto share = [&](const std::vector<zv_Vector>& points, const std::function<int(int, int)>& judge) {
+        int seen = 0, passed = 0;
+        for (const zv_Vector& point : points) {
+            zv_Vector at;
+            if (!view->worldToScreen(point, &at))
+                continue;
+            const int cx = int(std::lround(at.x)), cy = int(std::lround(at.y));
+            if (cx < 2 || cy < 2 || cx >= w - 2 || cy >= h - 2)
+                continue;
+            const int verdict = judge(cx, cy);
+            seen += verdict >= 0;
+            passed += verdict > 0;
+        }
+        EXPECT_GE(seen, 10) << "too few points in sight";
+        return seen ? double(passed) / seen : 0.0;
+    };
+    // An axis point: a pixel of the axis's pure colour within 2 pixels (the line is 3 wide).
+    for (int a = 0; a < 3; ++a) {
+        std::vector<zv_Vector> points;
+        for (int t = 3; t <= 240; ++t)
+            points.push_back(zv_Vector(a == 0 ? t : 0, a == 1 ? t : 0, a == 2 ? t : 0));
+        look.axis[a] = share(points, [&](int cx, int cy) {
+            for (int y = cy - 2; y <= cy + 2; ++y)
+                for (int x = cx - 2; x <= cx + 2; ++x) {
+                    const unsigned char* p = pixel(x, y);
+                    if (p[a] > 200 && p[(a + 1) % 3] < 60 && p[(a + 2) % 3] < 60)
+                        return 1;
+                }
+            return saturated(pixel(cx, cy)) ? -1 : 0;
+        });
+    }
+    // A grid point, halfway between crossings of the 10-unit grid and off the axes: the
+    // darkest pixel across the line (within 1 pixel) is the line's own dark grey, not black.
+    std::vector<zv_Vector> gridPoints;
+    for (int i = -6; i <= 6; ++i)
+        for (int k = -6; k <= 5; ++k)
+            if (i != 0) {
+                gridPoints.push_back(zv_Vector(10.0 * i, 0, 10.0 * k + 5));
+                gridPoints.push_back(zv_Vector(10.0 * k + 5, 0, 10.0 * i));
+            }
+    look.grid = share(gridPoints, [&](int cx, int cy) {
+        const unsigned char* darkest = nullptr;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x) {
+                const unsigned char* p = pixel(x, y);
+                if (!darkest || p[0] + p[1] + p[2] < darkest[0] + darkest[1] + darkest[2])
+                    darkest = p;
+            }
+        if (saturated(darkest))
+            return -1;
+        return isGrey(darkest) && darkest[0] >= 25 && darkest[0] <= 100 ? 1 : 0;
+    });
+
+    int bottom = 0, bottomAll = 0, right = 0, rightAll = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = pixel(x, y);
+            look.black += p[0] < 12 && p[1] < 12 && p[2] < 12;
+            const bool floor = isGrey(p) && p[0] >= 30 && p[0] <= 140;
+            if (y >= h - 40) {
+                ++bottomAll;
+                bottom += floor;
+            }
+            if (x >= w - 40) {
+                ++rightAll;
+                right += floor;
+            }
+        }
+    look.bottomFloor = bottomAll ? double(bottom) / bottomAll : 0;
+    look.rightFloor = rightAll ? double(right) / rightAll : 0;
+    return look;
+}
+
+} // namespace
+
+// With a textured character in the view, a resize of the main window by the X server
+// leaves the axes and the grid in their colours and the picture filling the view, from
+// the first frame drawn at the new size.
+TEST_F(AppXInputTest, AfterAResizeTheViewFillsItsNewSizeInItsColours)
+{
+    ZV_REQUIRE_FIXTURES();
+    seams().fileAnswers.push_back({zv_test::fixturesDir() + "/mqo/lsbattle/Phoenix.mqo"});
+    app->panel->pendingCommand = CmdModelOpen;
+    turns(1);
+    ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+    // A picture at rest, shown on the screen.
+    turns(10);
+    Fl::flush();
+    sync();
+    ASSERT_GT(app->view->getTextureMemory(), 0) << "the character is drawn with its textures";
+    const ViewLook before = lookAtView(app->view.get());
+    ASSERT_EQ(before.w, 704);
+    const char* const axisNames[3] = {"the red axis", "the green axis", "the blue axis"};
+    for (int a = 0; a < 3; ++a)
+        EXPECT_GT(before.axis[a], 0.6) << axisNames[a];
+    EXPECT_GT(before.grid, 0.6);
+    EXPECT_GT(before.bottomFloor, 0.6);
+    EXPECT_GT(before.rightFloor, 0.6);
+
+    struct Size
+    {
+        int w, h;
+    };
+    // Larger, larger still, and back to the smallest size.
+    for (const Size& size : {Size{1100, 800}, Size{1240, 960}, Size{960, 720}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        // The pointer moves over the view: hover picks between the last frame and the resize.
+        seams().mouseX = 352;
+        seams().mouseY = 300;
+        turns(3);
+        seams().mouseX = 350;
+        const int picksBefore = app->picking.pickPasses;
+        turns(2);
+        ASSERT_GT(app->picking.pickPasses, picksBefore);
+
+        ASSERT_TRUE(xdotool("windowsize --sync " + std::to_string(fl_xid(app->mainWindow.get())) + " " +
+                            std::to_string(size.w) + " " + std::to_string(size.h)));
+        sync();
+        // The first frame drawn at the new size is the one looked at: every frame must be right.
+        const int drawsBefore = app->view->getDrawCount();
+        for (int i = 0; i < 200 && app->view->getDrawCount() == drawsBefore; ++i)
+            turns(1);
+        ASSERT_GT(app->view->getDrawCount(), drawsBefore);
+        Fl::flush();
+        sync();
+        ASSERT_EQ(app->view->w(), size.w - 256);
+        ASSERT_EQ(app->view->h(), size.h - 48);
+        const ViewLook after = lookAtView(app->view.get());
+        ASSERT_EQ(after.w, size.w - 256);
+        ASSERT_EQ(after.h, size.h - 48);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_GT(after.axis[a], 0.6) << axisNames[a];
+        EXPECT_GT(after.grid, 0.6) << "the grid";
+        EXPECT_LT(after.black, before.black * 2 + 200) << "lines drawn black";
+        EXPECT_GT(after.bottomFloor, 0.6) << "the picture stops short of the view's bottom";
+        EXPECT_GT(after.rightFloor, 0.6) << "the picture stops short of the view's right edge";
     }
 }

@@ -308,6 +308,35 @@ TEST_F(Drawers, TexturesModulateOrReplace)
     EXPECT_EQ(pickCentre(), 1);
 }
 
+// FLTK sets the render state again after a resize on the same context, whose texturing is
+// as the last frame left it: lines drawn before the textured model still show their colour.
+TEST_F(Drawers, LinesAfterTheRenderStateIsSetAgainAreNotTextured)
+{
+    zv_Image image;
+    image.create(8, 8, true);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++)
+            image.setRGBA(x, y, 0, 255, 0, 255);
+    zv_IndexFaceSet quad;
+    makeGrid(quad, 1, 4.0);
+    zv_Model* lines = show(quad, zv_DrawLines, ambientMaterial(1, 0, 0));
+    lines->setLineColor(1.0f, 0.0f, 0.0f);
+    lines->setLineWidth(3);
+    zv_RectTexture rect(&image);
+    rect.setTextureSize(2, 2);
+    show(rect, zv_DrawTexture, ambientMaterial(1, 1, 1), -12);
+    zv_Vector edge;
+    engine.drawScene(false);
+    ASSERT_TRUE(engine.worldToScreen(zv_Vector(0, -2, -10), &edge));
+    EXPECT_TRUE(nearColour(draw(int(edge.x), int(edge.y)), 1, 0, 0));
+    EXPECT_TRUE(nearColour(ctx.pixel(W / 2, H / 2), 0, 1, 0));
+    // The frame ended with the texture drawn last; one frame after the state is set again.
+    engine.setDefaultRenderState();
+    engine.drawScene(false);
+    EXPECT_TRUE(nearColour(ctx.pixel(int(edge.x), int(edge.y)), 1, 0, 0)) << "the line drawn textured";
+    EXPECT_TRUE(nearColour(ctx.pixel(W / 2, H / 2), 0, 1, 0)) << "the texture still drawn";
+}
+
 TEST_F(Drawers, TextureMemoryFollowsTheTextureObjects)
 {
     const int before = engine.getTextureMemory();

@@ -260,6 +260,42 @@ TEST_F(WindowTest, ConstructionDrawingAndEngineHandOver)
     EXPECT_EQ(engine->releases, 1);
 }
 
+// A resize of the main window by the X server, passed on to the view by FLTK's layout,
+// reaches the engine, and the first frame drawn after it fills the view on the screen,
+// even after OpenGL work between frames (as a pick does) at the old size.
+TEST_F(WindowTest, AResizeFillsTheViewFromTheFirstFrameAfterIt)
+{
+    top->resizable(view);
+    showView();
+    struct Size
+    {
+        int w, h;
+    };
+    for (const Size& size : {Size{1100, 800}, Size{1200, 900}, Size{960, 720}}) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        pump(3); // the frames of the last resize drawn
+        view->make_current();
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glFinish();
+        const int frames = engine->frames;
+        ASSERT_TRUE(xdotool("windowsize --sync " + std::to_string(fl_xid(top)) + " " +
+                            std::to_string(size.w) + " " + std::to_string(size.h)));
+        XSync(fl_display, False);
+        for (int i = 0; i < 300 && engine->frames == frames; ++i)
+            Fl::wait(0.01);
+        ASSERT_GT(engine->frames, frames);
+        const int w = viewW + size.w - 960, h = viewH + size.h - 720;
+        ASSERT_EQ(view->w(), w);
+        ASSERT_EQ(view->h(), h);
+        EXPECT_EQ(engine->width, w);
+        EXPECT_EQ(engine->height, h);
+        XSync(fl_display, False);
+        zv_Image shown;
+        ASSERT_TRUE(view->snapImageGDI(&shown));
+        expectPainted(shown, w, h);
+    }
+}
+
 TEST_F(WindowTest, DrawWindowNeedsAParent)
 {
     zv_Window alone(0, 0, 64, 64, "alone");

@@ -129,8 +129,11 @@ void zv_GraphicsEngine::setDefaultRenderState()
     glPolygonMode(GL_FRONT, GL_FILL);
     glDisable(GL_BLEND);
     glAlphaFunc(GL_GREATER, 0.01f);
-    // A new context starts with texturing off.
+    // Called for a new context and, by FLTK, after a resize of the same one, whose
+    // texturing is still as the last frame left it: the frame starts with it off.
+    glDisable(GL_TEXTURE_2D);
     textureOn = false;
+    textureDraw->clearBoundTexture();
 }
 
 double zv_GraphicsEngine::aspect() const

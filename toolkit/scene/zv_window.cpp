@@ -66,8 +66,22 @@ zv_Window::~zv_Window()
     }
 }
 
+void zv_Window::followDrawableSize()
+{
+    // Mesa's software drivers size a window's buffers again only after a swap: the first
+    // frame drawn after a resize would go into buffers of the old size and be cut off or
+    // leave part of the view undrawn. An empty frame swapped first takes the new size.
+    if (drawn && (w() != frameWidth || h() != frameHeight) && shown()) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        swap_buffers();
+    }
+    frameWidth = w();
+    frameHeight = h();
+}
+
 void zv_Window::renderFrame()
 {
+    followDrawableSize();
     if (engine && engine->hasOwnDevice()) {
         // The renderer sets its device up on the first draw, then presents
         // every frame.
@@ -181,13 +195,20 @@ void zv_Window::setScene(zv_DisplayList* list)
 
 void zv_Window::resizeWindow(int x, int y, int w, int h)
 {
+    resize(x, y, w, h);
+}
+
+void zv_Window::resize(int x, int y, int w, int h)
+{
+    // Every resize, by the program or by FLTK's layout, reaches the renderer before the
+    // next frame, so the view is laid out for the window's size.
     posX = x;
     posY = y;
     width = w;
     height = h;
     if (engine)
         engine->resize(w, h);
-    resize(x, y, w, h);
+    Fl_Gl_Window::resize(x, y, w, h);
 }
 
 bool zv_Window::drawWindow(bool drawFlag)

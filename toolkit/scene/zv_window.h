@@ -93,6 +93,8 @@ public:
     void setScene(zv_DisplayList* scene);
     // Position relative to the top-level window, and size.
     void resizeWindow(int x, int y, int w, int h);
+    // FLTK's resize (as a parent's layout calls it), which the renderer follows.
+    void resize(int x, int y, int w, int h) override;
     // True once the window has been drawn.
     bool getDrawStatus() const { return drawn; }
     // Frames drawn so far (by request or by the system, as after an expose).
@@ -174,6 +176,9 @@ private:
     void frameDrawn();
 
     bool makeCurrent();
+    // With the window's context current, before a frame: the drawable's buffers take the
+    // window's size when it changed since the last frame.
+    void followDrawableSize();
     void renderFrame();
     // A fresh frame read from the back buffer before it is swapped.
     bool snapDrawnFrame(zv_Image* image);
@@ -186,6 +191,7 @@ private:
     uint64_t drawnKey = 0;           // the picture of the last frame drawn
     int width, height;
     int posX, posY;
+    int frameWidth = 0, frameHeight = 0; // the window's size at the last frame drawn
     char lastKey = 0;
     int frameMode = 0;
     uint32_t lastTime = 0;
