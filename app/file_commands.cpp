@@ -133,7 +133,6 @@ void PantomoApp::openModel()
     // The motion is gone, and the setup was another model's.
     info.motionFile.clear();
     info.setupFile.clear();
-    info.motionUnread = false;
     setBaseTitle();
     info.modelFile = path;
     refillSlotChoice();
@@ -239,7 +238,6 @@ void PantomoApp::openMotion(bool add)
     setTitle(displayText(path), false);
     if (add)
         return;
-    slotInfos[selection.currentSlot].motionUnread = false;
     // Without a selected object the sliders keep what they show.
     if (zv_Model* joint = s.getJointModel(selection.object))
         panel->setScale(zv_Vector(joint->getScale(0), joint->getScale(1), joint->getScale(2)));
@@ -296,5 +294,4 @@ void PantomoApp::saveMotion()
     panel->setStatus(displayText(path) + " にモーションデータを保存しました。");
     setTitle(displayText(path), false);
     info.motionFile = path;
-    info.motionUnread = false;
 }

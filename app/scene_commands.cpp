@@ -78,7 +78,6 @@ void PantomoApp::clearWholeScene()
         info.motionFile.clear();
         info.setupFile.clear();
         info.modelFile.clear();
-        info.motionUnread = false;
     }
 }
 
@@ -125,9 +124,6 @@ void PantomoApp::openScene()
     auto failed = [&](const std::string& name, const std::string& reason) {
         appSeams().alert(failedText(name) + (reason.empty() ? std::string() : "\n" + reason));
     };
-    // Until read, a motion name names nothing the slot holds.
-    for (SlotInfo& info : slotInfos)
-        info.motionUnread = !info.motionFile.empty();
     // A failure keeps only the names of what the slots hold: the failed file's name goes, with
     // the slot's names after it (from: 0 model, 1 setup, 2 motion) and every later slot's.
     auto dropNames = [](SlotInfo& info, int from) {
@@ -136,7 +132,6 @@ void PantomoApp::openScene()
         if (from <= 1)
             info.setupFile.clear();
         info.motionFile.clear();
-        info.motionUnread = false;
     };
     int stoppedAt = kCameraSlot;
     std::string faceless;
@@ -179,7 +174,6 @@ void PantomoApp::openScene()
                 break;
             }
         }
-        info.motionUnread = false;
     }
     for (int k = stoppedAt + 1; k < kCameraSlot; ++k)
         dropNames(slotInfos[static_cast<size_t>(k)], 0);
@@ -188,7 +182,6 @@ void PantomoApp::openScene()
     if (!cameraInfo.motionFile.empty()) {
         if (const FileResult read = camera.readMotion(cameraInfo.motionFile, false, false); read) {
             cameraInfo.mode = ModeMotionMaking;
-            cameraInfo.motionUnread = false;
         } else {
             alertFailure(read, failedText(cameraInfo.motionFile));
             dropNames(cameraInfo, 2);
@@ -236,17 +229,8 @@ void PantomoApp::saveScene()
         return;
     for (int i = 0; i < kSlotCount; ++i)
         slotInfos[static_cast<size_t>(i)].hasMotion = slots[static_cast<size_t>(i)].updateLastFrame() != 0;
-    std::array<std::string, kSlotCount> motionNames;
-    for (int i = 0; i < kSlotCount; ++i)
-        motionNames[static_cast<size_t>(i)] = slotInfos[static_cast<size_t>(i)].motionFile;
     if (!sceneDialog->run(slotInfos, false, path))
         return;
-    // A motion name the user gave in the dialog is where the slot's motion goes.
-    for (int i = 0; i < kSlotCount; ++i) {
-        SlotInfo& info = slotInfos[static_cast<size_t>(i)];
-        if (info.motionFile != motionNames[static_cast<size_t>(i)])
-            info.motionUnread = false;
-    }
 
     SceneNames names;
     for (int k = 0; k < kCameraSlot; ++k) {
@@ -259,11 +243,10 @@ void PantomoApp::saveScene()
         appSeams().alert("保存に失敗しました");
         return;
     }
-    // Every slot's motion is written as it stands, keys all deleted included; only a motion
-    // that a failed scene open never read in leaves its file alone.
+    // Every slot's motion is written as it stands, keys all deleted included.
     for (int i = 0; i < kSlotCount; ++i) {
         const SlotInfo& info = slotInfos[static_cast<size_t>(i)];
-        if (info.motionFile.empty() || info.motionUnread)
+        if (info.motionFile.empty())
             continue;
         if (const FileResult written = slots[static_cast<size_t>(i)].writeMotion(info.motionFile); !written)
             alertFailure(written, displayText(info.motionFile) + " の保存は失敗しました。");
@@ -480,7 +463,6 @@ void PantomoApp::clearMotionCommand(EdgeState lock)
     selection.keyframeListReset = true;
     SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.motionFile.clear();
-    info.motionUnread = false;
     setTitle(info.motionFile, false);
     timeline.setRows(s.getObjectNames());
     timeline.update(false);
@@ -506,7 +488,6 @@ void PantomoApp::initSlot()
     info.motionFile.clear();
     info.setupFile.clear();
     info.modelFile.clear();
-    info.motionUnread = false;
     panel->keyframeBrowser->clear();
     panel->objectBrowser->clear();
     panel->frameSlider->value(0.0);

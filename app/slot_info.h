@@ -20,7 +20,4 @@ struct SlotInfo
     std::string modelFile;
     // Whether the slot has keyframes; set by the scene save.
     bool hasMotion = false;
-    // motionFile names a motion never read into the slot (a scene open that failed before
-    // it): a scene save leaves that file alone.
-    bool motionUnread = false;
 };

@@ -298,11 +298,6 @@ TEST_F(SceneCommandTest, AfterAnOpenTheCharactersDrawAsAfterASlotSwitch)
 TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
 {
     openScene(writeScene("a.zvs"));
-    // A slot whose motion did not load keeps its name; its file must survive.
-    ASSERT_TRUE(zv_test::writeFile("data/other.zvm", "kept"));
-    app->slotInfos[3].motionFile = "data/other.zvm";
-    app->slotInfos[3].modelFile = "data/missing.mqo";
-    app->slotInfos[3].motionUnread = true;
     std::string walkBefore = fileText("data/walk.zvm");
     ASSERT_EQ(std::remove("data/walk.zvm"), 0);
     ASSERT_EQ(std::remove("data/cam.zvm"), 0);
@@ -325,8 +320,6 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     rows[1] = "data/robo.zvc";
     rows[2] = "data/walk.zvm";
     rows[6] = "data/robo.mqo";
-    rows[9] = "data/missing.mqo";
-    rows[11] = "data/other.zvm";
     rows[kSceneCameraRow] = "data/cam.zvm";
     std::string expected = "ZVS Type-1\r\n987654\r\n";
     for (const std::string& row : rows)
@@ -334,14 +327,11 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     EXPECT_EQ(fileText("b.zvs"), expected);
     EXPECT_EQ(fileText("data/walk.zvm").substr(0, 16), walkBefore.substr(0, 16));
     EXPECT_TRUE(zv_FileExists("data/cam.zvm"));
-    EXPECT_EQ(fileText("data/other.zvm"), "kept");
 
     // New Scene, then the saved scene brings the slots back.
     seams.askAnswers = {true};
     command(CmdNewScene);
     ASSERT_EQ(app->slots[0].getObjectCount(), 0);
-    app->slotInfos[3] = SlotInfo();
-    std::remove("data/other.zvm"); // its name is in the scene: the dialog would insist
     ASSERT_TRUE(writeSceneFile(
         "b.zvs",
         [] {
