@@ -497,14 +497,9 @@ TEST_F(FileCommandTest, SetupAndMotion)
     seams().fileAnswers.clear();
 }
 
-// Every joint's world matrix and every body's, at the frame the slider shows.
-std::vector<double> poseAt(PantomoApp& app, int frame)
+// The world matrices of the joints and bodies of slot 1 as they stand.
+std::vector<double> poseNow(const PantomoApp& app)
 {
-    app.panel->frameSlider->maximum(1.0);
-    app.panel->frameSlider->value(frame == 0 ? 0.01 : 0.0); // a change the block sees first
-    app.turn();
-    app.panel->frameSlider->value(frame / 100.0);
-    app.turn();
     std::vector<double> pose;
     const CharacterSlot& s = app.slots[0];
     for (int i = 0; i < s.getObjectCount(); ++i) {
@@ -514,6 +509,17 @@ std::vector<double> poseAt(PantomoApp& app, int frame)
         }
     }
     return pose;
+}
+
+// Every joint's world matrix and every body's, at the frame the slider shows.
+std::vector<double> poseAt(PantomoApp& app, int frame)
+{
+    app.panel->frameSlider->maximum(1.0);
+    app.panel->frameSlider->value(frame == 0 ? 0.01 : 0.0); // a change the block sees first
+    app.turn();
+    app.panel->frameSlider->value(frame / 100.0);
+    app.turn();
+    return poseNow(app);
 }
 
 // A setup of another character is taken (its table and places fit the slot's objects),
@@ -620,20 +626,6 @@ TEST_F(FileCommandTest, MotionOpenAndAddRefreshTheFrameSliderTimelineAndScales)
     EXPECT_EQ(app->timeline.getKeyCount(2), 2);
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 2);
     EXPECT_DOUBLE_EQ(app->panel->scaleSliders[0]->value(), 2.0);
-}
-
-// The world matrices of the joints and bodies of slot 1 as they stand.
-std::vector<double> poseNow(const PantomoApp& app)
-{
-    std::vector<double> pose;
-    const CharacterSlot& s = app.slots[0];
-    for (int i = 0; i < s.getObjectCount(); ++i) {
-        for (const zv_Model* m : {s.getJointModel(i), s.getBodyModel(i)}) {
-            const zv_Matrix world = m->getWorldMatrix();
-            pose.insert(pose.end(), world.m, world.m + 16);
-        }
-    }
-    return pose;
 }
 
 // A motion open shows the slot in the motion's pose at the slider's frame, and so does a

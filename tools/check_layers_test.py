@@ -93,15 +93,20 @@ CASES = [
 ]
 
 
+# What the check reads and CMake configures: no build folders, nothing else of the project's folder.
+SOURCES = ["CMakeLists.txt", "platform", "toolkit", "app", "tests", "bench", "tools"]
+
+
 def copy_tree(dest):
-    """The source tree without build folders and version control."""
-
-    def ignore(folder, names):
-        if os.path.abspath(folder) == ROOT:
-            return [n for n in names if n.startswith("build") or n == ".git"]
-        return [n for n in names if n == "__pycache__"]
-
-    shutil.copytree(ROOT, dest, ignore=ignore, symlinks=True)
+    """The source tree the check and CMake read."""
+    ignore = shutil.ignore_patterns("__pycache__")
+    os.makedirs(dest)
+    for name in SOURCES:
+        source = os.path.join(ROOT, name)
+        if os.path.isdir(source):
+            shutil.copytree(source, os.path.join(dest, name), ignore=ignore, symlinks=True)
+        else:
+            shutil.copy2(source, dest)
 
 
 def plant(tree, plants):
