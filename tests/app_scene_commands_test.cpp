@@ -701,8 +701,9 @@ TEST_F(SceneCommandTest, AnOpenThatStopsKeepsOnlyTheNamesOfWhatTheSlotsHold)
         SceneNames read;
         ASSERT_EQ(readSceneFile("saved.zvs", read).status, FileStatus::Done);
         EXPECT_EQ(read, c.held);
-        if (c.held[8].empty())
+        if (c.held[8].empty()) {
             EXPECT_EQ(fileText("data/later.zvm"), laterBytes);
+        }
         EXPECT_EQ(fileText("data/bad.zvm"), "ZVM_HEADER_0.31\r\nnonsense\r\n");
         std::remove("saved.zvs");
     }
