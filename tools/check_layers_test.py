@@ -17,6 +17,8 @@ import unittest
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(TOOLS)
 
+# The check itself, read in place: no bytecode left in the tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, TOOLS)
 import check_layers  # noqa: E402
 
