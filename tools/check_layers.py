@@ -23,6 +23,11 @@ declaration that is not a definition (class zv_X; friend class zv_X; class
 zv_X* in a parameter) in its files names a class of the folder or of an allowed
 one.
 
+A folder's files are its C and C++ sources and headers, by extension in any case
+(SOURCE_EXTENSIONS, HEADER_EXTENSIONS), in it and in the folders inside it. Its
+CMakeLists.txt is read as CMake reads it: commands in any case, apart from their
+"(" and over lines; line and bracket comments; quoted and bracket arguments.
+
 Links are read from CMake's own graph: the tree is configured into a scratch
 folder as the test command configures it (tests and benchmarks included) with
 --graphviz and CMake's file API, and every library's links are judged by the
@@ -77,6 +82,23 @@ set(GRAPHVIZ_INTERFACE_LIBS TRUE)
 # Faults known and left for later, exactly as printed.
 KNOWN = set()
 
+# The C and C++ files of a folder, by extension in lower case ("a.C" is a source, "a.H" a header):
+# sources are compiled and listed in the CMakeLists.txt, headers are included.
+SOURCE_EXTENSIONS = {".c", ".cc", ".cp", ".cpp", ".cxx", ".c++"}
+HEADER_EXTENSIONS = {".h", ".hh", ".hp", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tpp", ".tcc", ".txx", ".inc"}
+
+
+def extension(name):
+    return os.path.splitext(name)[1].lower()
+
+
+def is_source(name):
+    return extension(name) in SOURCE_EXTENSIONS
+
+
+def is_header(name):
+    return extension(name) in HEADER_EXTENSIONS
+
 
 def allowed_folders():
     """folder -> the set of folders its files may use (itself included)."""
@@ -98,12 +120,163 @@ def library_of():
 
 
 def source_files(root, folder):
+    """The C and C++ files of a folder and of the folders inside it, by their path in it."""
     path = os.path.join(root, folder)
-    return sorted(f for f in os.listdir(path) if f.endswith((".h", ".cpp")))
+    files = []
+    for top, dirs, names in os.walk(path):
+        dirs.sort()
+        inside = os.path.relpath(top, path).replace(os.sep, "/")
+        for name in names:
+            if is_source(name) or is_header(name):
+                files.append(name if inside == "." else f"{inside}/{name}")
+    return sorted(files)
 
 
-def strip_cmake_comments(text):
-    return re.sub(r"#[^\n]*", "", text)
+BRACKET_OPEN = re.compile(r"\[(=*)\[")
+IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+ESCAPE = re.compile(r"\\(.)", re.S)
+
+
+def cmake_commands(text):
+    """The commands of a CMake file as CMake reads them: (name in lower case, arguments), in
+    order. A name is in any case, apart from its "(" by any spaces or tabs; arguments span
+    lines; line and bracket comments are dropped. An unquoted argument is split into its list
+    elements (";" outside square brackets), a quoted or bracket argument is one; escapes are
+    read, variable references kept as written; the parentheses of a nested group are
+    arguments. Malformed text (which CMake refuses) is read as far as it goes, in one pass."""
+    commands = []
+    n = len(text)
+    i = 0
+    while i < n:
+        c = text[i]
+        if c in " \t\r\n":
+            i += 1
+        elif c == "#":
+            i = skip_comment(text, i)
+        else:
+            m = IDENTIFIER.match(text, i)
+            j = m.end() if m else i
+            while j < n and text[j] in " \t":
+                j += 1
+            if m and j < n and text[j] == "(":
+                arguments, i = read_arguments(text, j + 1)
+                commands.append((m.group().lower(), arguments))
+            else:
+                i = line_end(text, j)
+    return commands
+
+
+def line_end(text, i):
+    end = text.find("\n", i)
+    return len(text) if end < 0 else end + 1
+
+
+def skip_comment(text, i):
+    """The end of the line or bracket comment starting with the "#" at i."""
+    m = BRACKET_OPEN.match(text, i + 1)
+    if not m:
+        return line_end(text, i)
+    close = text.find("]" + m.group(1) + "]", m.end())
+    return len(text) if close < 0 else close + len(m.group(1)) + 2
+
+
+def unescape(text):
+    """An argument's text with its escapes read (a backslash before a newline joins lines)."""
+    return ESCAPE.sub(lambda m: {"t": "\t", "r": "\r", "n": "\n", "\n": ""}.get(m.group(1), m.group(1)), text)
+
+
+def list_elements(text):
+    """A value split as a CMake list: at ";" neither escaped nor in square brackets, empty
+    elements dropped."""
+    elements, start, depth, i = [], 0, 0, 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\":
+            i += 1
+        elif c == "[":
+            depth += 1
+        elif c == "]" and depth:
+            depth -= 1
+        elif c == ";" and not depth:
+            elements.append(text[start:i])
+            start = i + 1
+        i += 1
+    elements.append(text[start:])
+    return [e for e in elements if e]
+
+
+def read_arguments(text, i):
+    """The arguments of a command from just after its "(": (arguments, the end of its ")")."""
+    arguments = []
+    n = len(text)
+    depth = 1
+    while i < n:
+        c = text[i]
+        if c in " \t\r\n":
+            i += 1
+        elif c == "#":
+            i = skip_comment(text, i)
+        elif c == "(":
+            depth += 1
+            arguments.append(c)
+            i += 1
+        elif c == ")":
+            depth -= 1
+            i += 1
+            if not depth:
+                break
+            arguments.append(c)
+        elif c == '"':
+            end = quote_end(text, i)
+            arguments.append(unescape(text[i + 1 : end - 1]))
+            i = end
+        elif m := BRACKET_OPEN.match(text, i):
+            close = text.find("]" + m.group(1) + "]", m.end())
+            close = n if close < 0 else close
+            arguments.append(text[m.end() : close].removeprefix("\n"))
+            i = min(n, close + len(m.group(1)) + 2)
+        else:
+            start = i
+            while i < n and text[i] not in " \t\r\n()#":
+                if text[i] == "\\" and i + 1 < n and text[i + 1] != "\n":
+                    i += 2
+                elif text[i] == '"':
+                    # A quoted part inside an unquoted argument (a"b c"d) belongs to it.
+                    end = quote_end(text, i)
+                    if "\n" in text[i:end]:
+                        break
+                    i = end
+                else:
+                    i += 1
+            arguments += [unescape(e) for e in list_elements(text[start:i])]
+    return arguments, i
+
+
+def quote_end(text, i):
+    """The end of the quoted argument starting with the '"' at i (just after its closing quote)."""
+    j = i + 1
+    n = len(text)
+    while j < n and text[j] != '"':
+        j += 2 if text[j] == "\\" else 1
+    return min(n, j + 1)
+
+
+def listed_names(commands):
+    """The file names the arguments of a CMake file name: each argument's list elements, the
+    value of a generator expression ($<cond:a.cpp>) for its own."""
+    tails = {}  # last path part -> the names ending in it
+    for _, arguments in commands:
+        for argument in arguments:
+            for element in list_elements(argument):
+                if element.startswith("$<"):
+                    element = element.rstrip(">").rsplit(":", 1)[-1]
+                tails.setdefault(element.rsplit("/", 1)[-1], []).append(element)
+    return tails
+
+
+def is_listed(name, tails):
+    """Whether a file, by its path in its folder, is named by itself or by a path ending in it."""
+    return any(e == name or e.endswith("/" + name) for e in tails.get(name.rsplit("/", 1)[-1], ()))
 
 
 def strip_comments(text):
@@ -240,19 +413,24 @@ def main():
         for name in sorted(os.listdir(os.path.join(root, top))):
             if os.path.isdir(os.path.join(root, top, name)) and f"{top}/{name}" not in folders:
                 faults.append(f"{top}/{name}: a folder outside the chain")
-        loose = [f for f in os.listdir(os.path.join(root, top)) if f.endswith((".h", ".cpp"))]
+        loose = [f for f in os.listdir(os.path.join(root, top)) if is_source(f) or is_header(f)]
         if loose:
             faults.append(f"{top}: sources outside a library folder: {' '.join(sorted(loose))}")
 
     header_owner = {}  # header name -> folder
+    header_path_owner = {}  # every trailing part of a header's path in the tree -> folder
     class_owner = {}
     for folder in folders:
         for name in source_files(root, folder):
-            if name.endswith(".h"):
+            if is_header(name):
                 # Includes are flat (found through each library's include directories).
-                if name in header_owner:
-                    faults.append(f"{folder}: {name} has the name of a header of {header_owner[name]}")
-                header_owner[name] = folder
+                base = name.rsplit("/", 1)[-1]
+                if base in header_owner:
+                    faults.append(f"{folder}: {name} has the name of a header of {header_owner[base]}")
+                header_owner[base] = folder
+                parts = f"{folder}/{name}".split("/")
+                for i in range(len(parts)):
+                    header_path_owner.setdefault("/".join(parts[i:]), folder)
                 text = strip_comments(read(os.path.join(root, folder, name)))
                 # Definitions (templates and enum classes included) anywhere on a line.
                 for m in re.finditer(r"\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?(?::(?!:)[^;{]*)?\{", text):
@@ -260,26 +438,25 @@ def main():
 
     def header_named(path):
         """The folder of the tree's header a path with a slash names, or None."""
-        path = re.sub(r"^(\./)+", "", path)
-        for name, owner in header_owner.items():
-            if f"{owner}/{name}".endswith("/" + path) or f"{owner}/{name}" == path:
-                return owner
-        return None
+        return header_path_owner.get(re.sub(r"^(\./)+", "", path))
 
     for folder in folders:
         cmake_path = os.path.join(root, folder, "CMakeLists.txt")
         if not os.path.exists(cmake_path):
             faults.append(f"{folder}: no CMakeLists.txt")
             continue
-        cmake = strip_cmake_comments(read(cmake_path))
-        made = re.findall(r"add_library\(\s*(\w+)", cmake)
+        commands = cmake_commands(read(cmake_path))
+        made = [arguments[0] for command, arguments in commands if command == "add_library" and arguments]
         if made != [libraries_by_folder[folder]]:
             faults.append(f"{folder}: makes {made or 'no library'}, not exactly {libraries_by_folder[folder]}")
+        listed = listed_names(commands)
         for name in source_files(root, folder):
-            if name.endswith(".cpp") and not re.search(r"(^|[\s(])" + re.escape(name) + r"\b", cmake):
+            if is_source(name) and not is_listed(name, listed):
                 faults.append(f"{folder}: {name} is not in its CMakeLists.txt")
-        for block in re.findall(r"target_link_options\(([^)]*)\)", cmake):
-            if re.search(r"(^|[\s\":,])-u\b|LINKER:-u", block):
+        for command, arguments in commands:
+            if command == "target_link_options" and any(
+                keeps_alive(option) for argument in arguments for option in argument.split()
+            ):
                 faults.append(f"{folder}: keeps an object alive with a linker option (-u)")
 
         for name in source_files(root, folder):

@@ -17,9 +17,15 @@ import unittest
 TOOLS = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(TOOLS)
 
+# The check itself, read in place: no bytecode left in the tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, TOOLS)
+import check_layers  # noqa: E402
+
 WINDOW_CPP = "toolkit/scene/zv_window.cpp"
 WINDOW_H = "toolkit/scene/zv_window.h"
 SCENE_CMAKE = "toolkit/scene/CMakeLists.txt"
+BASE_CMAKE = "toolkit/base/CMakeLists.txt"
 
 # (name, plants: (file, "prepend" | "append", text), the fault lines the check must print, in
 # order: each a string or a pattern).
@@ -90,6 +96,82 @@ CASES = [
             "toolkit/image: zv_image links -Wl,--undefined=zv_keep, a linker option that keeps an object alive (-u)",
         ],
     ),
+    (
+        "second_library_in_upper_case",
+        [
+            ("toolkit/base/zv_extra.cc", "append", "int zv_extra() { return 0; }\n"),
+            (
+                BASE_CMAKE,
+                "append",
+                "ADD_LIBRARY (zv_extra STATIC zv_extra.cc)\nTarget_Link_Libraries (zv_extra PUBLIC zv_app)\n",
+            ),
+        ],
+        ["toolkit/base: makes ['zv_base', 'zv_extra'], not exactly zv_base"],
+    ),
+    (
+        "headers_of_other_extensions",
+        [
+            ("toolkit/scene/zv_extra.hpp", "append", '#include "zv_graphics_engine.h"\n'),
+            ("toolkit/render_gl/zv_upper.hh", "append", "class zv_Upper {};\n"),
+            ("toolkit/render_gl/zv_upper_impl.INL", "append", "inline int zv_upper() { return 0; }\n"),
+            (
+                WINDOW_CPP,
+                "prepend",
+                '#include "zv_upper.hh"\n#include "render_gl/zv_upper_impl.INL"\nclass zv_Upper;\n',
+            ),
+        ],
+        [
+            "toolkit/scene: zv_extra.hpp includes zv_graphics_engine.h (toolkit/render_gl)",
+            "toolkit/scene: zv_window.cpp includes zv_upper.hh (toolkit/render_gl)",
+            "toolkit/scene: zv_window.cpp includes render_gl/zv_upper_impl.INL (toolkit/render_gl)",
+            "toolkit/scene: zv_window.cpp declares zv_Upper (toolkit/render_gl)",
+        ],
+    ),
+    (
+        "sources_of_other_extensions_not_listed",
+        [
+            ("toolkit/zv_loose.hpp", "append", "int zv_loose();\n"),
+            ("toolkit/base/zv_unlisted.cc", "append", "int zv_unlisted() { return 0; }\n"),
+            ("toolkit/base/zv_unlisted.c++", "append", "int zv_unlisted_plus() { return 0; }\n"),
+            ("toolkit/base/zv_unlisted_c.c", "append", "int zv_unlisted_c(void) { return 0; }\n"),
+            ("toolkit/base/zv_unlisted_upper.C", "append", "int zv_unlisted_upper() { return 0; }\n"),
+            ("toolkit/base/detail/zv_nested.cxx", "append", "int zv_nested() { return 0; }\n"),
+        ],
+        [
+            "toolkit: sources outside a library folder: zv_loose.hpp",
+            "toolkit/base: detail/zv_nested.cxx is not in its CMakeLists.txt",
+            "toolkit/base: zv_unlisted.c++ is not in its CMakeLists.txt",
+            "toolkit/base: zv_unlisted.cc is not in its CMakeLists.txt",
+            "toolkit/base: zv_unlisted_c.c is not in its CMakeLists.txt",
+            "toolkit/base: zv_unlisted_upper.C is not in its CMakeLists.txt",
+        ],
+    ),
+    (
+        # A bracket comment over lines is no code; a quoted argument names a source; a command in
+        # upper case spans lines, with a "#" in a quoted argument and a comment between arguments.
+        "cmake_grammar",
+        [
+            ("toolkit/base/zv_unlisted.cpp", "append", "int zv_unlisted() { return 0; }\n"),
+            ("toolkit/base/zv_quoted.cpp", "append", "int zv_quoted() { return 0; }\n"),
+            (
+                BASE_CMAKE,
+                "append",
+                "#[==[ Before the split:\nadd_library(zv_old STATIC\n  zv_unlisted.cpp)\n]==]\n"
+                'target_sources(zv_base PRIVATE "zv_quoted.cpp")\n',
+            ),
+            (
+                SCENE_CMAKE,
+                "append",
+                "TARGET_LINK_OPTIONS (zv_scene PRIVATE\n"
+                '  "-Wl,-Map=zv#scene.map" # the map (kept)\n'
+                "  -Wl,-u,zv_keep)\n",
+            ),
+        ],
+        [
+            "toolkit/base: zv_unlisted.cpp is not in its CMakeLists.txt",
+            "toolkit/scene: keeps an object alive with a linker option (-u)",
+        ],
+    ),
 ]
 
 
@@ -112,6 +194,7 @@ def copy_tree(dest):
 def plant(tree, plants):
     for path, where, text in plants:
         path = os.path.join(tree, path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         old = ""
         if os.path.exists(path):
             with open(path) as f:
@@ -128,6 +211,27 @@ def run_case(work, name, plants):
     check = os.path.join(tree, "tools", "check_layers.py")
     run = subprocess.run([sys.executable, check], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return run.returncode, run.stdout
+
+
+# (CMake text, the commands CMake reads in it: name in lower case, arguments), as `cmake -P` reads them.
+COMMANDS = [
+    ("ADD_LIBRARY (a STATIC a.cc)\n", [("add_library", ["a", "STATIC", "a.cc"])]),
+    ("Target_Link_Libraries\t(a\n  PUBLIC # b)\n  c)\n", [("target_link_libraries", ["a", "PUBLIC", "c"])]),
+    ("#[[\nadd_library(b)\n]]\n#[=[ ]] ]=]\nset(c)\n", [("set", ["c"])]),
+    ("set(a#b)\n)\n", [("set", ["a"])]),
+    (
+        'set(a;b;;[c;d] "e;f" \\;g [==[h;i]==] #[[ j ]] k\n  m(n o)p)\n',
+        [("set", ["a", "b", "[c;d]", "e;f", ";g", "h;i", "k", "m", "(", "n", "o", ")", "p"])],
+    ),
+    ('set(x\\ y "a\\"b#c" x"y z"w "" "d\\\ne")\n', [("set", ["x y", 'a"b#c', 'x"y z"w', "", "de"])]),
+]
+
+
+class CMakeCommandsTest(unittest.TestCase):
+    def test_commands_are_read_as_cmake_reads_them(self):
+        for text, expected in COMMANDS:
+            with self.subTest(text):
+                self.assertEqual(check_layers.cmake_commands(text), expected)
 
 
 class CheckLayersTest(unittest.TestCase):
