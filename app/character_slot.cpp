@@ -156,6 +156,7 @@ void CharacterSlot::setTexturedDisplay(bool textured)
         if (textured) {
             body->setShape(nullptr);
             body->setShape(shape);
+            body->clearLineColor();
         } else {
             const size_t entry = static_cast<size_t>(i) - 1;
             const int material = entry < objectMaterials.size() ? objectMaterials[entry] : -1;
@@ -166,6 +167,12 @@ void CharacterSlot::setTexturedDisplay(bool textured)
             if (hasTexture && texture)
                 body->setShape(texture->getIFS());
             body->setDrawMode(2);
+            // Lines go unlit in the line colour, by default the material's ambient colour:
+            // the shade of the body's dark side, often the view's own grey (a texture's
+            // white at amb(0.5) is exactly the background). The diffuse colour is the
+            // colour the body's lit side shows.
+            const zv_Color* diffuse = body->getMaterial()->getDiffuse();
+            body->setLineColor(diffuse->getR(), diffuse->getG(), diffuse->getB());
         }
         // A body inside a Hide segment stays hidden until its track shows it again.
         if (!bodyShown[static_cast<size_t>(i)])

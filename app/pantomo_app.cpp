@@ -313,13 +313,9 @@ void PantomoApp::switchSlot()
     }
     s.setJointMarkers(&markerSphere);
     s.addToScene(&scene);
-    if (panel->wireToggleEdge() == EdgeStaysOn)
-        s.setTexturedDisplay(false);
-    if (panel->jointToggleEdge() == EdgeStaysOff) {
-        for (int i = 0; i < s.getObjectCount(); ++i)
-            scene.removeModel(s.getJointModel(i));
-        scene.removeModel(&jointLinkModel);
-    }
+    // As the toggles stand: reading their edges here would take a pick of this turn from
+    // the display step, which then leaves every slot as it was.
+    applyDisplayToggles(s);
 
     int mode = slotInfos[selection.currentSlot].mode;
     panel->lockButton->value(mode);

@@ -1,0 +1,326 @@
+// Wire display of a textured character through real loop turns, in both editions: the
+// character's lines stand out from the view's grey, it comes back with its textures, and
+// a character that arrives (model open, scene open, slot switch) or a body that reappears
+// from a Hide segment while wire display is on shows in lines, also after a resize.
+#include "app_edition.h"
+#include "app_test_support.h"
+#include "picture_output.h"
+#include "scene_file.h"
+#include "zv_d3d_engine.h"
+#include "zv_display_list.h"
+#include "zv_display_support.h"
+#include "zv_image.h"
+#include "zv_model.h"
+#include "zv_quaternion.h"
+
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using app_test::pick;
+
+namespace {
+
+const int kViewW = 704, kViewH = 672;
+
+std::string phoenix()
+{
+    return zv_test::fixturesDir() + "/mqo/lsbattle/Phoenix.mqo";
+}
+
+void quiet(const char*, const char*, UINT) {}
+
+bool near(const zv_Image& a, const zv_Image& b, int x, int y, int tol)
+{
+    return std::abs(a.getR(x, y) - b.getR(x, y)) <= tol && std::abs(a.getG(x, y) - b.getG(x, y)) <= tol &&
+           std::abs(a.getB(x, y) - b.getB(x, y)) <= tol;
+}
+
+// What a character adds to the view: a picture with its bodies against one without.
+struct CharacterLook
+{
+    int lines = 0;    // pixels of the bare view's background grey the character changes: its
+                      // lines in wire display
+    int textured = 0; // pixels the character paints in the orange of Phoenix's textures
+    zv_Image picture;
+};
+
+class WireDisplayTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ZV_REQUIRE_DISPLAY();
+        ZV_REQUIRE_FIXTURES();
+        direct3D = GetParam();
+        if (direct3D)
+            zv_D3DSetMessageHandler(&quiet);
+        app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
+        app->startUp();
+        app_test::turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        zv_D3DSetMessageHandler(nullptr);
+    }
+
+    void turns(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(app->turn());
+    }
+    void openModel()
+    {
+        guard.seams.fileAnswers.push_back({phoenix()});
+        app->panel->pendingCommand = CmdModelOpen;
+        turns(1);
+        ASSERT_EQ(app->slots[app->selection.currentSlot].getObjectCount(), 3);
+        turns(2);
+    }
+    void toggleWire()
+    {
+        pick(*app, CmdWire);
+        turns(2);
+    }
+    zv_Image snap()
+    {
+        zv_Image image;
+        EXPECT_TRUE(app->view->snapImage(&image, SnapBackBuffer));
+        return image;
+    }
+    // The look of slot k's character: its bodies drawn, then left out for the bare view.
+    CharacterLook look(int k = 0)
+    {
+        CharacterLook look;
+        look.picture = snap();
+        CharacterSlot& s = app->slots[k];
+        std::vector<int> modes;
+        for (int i = 0; i < s.getObjectCount(); ++i) {
+            modes.push_back(s.getBodyModel(i)->getDrawMode());
+            s.getBodyModel(i)->setDrawMode(0);
+        }
+        const zv_Image bare = snap();
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            s.getBodyModel(i)->setDrawMode(modes[size_t(i)]);
+        const zv_Image& p = look.picture;
+        EXPECT_EQ(p.getWidth(), bare.getWidth());
+        EXPECT_EQ(p.getHeight(), bare.getHeight());
+        for (int y = 0; y < p.getHeight() && y < bare.getHeight(); ++y)
+            for (int x = 0; x < p.getWidth() && x < bare.getWidth(); ++x) {
+                if (near(p, bare, x, y, 24))
+                    continue;
+                const int r = p.getR(x, y), g = p.getG(x, y), b = p.getB(x, y);
+                look.textured += r > 150 && g > 40 && r - b > 100;
+                look.lines += std::abs(bare.getR(x, y) - 128) <= 3 && std::abs(bare.getG(x, y) - 128) <= 3 &&
+                              std::abs(bare.getB(x, y) - 128) <= 3;
+            }
+        return look;
+    }
+    // Pixels of two pictures of one size differing by more than 10 in a channel.
+    static int differing(const zv_Image& a, const zv_Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += !near(a, b, x, y, 10);
+        return count;
+    }
+    // In lines: many line pixels over the background, none in the textures' colour.
+    static void expectLines(const CharacterLook& l)
+    {
+        EXPECT_GT(l.lines, 3000) << "the character's lines are not seen";
+        EXPECT_LT(l.textured, 500) << "the character still shows its textures";
+    }
+    static void expectTextured(const CharacterLook& l)
+    {
+        EXPECT_GT(l.textured, 20000) << "the character does not show its textures";
+    }
+    void expectSlotInLines(int k)
+    {
+        CharacterSlot& s = app->slots[k];
+        EXPECT_EQ(s.getBodyDrawMode(), 2);
+        for (int i = 1; i < s.getObjectCount(); ++i)
+            EXPECT_EQ(s.getBodyModel(i)->getDrawMode(), 2) << "object " << i;
+        expectLines(look(k));
+    }
+
+    bool direct3D = false;
+    app_test::SeamsGuard guard;
+    app_test::FakeClock clock;
+    app_test::WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+};
+
+std::string editionName(const testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Direct3D" : "OpenGL";
+}
+
+} // namespace
+
+// The textured character in lines, and back with the same textured picture.
+TEST_P(WireDisplayTest, ATexturedCharacterShowsInLinesAndComesBackTextured)
+{
+    openModel();
+    const CharacterLook before = look();
+    expectTextured(before);
+
+    toggleWire();
+    expectSlotInLines(0);
+
+    toggleWire();
+    EXPECT_EQ(app->slots[0].getBodyDrawMode(), 32);
+    const CharacterLook after = look();
+    expectTextured(after);
+    EXPECT_LT(differing(before.picture, after.picture), kViewW * kViewH / 200);
+}
+
+// A character that comes while wire display is on shows in lines, whatever brings it;
+// switching the display off then gives it its textures.
+TEST_P(WireDisplayTest, ACharacterArrivingInWireDisplayShowsInLines)
+{
+    struct Arrival
+    {
+        const char* name;
+        int slot; // where the character arrives
+        std::function<void()> arrive;
+    };
+    const Arrival arrivals[] = {
+        {"model open", 0,
+         [&] {
+             toggleWire();
+             openModel();
+         }},
+        {"scene open", 0,
+         [&] {
+             SceneNames names;
+             names[0] = phoenix();
+             ASSERT_TRUE(writeSceneFile("p.zvs", names, 1));
+             app->sceneDialog->waitEvent = [this] {
+                 app->panel->sceneOkButton->value(1);
+                 return 1;
+             };
+             toggleWire();
+             guard.seams.fileAnswers.push_back({"p.zvs"});
+             app->panel->pendingCommand = CmdSceneOpen;
+             turns(3);
+             ASSERT_EQ(app->slots[0].getObjectCount(), 3);
+         }},
+        // Both picks reach the program in one event dispatch, with the joint markers' too.
+        {"slot switch in the turn of the pick", 1,
+         [&] {
+             pick(*app, CmdSlotFirst + 1);
+             turns(2);
+             openModel();
+             pick(*app, CmdSlotFirst);
+             turns(2);
+             pick(*app, CmdWire);
+             pick(*app, CmdJoint);
+             pick(*app, CmdSlotFirst + 1);
+             turns(2);
+             ASSERT_EQ(app->selection.currentSlot, 1);
+             const zv_DisplayList::ModelList* models = app->scene.getModelList();
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(std::count(models->begin(), models->end(), app->slots[1].getJointModel(i)), 0)
+                     << "joint marker " << i << " with the markers off";
+         }},
+    };
+    bool first = true;
+    for (const Arrival& a : arrivals) {
+        SCOPED_TRACE(a.name);
+        if (!first) {
+            app.reset();
+            app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
+            app->startUp();
+            app_test::turnUntilDrawn(*app);
+        }
+        first = false;
+        a.arrive();
+        expectSlotInLines(a.slot);
+        toggleWire();
+        expectTextured(look(a.slot));
+    }
+}
+
+// A body leaving a Hide segment while wire display is on comes back in lines, also one
+// hidden before the display was switched; in textured display it comes back textured.
+TEST_P(WireDisplayTest, ABodyReappearingFromHideFollowsTheDisplay)
+{
+    openModel();
+    CharacterSlot& s = app->slots[0];
+    // Every body: shown to frame 10, hidden over (10, 20], shown again up to 30.
+    const zv_Quaternion id(1, 0, 0, 0);
+    const zv_Vector one(1, 1, 1);
+    for (int i = 1; i < s.getObjectCount(); ++i) {
+        s.getTrack(i)->insertKey(id, zv_Vector(), one, 0, InterpolationLinear, -1);
+        s.getTrack(i)->insertKey(id, zv_Vector(), one, 10, InterpolationLinear, -1);
+        s.getTrack(i)->insertKey(id, zv_Vector(), one, 10, InterpolationHide, -1);
+        s.getTrack(i)->insertKey(id, zv_Vector(), one, 10, InterpolationLinear, -1);
+    }
+    ASSERT_EQ(s.updateLastFrame(), 30);
+    auto expectHidden = [&] {
+        const CharacterLook l = look();
+        EXPECT_LT(l.lines, 50);
+        EXPECT_LT(l.textured, 50);
+    };
+
+    toggleWire();
+    s.applyFrame(15);
+    expectHidden();
+    s.applyFrame(25);
+    expectSlotInLines(0);
+
+    // Hidden in textured display, then switched to wire display.
+    toggleWire();
+    s.applyFrame(15);
+    expectHidden();
+    toggleWire();
+    expectHidden();
+    s.applyFrame(25);
+    expectSlotInLines(0);
+
+    toggleWire();
+    s.applyFrame(15);
+    s.applyFrame(25);
+    expectTextured(look());
+}
+
+// A resize of the main window with wire display on keeps the lines, and the textures
+// come back afterwards (the Direct3D edition sets its device up again on a resize).
+TEST_P(WireDisplayTest, AResizeInWireDisplayKeepsLinesAndTextures)
+{
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    openModel();
+    toggleWire();
+    struct Size
+    {
+        int w, h;
+    };
+    for (const Size& size : {Size{1100, 800}, Size{960, 720}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        const std::string command =
+            "xdotool windowsize --sync " + std::to_string(fl_xid(app->mainWindow.get())) + " " +
+            std::to_string(size.w) + " " + std::to_string(size.h) + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        XSync(fl_display, False);
+        for (int i = 0; i < 200 && app->view->w() != size.w - 256; ++i)
+            turns(1);
+        turns(2);
+        ASSERT_EQ(app->view->w(), size.w - 256);
+        ASSERT_EQ(app->view->h(), size.h - 48);
+        expectSlotInLines(0);
+        toggleWire();
+        expectTextured(look());
+        toggleWire();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WireDisplayTest, testing::Values(false, true), editionName);
