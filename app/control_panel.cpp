@@ -205,6 +205,28 @@ LatchedButton* makeButton(int x, int y, int w, int h, const char* label, int lab
     return b;
 }
 
+// The frame slider. FLTK draws the thumb of an empty range (a slot without motion) in the
+// middle; this one stands at the left end, where the value 0 is.
+class FrameSlider : public Fl_Value_Slider
+{
+public:
+    FrameSlider(int x, int y, int w, int h, const char* label) : Fl_Value_Slider(x, y, w, h, label) {}
+
+protected:
+    void draw() override
+    {
+        if (maximum() != minimum()) {
+            Fl_Value_Slider::draw();
+            return;
+        }
+        // Drawn over a range of one, with the value at its start; the value box shows the value.
+        const double top = maximum();
+        maximum(minimum() + 1.0);
+        Fl_Value_Slider::draw();
+        maximum(top);
+    }
+};
+
 Fl_Input* makeCoordinateInput(int x, const char* label)
 {
     Fl_Input* in = new Fl_Input(x, 32, 48, 16, label);
@@ -309,7 +331,7 @@ ControlPanel::ControlPanel() : scale(0.0, 0.0, 0.0)
     globalEditCheck = new Fl_Check_Button(168, 230, 84, 20, "編集を全体化");
     globalEditCheck->value(1);
     globalEditCheck->labelsize(11);
-    frameSlider = new Fl_Value_Slider(8, 256, 200, 20, "モーションフレーム");
+    frameSlider = new FrameSlider(8, 256, 200, 20, "モーションフレーム");
     frameSlider->type(FL_HOR_NICE_SLIDER);
     frameSlider->minimum(0.0);
     frameSlider->labelsize(10);
@@ -460,21 +482,39 @@ void ControlPanel::fitToWindow(Fl_Window* window)
 
 void ControlPanel::setPanelActive(bool active)
 {
-    if (active == (panelGroup->active() != 0))
+    if (active == (panelGroup->active() != 0)) {
+        // A command of a menu shortcut may have greyed or hidden the row of the text field
+        // that kept the focus: the focus leaves it as FLTK would have taken it.
+        if (!active && focusBeforeInactive && Fl::focus() == focusBeforeInactive) {
+            for (Fl_Widget* w = focusBeforeInactive; w && w != panelGroup; w = w->parent()) {
+                if (!w->active() || !w->visible()) {
+                    Fl::focus(focusOutside);
+                    focusWhileInactive = Fl::focus();
+                    break;
+                }
+            }
+        }
         return;
+    }
     if (active) {
         panelGroup->activate();
-        // The focus goes back where the user left it, unless it was moved
-        // on purpose meanwhile.
-        if (focusBeforeInactive && Fl::focus() == focusWhileInactive)
-            focusBeforeInactive->take_focus();
-        focusBeforeInactive = focusWhileInactive = nullptr;
+        // The focus goes back where the user left it, unless it was moved on purpose
+        // meanwhile, or the widget no longer takes keys (take_focus asks only the widget's
+        // own flags, not its groups').
+        if (focusBeforeInactive && Fl::focus() == focusWhileInactive) {
+            if (focusBeforeInactive->active_r() && focusBeforeInactive->visible_r())
+                focusBeforeInactive->take_focus();
+            else if (Fl::focus() == focusBeforeInactive)
+                Fl::focus(focusOutside);
+        }
+        focusBeforeInactive = focusOutside = focusWhileInactive = nullptr;
         return;
     }
     Fl_Widget* focused = Fl::focus();
     focusBeforeInactive = focused && panelGroup->contains(focused) ? focused : nullptr;
     // FLTK throws the focus out of an inactive group, to the status line.
     panelGroup->deactivate();
+    focusOutside = Fl::focus();
     // A text field keeps it: Ctrl with a key that is no menu shortcut is an
     // edit of its text, as in any text field. Other widgets would take
     // Ctrl with the cursor keys, which move the object, as their own keys.
@@ -533,7 +573,7 @@ bool ControlPanel::moveRequested()
     // can hold it.
     const zv_Vector p = readPosition();
     if (!isFiniteTriple(p.x, p.y, p.z)) {
-        setStatus(kNotFiniteInputText);
+        refuse(kNotFiniteInputText);
         return false;
     }
     return true;
@@ -666,10 +706,44 @@ void ControlPanel::setPlayLabel(bool marked)
 
 void ControlPanel::setStatus(const std::string& text)
 {
+    refusalShown = false;
     const char* shown = statusLine->value();
     if (shown && text == shown)
         return;
     statusLine->value(text.c_str());
+}
+
+void ControlPanel::refuse(const std::string& text)
+{
+    setStatus(text);
+    refusalShown = true;
+}
+
+void ControlPanel::replaceRefusal(const std::string& text)
+{
+    if (refusalShown)
+        setStatus(text);
+}
+
+bool ControlPanel::takeTypedValue()
+{
+    const bool taken = typedValueTaken;
+    typedValueTaken = false;
+    return taken;
+}
+
+bool ControlPanel::setFrameRange(int lastFrame)
+{
+    const double before = frameSlider->value();
+    frameSlider->maximum(lastFrame / 100.0);
+    frameSlider->value(frameSlider->clamp(before));
+    frameSlider->redraw();
+    return frameSlider->value() != before;
+}
+
+int ControlPanel::sliderFrame() const
+{
+    return static_cast<int>(std::lround(frameSlider->value() * 100.0));
 }
 
 std::string ControlPanel::status() const
@@ -729,10 +803,12 @@ void ControlPanel::promptAngle(LatchedButton* button, Fl_Value_Slider* slider, c
         if (appSeams().input(prompt, std::string(), &answer)) {
             const double v = std::atof(answer.c_str());
             // Kept as after Cancel: no orientation comes of it.
-            if (std::isfinite(v))
+            if (std::isfinite(v)) {
                 slider->value(v);
-            else
-                setStatus(kNotFiniteInputText);
+                typedValueTaken = true;
+            } else {
+                refuse(kNotFiniteInputText);
+            }
         }
         button->value(0);
     }
@@ -782,10 +858,12 @@ void ControlPanel::promptScale(int axis)
                              &answer)) {
             double v = std::atof(answer.c_str());
             // Kept as after Cancel: no file could hold it.
-            if (std::isfinite(v))
+            if (std::isfinite(v)) {
                 slider->value(v < 0.01 ? 1.0 : v);
-            else
-                setStatus(kNotFiniteInputText);
+                typedValueTaken = true;
+            } else {
+                refuse(kNotFiniteInputText);
+            }
         }
         button->value(0);
     }

@@ -199,6 +199,20 @@ public:
     // Replaces the status text only when it differs.
     void setStatus(const std::string& text);
     std::string status() const;
+    // Says why an action of the user was refused. The text stands until a status replaces it:
+    // any setStatus, or replaceRefusal, which an action that went through calls with its
+    // outcome (or the mode's own text) and which replaces a refusal only.
+    void refuse(const std::string& text);
+    void replaceRefusal(const std::string& text);
+    // True once after a prompt took a typed value.
+    bool takeTypedValue();
+
+    // The frame slider's range becomes 0 to lastFrame / 100, a value beyond it comes back to
+    // the end, and the slider is drawn again (FLTK does neither for a new range). True when
+    // the value moved.
+    bool setFrameRange(int lastFrame);
+    // The frame the frame slider shows: its value times 100, rounded.
+    int sliderFrame() const;
     // Clears the pending command and shows the About text.
     void showAbout(const char* aboutText);
     // A file name from the file dialog: "" when cancelled; the pattern's
@@ -277,8 +291,12 @@ private:
     zv_Vector lastPosition;
     int laidOutWidth = 960;
     int laidOutHeight = 720;
+    bool refusalShown = false;
+    bool typedValueTaken = false;
     // While the panel is inactive: the widget of the panel that had the
-    // focus, and where the focus was once the panel was made inactive.
+    // focus, where FLTK put the focus out of the panel, and where the focus
+    // was once the panel was made inactive.
     Fl_Widget* focusBeforeInactive = nullptr;
+    Fl_Widget* focusOutside = nullptr;
     Fl_Widget* focusWhileInactive = nullptr;
 };

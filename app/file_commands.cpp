@@ -8,8 +8,6 @@
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
 
-#include <cmath>
-
 #include "app_seams.h"
 #include "display_text.h"
 #include "pantomo_app.h"
@@ -229,13 +227,13 @@ void PantomoApp::openMotion(bool add)
         selection.keyframe = -1;
         selection.keyframeListReset = true;
     }
-    panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
     // The slot in its pose at the slider's frame, as a move of the slider shows it.
-    s.applyFrame(static_cast<int>(std::lround(panel->frameSlider->value() * 100.0)));
+    if (!fitFrameSlider())
+        s.applyFrame(panel->sliderFrame());
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);
-    setTitle(displayText(path), false);
+    setTitle(path);
     if (add)
         return;
     // Without a selected object the sliders keep what they show.
@@ -292,6 +290,6 @@ void PantomoApp::saveMotion()
         return;
     }
     panel->setStatus(displayText(path) + " にモーションデータを保存しました。");
-    setTitle(displayText(path), false);
+    setTitle(path);
     info.motionFile = path;
 }

@@ -350,23 +350,29 @@ void PantomoApp::refreshSlotView()
     timeline.setRows(s.getObjectNames());
     fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(0));
     timeline.selectRow(0);
-    int lastFrame = s.updateLastFrame();
-    panel->frameSlider->maximum(lastFrame / 100.0);
+    fitFrameSlider();
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);
-    setTitle(slotInfos[selection.currentSlot].motionFile, false);
+    setTitle(slotInfos[selection.currentSlot].motionFile);
 
     zv_Model* root = s.getJointModel(0);
     if (root)
         panel->setScale(zv_Vector(root->getScale(0), root->getScale(1), root->getScale(2)));
 }
 
-void PantomoApp::setTitle(const std::string& name, bool modified)
+void PantomoApp::setTitle(const std::string& name)
 {
     // The name may be bytes from a scene file: shown as text.
+    const bool modified = slots[selection.currentSlot].isModified();
     std::string title = std::string(edition.windowTitle) + " - " + displayText(name) + (modified ? "*" : "");
     mainWindow->copy_label(title.c_str());
+}
+
+void PantomoApp::clearRefusal()
+{
+    const bool jointPosition = slotInfos[selection.currentSlot].mode == ModeJointPosition;
+    panel->replaceRefusal(jointPosition ? kJointModeText : kMotionModeText);
 }
 
 void PantomoApp::setBaseTitle()

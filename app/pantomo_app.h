@@ -62,8 +62,9 @@ public:
 
     // Shows the current slot in the panel, the timeline and the title.
     void refreshSlotView();
-    // The title: the edition's title alone, or with " - " and the name (and "*").
-    void setTitle(const std::string& name, bool modified);
+    // The title: the edition's title alone, or with " - " and the name, and "*" while the
+    // current slot has changes not saved (CharacterSlot::isModified).
+    void setTitle(const std::string& name);
     void setBaseTitle();
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
@@ -183,6 +184,17 @@ private:
     void turnJointBySliders(const MotionTurn& t);
     // The frame slider poses every slot at its frame.
     void reproduceSliderFrame(const MotionTurn& t);
+    // Every slot in its pose at the frame, as a move of the frame slider shows it; the panel
+    // shows the selected joint's place and scale.
+    void poseAtFrame(int frame);
+    // The frame slider's range fitted to the current slot's motion (ControlPanel::setFrameRange).
+    // In motion-making mode the slots then stand in their pose at the slider's frame, as a
+    // move of the slider shows them, when they were last posed from it at another frame, or
+    // in any case with repose. True when they were posed.
+    bool fitFrameSlider(bool repose = false);
+    // An action of the user went through: a refusal still in the status line gives way to
+    // the text of the current slot's mode.
+    void clearRefusal();
     // The slider values for the next turn's comparison, and what the sliders show.
     void settleSliders(const MotionTurn& t);
     void moveJointByGizmo(const MotionTurn& t);

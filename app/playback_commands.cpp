@@ -8,7 +8,6 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <algorithm>
-#include <cmath>
 
 #include "app_seams.h"
 #include "text_format.h"
@@ -126,7 +125,8 @@ void PantomoApp::startPlayback()
     gizmo.removeFromScene(&scene);
     panel->setStatus(kPlayingText);
     panel->setPlayLabel(false);
-    const int frame = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
+    panel->setFrameRange(slots[selection.currentSlot].updateLastFrame());
+    const int frame = panel->sliderFrame();
     playback.slotRunning.fill(true);
     for (CharacterSlot& s : slots) {
         s.updateLastFrame();
@@ -150,6 +150,8 @@ void PantomoApp::runPlayback()
         }
         slotInfos[selection.currentSlot].mode = ModeMotionMaking;
         playback.slotRunning.fill(true);
+        // Playback posed the slots at its own frames: back to the frame the slider shows.
+        fitFrameSlider(true);
         if (panel->toggles.ring)
             loop.gizmoRefresh = true;
         panel->setStatus(kMotionModeShortText);
@@ -185,7 +187,7 @@ void PantomoApp::refreshAfterMotionEdit()
         fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
     selection.keyframe = -1;
     selection.keyframeListReset = true;
-    panel->frameSlider->maximum(s.updateLastFrame() / 100.0);
+    fitFrameSlider();
 }
 
 void PantomoApp::runUndoOrRedo(bool redo, bool picked)
@@ -200,7 +202,7 @@ void PantomoApp::runUndoOrRedo(bool redo, bool picked)
     else
         s.undo();
     panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
-    setTitle(slotInfos[selection.currentSlot].motionFile, s.isModified());
+    setTitle(slotInfos[selection.currentSlot].motionFile);
     refreshAfterMotionEdit();
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
@@ -216,20 +218,20 @@ bool PantomoApp::runKeyframeButtons()
         if (panel->keyButtonEdge(button) != EdgeTurnsOn)
             continue;
         if (selection.object < 0) {
-            panel->setStatus(kSelectObjectText);
+            panel->refuse(kSelectObjectText);
             return true;
         }
         if (button > 0 && selection.keyframe < 0) {
-            panel->setStatus(kSelectKeyframeText);
+            panel->refuse(kSelectKeyframeText);
             return true;
         }
         const int length = panel->frameCount();
         if (button < 2 && length < 1) {
-            panel->setStatus(kLengthText);
+            panel->refuse(kLengthText);
             return true;
         }
         if (button < 2 && length > kMaxMotionFrames - s.updateLastFrame()) {
-            panel->setStatus(kTooLongText);
+            panel->refuse(kTooLongText);
             return true;
         }
         const int type = panel->interpolationType();
@@ -268,7 +270,7 @@ bool PantomoApp::runKeyframeButtons()
         panel->setStatus(kKeyDoneTexts[button]);
         if (button < 2)
             panel->setPlayLabel(false);
-        setTitle(slotInfos[selection.currentSlot].motionFile, true);
+        setTitle(slotInfos[selection.currentSlot].motionFile);
         return true;
     }
     return false;
@@ -297,7 +299,7 @@ void PantomoApp::pastePose(bool picked)
     CharacterSlot& s = slots[selection.currentSlot];
     const int copied = static_cast<int>(edits.clipboard.orientations.size());
     if (copied == 0) {
-        panel->setStatus("ポーズがコピーされていません。");
+        panel->refuse("ポーズがコピーされていません。");
         return;
     }
     const int count = std::min(copied, s.getObjectCount());

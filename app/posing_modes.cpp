@@ -98,6 +98,7 @@ void PantomoApp::runJointPositionMode()
                     if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
                         view->screenToPlane(picking.mouseX, picking.mouseY, plane, &hit);
                     joint->glMoveTo(hit);
+                    clearRefusal();
                 } else if (picking.hoveredObject >= 0 && picking.hoveredObject < s.getObjectCount()) {
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
@@ -107,28 +108,38 @@ void PantomoApp::runJointPositionMode()
                         panel->setParentName(name);
                         panel->setStatus(name + " を親に指定しました。");
                     } else {
-                        panel->setStatus(kParentRefusedText);
+                        panel->refuse(kParentRefusedText);
                     }
                 }
             }
             zv_Vector side = viewCameraSideStep();
             zv_Vector up = viewCamera.getUpvec();
-            if (in.specialKey(v, zv_KeyLeft, false))
-                joint->glTranslate(side * -1.0);
-            if (in.specialKey(v, zv_KeyRight, false))
-                joint->glTranslate(side);
-            if (in.specialKey(v, zv_KeyUp, false))
-                joint->glTranslate(up / 10.0);
-            if (in.specialKey(v, zv_KeyDown, false))
-                joint->glTranslate(up * -1.0 / 10.0);
+            const struct
+            {
+                int key;
+                zv_Vector step;
+            } moves[] = {{zv_KeyLeft, side * -1.0},
+                         {zv_KeyRight, side},
+                         {zv_KeyUp, up / 10.0},
+                         {zv_KeyDown, up * -1.0 / 10.0}};
+            for (const auto& move : moves) {
+                if (in.specialKey(v, move.key, false)) {
+                    joint->glTranslate(move.step);
+                    clearRefusal();
+                }
+            }
         }
-        if (panel->moveRequested())
+        if (panel->moveRequested()) {
             joint->glMoveTo(panel->readPosition());
+            clearRefusal();
+        }
         if (panel->toggles.ring) {
             gizmo.update(false);
             zv_Vector d = gizmo.getTranslationStep();
-            if (!d.isZero())
+            if (!d.isZero()) {
                 joint->glTranslate(d);
+                clearRefusal();
+            }
         }
         gizmo.placeAt(joint->getPosition());
     }
@@ -136,7 +147,7 @@ void PantomoApp::runJointPositionMode()
     if (panel->lockEdge() == EdgeTurnsOn) {
         s.linkHierarchy();
         // The motion's pose at the slider's frame, as a move of the slider shows it.
-        s.applyFrame(static_cast<int>(std::lround(panel->frameSlider->value() * 100.0)));
+        s.applyFrame(panel->sliderFrame());
         panel->setStatus(kMotionModeText);
         slotInfos[selection.currentSlot].mode = ModeMotionMaking;
         if (panel->toggles.ring)
@@ -180,7 +191,7 @@ void PantomoApp::groupPoseEdits(const MotionTurn& t)
         e.lastHead = panel->headSlider->value();
         e.lastPitch = panel->pitchSlider->value();
         e.lastBank = panel->bankSlider->value();
-        e.sliderFrame = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
+        e.sliderFrame = panel->sliderFrame();
     }
 
     // One held input, however long, is one undo step.
@@ -255,6 +266,9 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
     PoseEditState& e = poseEdit;
     zv_Model* joint = t.joint;
     const double h = panel->readHeading(), p = panel->readPitch(), b = panel->readBank();
+    // A typed angle went through, even one the slider had already.
+    if (panel->takeTypedValue() && joint)
+        clearRefusal();
     const double change = std::fabs(p - e.lastPitch) + std::fabs(h - e.lastHead) + std::fabs(b - e.lastBank);
     if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selection.changed || !joint)
         return;
@@ -277,18 +291,39 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
     e.changed = true;
 }
 
-void PantomoApp::reproduceSliderFrame(const MotionTurn& t)
+void PantomoApp::poseAtFrame(int frame)
 {
-    const int f = static_cast<int>(std::lround(panel->frameSlider->value() * 100.0));
-    if (f == poseEdit.sliderFrame)
-        return;
-    poseEdit.sliderFrame = f;
+    poseEdit.sliderFrame = frame;
     for (CharacterSlot& slot : slots)
-        slot.applyFrame(f);
-    timeline.setCurrentFrame(f);
-    if (zv_Model* joint = t.joint) {
+        slot.applyFrame(frame);
+    timeline.setCurrentFrame(frame);
+    if (zv_Model* joint = selectedJoint()) {
         panel->showPosition(point(joint->getWorldPosition()));
         panel->setScale(scaleOf(joint));
+    }
+}
+
+bool PantomoApp::fitFrameSlider(bool repose)
+{
+    CharacterSlot& s = slots[selection.currentSlot];
+    panel->setFrameRange(s.updateLastFrame());
+    // The slider poses the slots in motion-making mode only.
+    if (slotInfos[selection.currentSlot].mode != ModeMotionMaking || s.getObjectCount() == 0)
+        return false;
+    const int frame = panel->sliderFrame();
+    if (!repose && frame == poseEdit.sliderFrame)
+        return false;
+    poseAtFrame(frame);
+    return true;
+}
+
+void PantomoApp::reproduceSliderFrame(const MotionTurn& t)
+{
+    const int f = panel->sliderFrame();
+    if (f == poseEdit.sliderFrame)
+        return;
+    poseAtFrame(f);
+    if (zv_Model* joint = t.joint) {
         if (t.local) {
             zv_Angle a = joint->getAngle();
             panel->setHeading(a.h);
@@ -350,6 +385,7 @@ void PantomoApp::moveJointByGizmo(const MotionTurn& t)
     }
     joint->glMoveTo(transformPoint(m.getInverse(), target));
     poseEdit.changed = true;
+    clearRefusal();
 }
 
 void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
@@ -369,6 +405,7 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         view->screenToPlane(picking.mouseX, picking.mouseY, floor, &hit);
         joint->glMoveTo(transformPoint(inverse, hit));
         poseEdit.changed = true;
+        clearRefusal();
         return;
     }
     const zv_Vector side = viewCameraSideStep();
@@ -382,6 +419,7 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         if (in.specialKey(v, move.key, false)) {
             joint->glMoveTo(transformPoint(inverse, w + move.step));
             poseEdit.changed = true;
+            clearRefusal();
         }
     }
 }
@@ -393,20 +431,25 @@ void PantomoApp::moveJointToTypedPosition(const MotionTurn& t)
         const zv_Vector local = transformPoint(parentMatrix(t.joint).getInverse(), panel->readPosition());
         // Under parents scaled far down the place in the parent overflows.
         if (!isFiniteTriple(local.x, local.y, local.z)) {
-            panel->setStatus(kTypedPlaceTooFarText);
+            panel->refuse(kTypedPlaceTooFarText);
             return;
         }
         t.joint->glMoveTo(local);
         poseEdit.changed = true;
+        clearRefusal();
     }
 }
 
 void PantomoApp::scaleJoint(const MotionTurn& t)
 {
     const zv_Vector scale = panel->readScale();
+    // A typed scale went through, even one the slider had already.
+    if (panel->takeTypedValue() && t.joint)
+        clearRefusal();
     if (panel->scaleChanged && t.joint) {
         t.joint->setScale(scale.x, scale.y, scale.z);
         poseEdit.changed = true;
+        clearRefusal();
     }
 }
 

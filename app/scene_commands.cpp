@@ -436,12 +436,13 @@ void PantomoApp::newScene()
     selection.object = -1;
     selection.keyframe = -1;
     selection.keyframeListReset = true;
+    fitFrameSlider();
     panel->setStatus(kLoadModelText);
     gizmo.removeFromScene(&scene);
     loop.gizmoRefresh = false;
     panel->resetSlotChoice("camera");
     panel->slotChoice->value(selection.currentSlot);
-    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile, false);
+    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile);
     timeline.reset(nullptr);
     timeline.update(false);
 }
@@ -463,8 +464,9 @@ void PantomoApp::clearMotionCommand(EdgeState lock)
     selection.keyframeListReset = true;
     SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.motionFile.clear();
-    setTitle(info.motionFile, false);
+    setTitle(info.motionFile);
     timeline.setRows(s.getObjectNames());
+    fitFrameSlider();
     timeline.update(false);
 }
 
@@ -491,6 +493,7 @@ void PantomoApp::initSlot()
     panel->keyframeBrowser->clear();
     panel->objectBrowser->clear();
     panel->frameSlider->value(0.0);
+    fitFrameSlider();
     panel->lockButton->value(0);
     panel->setScale(zv_Vector(1.0, 1.0, 1.0));
     selection.object = -1;
@@ -501,7 +504,7 @@ void PantomoApp::initSlot()
     gizmo.removeFromScene(&scene);
     loop.gizmoRefresh = false;
     refillSlotChoice();
-    setTitle(info.motionFile, false);
+    setTitle(info.motionFile);
     timeline.reset(nullptr);
     timeline.update(false);
 }

@@ -96,14 +96,10 @@ std::string SceneDialog::name(int row) const
 
 void SceneDialog::setName(int row, const std::string& text)
 {
-    setRow(row, text, true);
-}
-
-void SceneDialog::setRow(int row, const std::string& text, bool updateLabel)
-{
+    // The button shows what the row holds now: a row emptied since (the names a failed scene
+    // open dropped) marks no missing file.
     panel.sceneFileInputs[static_cast<size_t>(row)]->value(text.c_str());
-    if (updateLabel)
-        panel.sceneFileButtons[static_cast<size_t>(row)]->label(selectLabel(text));
+    panel.sceneFileButtons[static_cast<size_t>(row)]->label(selectLabel(text));
 }
 
 void SceneDialog::close()
@@ -139,12 +135,12 @@ bool SceneDialog::run(SlotInfos& slotInfos, bool load, const std::string& path)
             return false;
         if (read) {
             for (int i = 0; i < kSceneNameCount; ++i)
-                setRow(i, names[static_cast<size_t>(i)], true);
+                setName(i, names[static_cast<size_t>(i)]);
         }
     } else {
         window->label(kSaveLabel);
         for (int i = 0; i < kSceneNameCount; ++i)
-            setRow(i, slotName(slotInfos, i), false);
+            setName(i, slotName(slotInfos, i));
     }
 
     forgetPresses();

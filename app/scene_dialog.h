@@ -34,6 +34,7 @@ public:
 
     // The text of the row's input.
     std::string name(int row) const;
+    // The row's input takes the text, its button the label the text asks for.
     void setName(int row, const std::string& text);
 
     // "Select*" when the name is not empty and no such file exists.
@@ -44,7 +45,6 @@ public:
     std::function<int()> waitEvent;
 
 private:
-    void setRow(int row, const std::string& text, bool updateLabel);
     // The OK checks; false keeps the dialog open.
     bool acceptLoad();
     bool acceptSave(const SlotInfos& slotInfos);

@@ -112,15 +112,7 @@ protected:
     // A click on a prompt's button, the prompt answered with the text.
     void answerPrompt(Fl_Button* button, const char* text)
     {
-        seams().inputAnswers.push_back({true, text});
-        seams().leftEvent = true;
-        seams().mouse[0] = true;
-        button->value(1);
-        app->turn();
-        seams().leftEvent = false;
-        seams().mouse[0] = false;
-        app->turn();
-        ASSERT_TRUE(seams().inputAnswers.empty());
+        app_test::answerPrompt(*app, seams(), button, text);
     }
     void pressKeyButton(int index)
     {
@@ -495,6 +487,69 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(seams().messages,
               std::vector<std::string>{"セットアップデータを読み込む時は親子関係のロックを外してください。"});
     seams().fileAnswers.clear();
+}
+
+// The title marks the current slot's unsaved changes with "*" after every command that
+// sets it, a switch back to the slot included.
+TEST_F(FileCommandTest, TheTitleMarksUnsavedChangesAfterEverySwitch)
+{
+    const std::string base = std::string(openGLEdition().windowTitle) + " - ";
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0, -1);
+    ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
+    command(CmdMotionOpen, "data/walk.zvm");
+    EXPECT_EQ(title(), base + "data/walk.zvm");
+    selectObject(1);
+    pressKeyButton(0);
+    ASSERT_EQ(s.getKeyframeCount(1), 2);
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+
+    // An empty slot leaves the title as it was; back on slot 1 the mark is still there.
+    selectSlot(1);
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+    selectSlot(0);
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+
+    // A character without changes shows none, the camera neither; slot 1 its own again.
+    selectSlot(1);
+    command(CmdModelOpen, "data/robo.mqo");
+    command(CmdSetupOpen, "data/robo.zvc");
+    app->turn();
+    ASSERT_EQ(app->slotInfos[1].mode, ModeMotionMaking);
+    selectSlot(0);
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+    selectSlot(1);
+    EXPECT_EQ(title(), base);
+    selectSlot(PantomoApp::kCameraSlot);
+    EXPECT_EQ(title(), base);
+    selectSlot(0);
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+
+    // Undone back to the saved motion there is nothing to mark, after a switch as well;
+    // redone, the mark is back; saved, it goes.
+    app->panel->pendingCommand = CmdUndo;
+    app->turn();
+    ASSERT_FALSE(s.isModified());
+    EXPECT_EQ(title(), base + "data/walk.zvm");
+    selectSlot(PantomoApp::kCameraSlot);
+    selectSlot(0);
+    EXPECT_EQ(title(), base + "data/walk.zvm");
+    app->panel->pendingCommand = CmdRedo;
+    app->turn();
+    ASSERT_TRUE(s.isModified());
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+    selectSlot(1);
+    selectSlot(0);
+    EXPECT_EQ(title(), base + "data/walk.zvm*");
+    command(CmdMotionSave, "data/walk");
+    EXPECT_EQ(title(), base + "data/walk.zvm");
+    selectSlot(1);
+    selectSlot(0);
+    EXPECT_EQ(title(), base + "data/walk.zvm");
 }
 
 // The world matrices of the joints and bodies of slot 1 as they stand.

@@ -691,7 +691,12 @@ TEST_F(AppLoopTest, TheTitleShowsAShiftJISMotionNameAsText)
     pick(*app, CmdSlotLast);
     ASSERT_TRUE(app->turn());
     EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - 歩く.zvm");
-    app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile, true);
+    // With changes not saved, marked.
+    CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    camera.getHistory().Open(0);
+    camera.getHistory().Close();
+    ASSERT_TRUE(camera.isModified());
+    app->setTitle(app->slotInfos[PantomoApp::kCameraSlot].motionFile);
     EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - 歩く.zvm*");
 }
 

@@ -320,17 +320,8 @@ TEST_F(PlaybackTest, TypedAnglesAndScalesAreUndoSteps)
     select(2);
     CharacterSlot& s = app->slots[0];
     const zv_Angle before = joint(2)->getAngle();
-    // A click on a button: pressed with the left button down, then released.
     auto click = [&](Fl_Button* button, const std::string& answer) {
-        seams().inputAnswers.push_back({true, answer});
-        seams().leftEvent = true;
-        seams().mouse[0] = true;
-        button->value(1);
-        turns(1);
-        seams().leftEvent = false;
-        seams().mouse[0] = false;
-        turns(1);
-        ASSERT_TRUE(seams().inputAnswers.empty());
+        app_test::answerPrompt(*app, seams(), button, answer);
     };
     click(app->panel->headEnterButton, "0.5");
     const zv_Angle turned = joint(2)->getAngle();

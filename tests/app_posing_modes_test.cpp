@@ -6,7 +6,10 @@
 #include "app_character_support.h"
 #include "app_test_support.h"
 
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Output.H>
@@ -14,6 +17,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +28,12 @@ const char* const kMotionModeText =
     "キーを押しながら左クリックもしくはカーソルキーでオブジェクトが移動できます。";
 const char* const kPlaceJointsText =
     "各オブジェクトの関節位置を指定します。各関節のマーカーを配置してください。";
+const char* const kJointModeText =
+    "各オブジェクトの関節位置を指定します。CTRL "
+    "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。";
+const char* const kPoseEditingText =
+    "ポーズを編集中です。キー登録前に再生処理を行うと情報が失われますので注意してください。";
+const char* const kNotFiniteText = "無限大または数でない値は入力できません。";
 
 class PosingTest : public app_test::StartedAppTest
 {
@@ -230,6 +242,129 @@ TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
         turns(1);
         EXPECT_EQ(table.at(4), 0) << hovered;
         EXPECT_EQ(app->panel->status(), "") << hovered;
+    }
+}
+
+// An edit that goes through after a refused one says so in the status line: with its own
+// outcome, or with the mode's own text in place of the refusal.
+TEST_F(PosingTest, AnEditThatGoesThroughReplacesARefusal)
+{
+    auto typePlace = [&](const char* y) {
+        app->panel->posXInput->value("1");
+        app->panel->posYInput->value(y);
+        app->panel->posZInput->value("2");
+        app->panel->moveButton->value(1);
+        turns(1);
+        app->panel->moveButton->value(0);
+        turns(1);
+    };
+    auto ctrlKey = [&] {
+        ctrl(true);
+        seams().specialKeys = {zv_KeyLeft};
+        turns(1);
+        seams().specialKeys.clear();
+        ctrl(false);
+        turns(1);
+    };
+    auto ctrlDrag = [&] {
+        seams().mouseX = 300;
+        seams().mouseY = 250;
+        turns(1);
+        ctrl(true);
+        seams().mouse[0] = true;
+        turns(1);
+        seams().mouseX = 420;
+        seams().mouseY = 300;
+        turns(1);
+        seams().mouse[0] = false;
+        turns(1);
+        ctrl(false);
+    };
+    // A drag on the x arrow of the control ring.
+    auto arrowDrag = [&] {
+        app->gizmo.addToScene(&app->scene);
+        app->gizmo.placeAt(world(2));
+        turns(1);
+        zv_Vector centre;
+        ASSERT_TRUE(app->view->worldToScreen(
+            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
+        seams().mouseX = static_cast<int>(centre.x);
+        seams().mouseY = static_cast<int>(centre.y);
+        overGizmo(app->gizmo.getArrowModel(0));
+        turns(1);
+        overGizmo(app->gizmo.getArrowModel(0));
+        const zv_Vector start = world(2);
+        seams().mouse[0] = true;
+        turns(1);
+        seams().mouseX += 30;
+        seams().mouseY -= 25;
+        turns(1);
+        seams().mouse[0] = false;
+        turns(1);
+        ASSERT_GT((world(2) - start).dist(), 0.05);
+    };
+    auto designate = [&] {
+        app->panel->parentSetButton->value(1);
+        ctrl(true);
+        seams().mouseX = 300;
+        seams().mouseY = 300;
+        seams().mouse[0] = true;
+        app->picking.hoveredObject = 1;
+        turns(1);
+        seams().mouse[0] = false;
+        ctrl(false);
+        app->panel->parentSetButton->value(0);
+        turns(1);
+    };
+    // A click on a prompt's button (outside the view), answered with the text.
+    auto prompt = [&](Fl_Button* button, const char* text) {
+        seams().mouseX = seams().mouseY = -1;
+        app_test::answerPrompt(*app, seams(), button, text);
+    };
+    auto addKey = [&] {
+        app->panel->frameCountInput->value("10");
+        app->panel->keyButtons[0]->value(1);
+        turns(1);
+        app->panel->keyButtons[0]->value(0);
+        turns(1);
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+        std::string status;
+    };
+    const std::vector<Case> jointCases = {
+        {"typed place", [&] { typePlace("50"); }, kJointModeText},
+        {"Ctrl with a cursor key", ctrlKey, kJointModeText},
+        {"Ctrl drag", ctrlDrag, kJointModeText},
+        {"arrow drag", arrowDrag, kJointModeText},
+        {"designation", designate, "torso を親に指定しました。"},
+    };
+    const std::vector<Case> motionCases = {
+        {"typed place", [&] { typePlace("50"); }, kMotionModeText},
+        {"Ctrl with a cursor key", ctrlKey, kMotionModeText},
+        {"Ctrl drag", ctrlDrag, kMotionModeText},
+        {"arrow drag", arrowDrag, kMotionModeText},
+        {"typed angle", [&] { prompt(app->panel->headEnterButton, "0.5"); }, kPoseEditingText},
+        {"typed angle as it stands", [&] { prompt(app->panel->pitchEnterButton, "0"); }, kMotionModeText},
+        {"typed scale", [&] { prompt(app->panel->scaleEnterButtons[0], "2"); }, kMotionModeText},
+        {"keyframe add", addKey, "キーフレームを追加しました。"},
+    };
+    for (bool locked : {false, true}) {
+        if (locked)
+            lock();
+        for (const Case& c : locked ? motionCases : jointCases) {
+            SCOPED_TRACE(std::string(locked ? "motion making, " : "joint position, ") + c.name);
+            select(2);
+            const zv_Vector before = joint(2)->getPosition();
+            typePlace("1e999");
+            ASSERT_EQ(app->panel->status(), kNotFiniteText);
+            ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), before, 0.0));
+            c.edit();
+            EXPECT_EQ(app->panel->status(), c.status);
+        }
     }
 }
 

@@ -541,9 +541,22 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
     names[0] = "data/robo.mqo";
     names[3] = "data/absent.mqo";
     names[6] = "data/robo.mqo";
+    names[7] = "data/absent.zvc";
     names[kSceneCameraRow] = "data/cam.zvm";
     ASSERT_TRUE(writeSceneFile("f.zvs", names, 1));
+    // The files that do not exist are marked in the dialog of the open.
+    auto labels = [this] {
+        std::vector<std::string> shown;
+        for (int row = 0; row < kSceneNameCount; ++row)
+            shown.push_back(app->panel->sceneFileButtons[size_t(row)]->label());
+        return shown;
+    };
+    std::vector<std::string> opened, saved;
+    steps.push_back([&] { opened = labels(); });
     openScene("f.zvs");
+    ASSERT_EQ(opened.size(), size_t(kSceneNameCount));
+    for (int row = 0; row < kSceneNameCount; ++row)
+        EXPECT_EQ(opened[size_t(row)], row == 3 || row == 7 ? "Select*" : "Select") << row;
     ASSERT_FALSE(seams.alerts.empty());
     EXPECT_EQ(seams.alerts.back(), "読み込みに失敗しました(data/absent.mqo)");
     EXPECT_EQ(app->slots[0].getObjectCount(), 3);
@@ -551,6 +564,15 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
     EXPECT_EQ(app->slots[2].getObjectCount(), 0);
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
     EXPECT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
+
+    // The failure emptied those rows: the save dialog marks no row, as none holds the name
+    // of a missing file now.
+    app->turn();
+    steps.push_back([&] { saved = labels(); });
+    command(CmdSceneSave, "g.zvs");
+    ASSERT_EQ(saved.size(), size_t(kSceneNameCount));
+    for (int row = 0; row < kSceneNameCount; ++row)
+        EXPECT_EQ(saved[size_t(row)], "Select") << row << ": " << input(row);
 }
 
 // A scene row naming a folder (which opens on Linux and used to be sized as LONG_MAX bytes)

@@ -10,6 +10,7 @@
 #include "zv_test_support.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
 
@@ -203,6 +204,21 @@ inline const Fl_Menu_Item* commandItem(PantomoApp& app, int command)
             return &items[i];
     }
     return nullptr;
+}
+
+// A click on a button of the panel that opens a prompt (pressed with the left button down,
+// released in the next turn), the prompt answered with the text.
+inline void answerPrompt(PantomoApp& app, ScriptedSeams& seams, Fl_Button* button, const std::string& text)
+{
+    seams.inputAnswers.push_back({true, text});
+    seams.leftEvent = true;
+    seams.mouse[0] = true;
+    button->value(1);
+    app.turn();
+    seams.leftEvent = false;
+    seams.mouse[0] = false;
+    app.turn();
+    EXPECT_TRUE(seams.inputAnswers.empty()) << "the prompt was not opened";
 }
 
 // Picks the command as the menu bar does for a click.

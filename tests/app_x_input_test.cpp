@@ -3,6 +3,7 @@
 // Ctrl greys the panel, clicks whose press and release reach the program in
 // one event dispatch, clicks and redraws over every row of the pose panel,
 // and the view's picture after the main window is resized.
+#include "app_character_support.h"
 #include "app_test_support.h"
 #include "zv_display_support.h"
 #include "zv_platform_screen.h"
@@ -211,6 +212,78 @@ TEST_F(AppXInputTest, ATextFieldKeepsItsKeysWhileAndAfterCtrlGreysThePanel)
     turns(2);
     EXPECT_EQ(p.timelineRoller->value(), roll);
     EXPECT_EQ(Fl::focus(), p.timelineRoller);
+}
+
+// A menu shortcut used while Ctrl greys the panel may grey the row of the text field that
+// kept the focus (its slot cleared, the lock let go): the field takes no keys from then on,
+// neither while Ctrl is held nor once it is let go.
+TEST_F(AppXInputTest, CtrlLetGoGivesNoFocusBackToAFieldItsCommandGreyed)
+{
+    app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
+    {
+        CharacterSlot s;
+        ASSERT_TRUE(s.loadMQO("figure.mqo"));
+        ASSERT_TRUE(s.writeSetup("figure.zvc"));
+    }
+    struct Case
+    {
+        const char* name;
+        const char* keys; // pressed with Ctrl held; the command asks first
+    };
+    const Case cases[] = {
+        {"Slot Init", "i"},
+        {"New Scene", "shift+n"},
+    };
+    seams().realKeys = true;
+    ControlPanel& p = *app->panel;
+    int column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A character in motion-making mode: the pose rows usable.
+        seams().fileAnswers = {{"figure.mqo"}, {"figure.zvc"}};
+        p.pendingCommand = CmdModelOpen;
+        turns(1);
+        p.pendingCommand = CmdSetupOpen;
+        turns(3);
+        ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+        ASSERT_TRUE(p.frameCountInput->active_r());
+
+        tap(app->mainWindow.get(), p.frameCountInput->x() + 10 + column++, p.frameCountInput->y() + 8);
+        turns(2);
+        ASSERT_EQ(Fl::focus(), p.frameCountInput);
+        p.frameCountInput->value("5");
+        p.frameCountInput->position(1);
+
+        ASSERT_TRUE(xdotool("keydown ctrl"));
+        sync();
+        turns(2);
+        ASSERT_EQ(Fl::focus(), p.frameCountInput) << "a text field keeps the focus while Ctrl is held";
+        seams().askAnswers = {true};
+        p.pendingCommand = 0;
+        ASSERT_TRUE(xdotool(std::string("key ") + c.keys));
+        sync();
+        turns(3);
+        EXPECT_TRUE(seams().askAnswers.empty()) << "the command asked";
+        EXPECT_EQ(app->slots[0].getObjectCount(), 0);
+        EXPECT_FALSE(p.poseGroup->active()) << "the command greyed the pose rows";
+        // Ctrl with keys that are no shortcut would edit a field that has the focus.
+        ASSERT_TRUE(xdotool("key a key x"));
+        sync();
+        turns(1);
+        EXPECT_STREQ(p.frameCountInput->value(), "5");
+
+        ASSERT_TRUE(xdotool("keyup ctrl"));
+        sync();
+        turns(2);
+        EXPECT_TRUE(p.panelGroup->active());
+        EXPECT_NE(Fl::focus(), p.frameCountInput);
+        EXPECT_FALSE(p.frameCountInput->active_r());
+        ASSERT_TRUE(xdotool("type 42"));
+        ASSERT_TRUE(xdotool("key BackSpace"));
+        sync();
+        turns(2);
+        EXPECT_STREQ(p.frameCountInput->value(), "5") << "keys went into a greyed field";
+    }
 }
 
 TEST_F(AppXInputTest, AQuickClickOnAPolledButtonActsOnce)
