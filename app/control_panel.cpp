@@ -707,6 +707,7 @@ void ControlPanel::setPlayLabel(bool marked)
 void ControlPanel::setStatus(const std::string& text)
 {
     refusalShown = false;
+    frameStatusShown = false;
     const char* shown = statusLine->value();
     if (shown && text == shown)
         return;
@@ -723,6 +724,20 @@ void ControlPanel::replaceRefusal(const std::string& text)
 {
     if (refusalShown)
         setStatus(text);
+}
+
+void ControlPanel::showFrameStatus(int frame)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%d フレーム目のポーズを再現しています。", frame);
+    setStatus(text);
+    frameStatusShown = true;
+}
+
+void ControlPanel::reframeStatus(int frame)
+{
+    if (frameStatusShown)
+        showFrameStatus(frame);
 }
 
 bool ControlPanel::takeTypedValue()

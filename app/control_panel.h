@@ -204,6 +204,10 @@ public:
     // outcome (or the mode's own text) and which replaces a refusal only.
     void refuse(const std::string& text);
     void replaceRefusal(const std::string& text);
+    // Says which frame's pose the slots show; a later fit of the slider to another frame
+    // says it again for that frame (reframeStatus), until any other status replaces it.
+    void showFrameStatus(int frame);
+    void reframeStatus(int frame);
     // True once after a prompt took a typed value.
     bool takeTypedValue();
 
@@ -292,6 +296,7 @@ private:
     int laidOutWidth = 960;
     int laidOutHeight = 720;
     bool refusalShown = false;
+    bool frameStatusShown = false;
     bool typedValueTaken = false;
     // While the panel is inactive: the widget of the panel that had the
     // focus, where FLTK put the focus out of the panel, and where the focus

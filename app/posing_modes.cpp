@@ -314,6 +314,7 @@ bool PantomoApp::fitFrameSlider(bool repose)
     if (!repose && frame == poseEdit.sliderFrame)
         return false;
     poseAtFrame(frame);
+    panel->reframeStatus(frame);
     return true;
 }
 
@@ -336,9 +337,7 @@ void PantomoApp::reproduceSliderFrame(const MotionTurn& t)
             panel->setBank(0.0);
         }
     }
-    char text[128];
-    std::snprintf(text, sizeof text, "%d フレーム目のポーズを再現しています。", f);
-    panel->setStatus(text);
+    panel->showFrameStatus(f);
     panel->setPlayLabel(false);
 }
 

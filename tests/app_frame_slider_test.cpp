@@ -378,6 +378,11 @@ TEST_P(FrameSliderTest, ValueThumbAndPoseFollowTheRange)
     EXPECT_LE(slider->value(), slider->maximum());
     EXPECT_GE(slider->value(), slider->minimum());
     expectThumbAtValue();
+    // A status that names the frame shown names the slider's.
+    const std::string status = app->panel->status();
+    if (status.find("フレーム目のポーズを再現しています。") != std::string::npos) {
+        EXPECT_EQ(status, std::to_string(c.frame) + " フレーム目のポーズを再現しています。");
+    }
 
     const std::vector<double> shown = poseNow();
     if (c.action == Action::PlaybackStart) {
