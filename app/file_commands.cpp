@@ -127,6 +127,10 @@ void PantomoApp::openModel()
     panel->objectBrowser->select(1);
     timeline.setRows(names);
     timeline.update(false);
+    // The motion is gone and the slider's range with it; every slot stands at the frame the
+    // slider now shows.
+    panel->setFrameRange(s.updateLastFrame());
+    poseAtFrame(panel->sliderFrame());
 
     // The motion is gone, and the setup was another model's.
     info.motionFile.clear();

@@ -53,7 +53,8 @@ enum class Action
     PlaybackStart,
     PlaybackStop,
     SlotInit,
-    NewScene
+    NewScene,
+    ModelOpen
 };
 
 // How the pose after the command is checked: against the pose a move of the slider to the
@@ -354,6 +355,13 @@ public:
             seams().askAnswers = {true};
             command(CmdNewScene);
             break;
+        case Action::ModelOpen:
+            // A model opens with the lock off; its motion is empty.
+            app->panel->lockButton->value(0);
+            turns(1);
+            command(CmdModelOpen, "figure.mqo");
+            ASSERT_EQ(app->slotInfos[1].mode, ModeJointPosition);
+            break;
         }
     }
 };
@@ -415,6 +423,7 @@ const SliderCase kSliderCases[] = {
     {"PlaybackStop", Action::PlaybackStop, 0.0, 0, 60, PoseCheck::After},
     {"SlotInit", Action::SlotInit, 0.6, 0, 0, PoseCheck::Skipped},
     {"NewScene", Action::NewScene, 0.6, 0, 0, PoseCheck::Skipped},
+    {"ModelOpen", Action::ModelOpen, 0.6, 0, 0, PoseCheck::Skipped},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FrameSliderTest, testing::ValuesIn(kSliderCases),
