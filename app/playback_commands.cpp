@@ -23,6 +23,9 @@ const char* const kSelectKeyframeText = "キーフレームを選択してくだ
 const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
 // Frame sums stay well inside int: a motion is at most kMaxMotionFrames long.
 const char* const kTooLongText = "モーションの長さは最大 10000000 フレームです。";
+const char* const kFarPasteText = "そのポーズでは関節や形が扱える値の範囲を超えるため、ペーストできません。";
+const char* const kFarUndoText = "関節や形が扱える値の範囲を超えるため、アンドゥできません。";
+const char* const kFarRedoText = "関節や形が扱える値の範囲を超えるため、リドゥできません。";
 const char* const kKeyDoneTexts[3] = {"キーフレームを追加しました。", "キーフレームを変更しました。",
                                       "キーフレームを削除しました。"};
 
@@ -195,10 +198,17 @@ void PantomoApp::runUndoOrRedo(bool redo, bool picked)
         picked || (panel->isCtrlDown() && appSeams().charKey(view.get(), redo ? 'y' : 'z', false));
     if (!(redo ? edits.redo : edits.undo).step(triggered, zv_TimeMs()))
         return;
-    if (redo)
-        s.redo();
-    else
-        s.undo();
+    const bool stepped = redo ? s.redo() : s.undo();
+    // A pose the frames have moved on from since may not go with the keyframes taken back:
+    // such a step is not taken.
+    if (stepped && !s.canHold()) {
+        if (redo)
+            s.undo();
+        else
+            s.redo();
+        panel->setStatus(redo ? kFarRedoText : kFarUndoText);
+        return;
+    }
     panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
     setTitle(slotInfos[selection.currentSlot].motionFile, s.isModified());
     refreshAfterMotionEdit();
@@ -304,6 +314,14 @@ void PantomoApp::pastePose(bool picked)
     int first = 0;
     if (count > 0 && appSeams().ask("<base>以外のポーズだけをペーストしますか？"))
         first = 1;
+    std::vector<CharacterSlot::JointPlacement> pasted;
+    for (int i = first; i < count; ++i)
+        pasted.push_back({i, edits.clipboard.positions[static_cast<size_t>(i)],
+                          edits.clipboard.scales[static_cast<size_t>(i)]});
+    if (!s.canHoldJoints(pasted)) {
+        panel->setStatus(kFarPasteText);
+        return;
+    }
     for (int i = first; i < count; ++i) {
         zv_Model* joint = s.getJointModel(i);
         const zv_Angle oldAngle = joint->getAngle();

@@ -33,6 +33,9 @@ const char* const kParentRefusedText =
     "そのオブジェクトは親に指定できません。自分自身やその子孫を親にすることはできません。";
 const char* const kTypedPlaceTooFarText =
     "その位置は親の座標系で扱える値の範囲を超えるため、移動できません。";
+const char* const kFarPlaceText = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
+const char* const kFarScaleText = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
+const char* const kFarParentText = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
 
 zv_Vector point(const zv_HVector& h)
 {
@@ -63,6 +66,19 @@ double wrapAngle(double v)
 zv_Vector scaleOf(const zv_Model* m)
 {
     return zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2));
+}
+
+// Moves the object's joint to a place of its own coordinates when the slot can hold it there;
+// otherwise the joint stays, and the status line says why.
+bool moveWithinLimit(CharacterSlot& s, int object, const zv_Vector& place, ControlPanel& panel)
+{
+    zv_Model* joint = s.getJointModel(object);
+    if (!joint || !isFiniteTriple(place.x, place.y, place.z) ||
+        !s.canHoldJointAt(object, place, scaleOf(joint))) {
+        panel.setStatus(kFarPlaceText);
+        return false;
+    }
+    return joint->glMoveTo(place);
 }
 
 } // namespace
@@ -97,38 +113,46 @@ void PantomoApp::runJointPositionMode()
                     zv_Vector hit(0.0, 0.0, 0.0);
                     if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
                         view->screenToPlane(picking.mouseX, picking.mouseY, plane, &hit);
-                    joint->glMoveTo(hit);
+                    moveWithinLimit(s, selection.object, hit, *panel);
                 } else if (picking.hoveredObject >= 0 && picking.hoveredObject < s.getObjectCount()) {
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
-                    if (s.setParentOf(selection.object, picking.hoveredObject)) {
+                    std::map<int, int> table = s.getParentTable();
+                    table[selection.object] = picking.hoveredObject;
+                    if (!CharacterSlot::isParentTableSound(table, s.getObjectCount())) {
+                        panel->setStatus(kParentRefusedText);
+                    } else if (!s.canHoldParent(selection.object, picking.hoveredObject) ||
+                               !s.setParentOf(selection.object, picking.hoveredObject)) {
+                        panel->setStatus(kFarParentText);
+                    } else {
                         const std::string name =
                             displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]);
                         panel->setParentName(name);
                         panel->setStatus(name + " を親に指定しました。");
-                    } else {
-                        panel->setStatus(kParentRefusedText);
                     }
                 }
             }
-            zv_Vector side = viewCameraSideStep();
-            zv_Vector up = viewCamera.getUpvec();
-            if (in.specialKey(v, zv_KeyLeft, false))
-                joint->glTranslate(side * -1.0);
-            if (in.specialKey(v, zv_KeyRight, false))
-                joint->glTranslate(side);
-            if (in.specialKey(v, zv_KeyUp, false))
-                joint->glTranslate(up / 10.0);
-            if (in.specialKey(v, zv_KeyDown, false))
-                joint->glTranslate(up * -1.0 / 10.0);
+            const zv_Vector side = viewCameraSideStep();
+            const zv_Vector up = viewCamera.getUpvec() / 10.0;
+            // Held together, the steps add up.
+            const struct
+            {
+                int key;
+                zv_Vector step;
+            } moves[] = {
+                {zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
+            for (const auto& move : moves) {
+                if (in.specialKey(v, move.key, false))
+                    moveWithinLimit(s, selection.object, joint->getPosition() + move.step, *panel);
+            }
         }
         if (panel->moveRequested())
-            joint->glMoveTo(panel->readPosition());
+            moveWithinLimit(s, selection.object, panel->readPosition(), *panel);
         if (panel->toggles.ring) {
             gizmo.update(false);
             zv_Vector d = gizmo.getTranslationStep();
             if (!d.isZero())
-                joint->glTranslate(d);
+                moveWithinLimit(s, selection.object, joint->getPosition() + d, *panel);
         }
         gizmo.placeAt(joint->getPosition());
     }
@@ -348,8 +372,8 @@ void PantomoApp::moveJointByGizmo(const MotionTurn& t)
         r.makeAngleRotation(joint->getAngle());
         target = w + point(r * zv_HVector(d, 0.0));
     }
-    joint->glMoveTo(transformPoint(m.getInverse(), target));
-    poseEdit.changed = true;
+    if (moveWithinLimit(t.slot, selection.object, transformPoint(m.getInverse(), target), *panel))
+        poseEdit.changed = true;
 }
 
 void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
@@ -367,8 +391,8 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         zv_Vector hit(0.0, 0.0, 0.0);
         floor.setPointAndNormal(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
         view->screenToPlane(picking.mouseX, picking.mouseY, floor, &hit);
-        joint->glMoveTo(transformPoint(inverse, hit));
-        poseEdit.changed = true;
+        if (moveWithinLimit(t.slot, selection.object, transformPoint(inverse, hit), *panel))
+            poseEdit.changed = true;
         return;
     }
     const zv_Vector side = viewCameraSideStep();
@@ -379,10 +403,9 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         zv_Vector step;
     } moves[] = {{zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
     for (const auto& move : moves) {
-        if (in.specialKey(v, move.key, false)) {
-            joint->glMoveTo(transformPoint(inverse, w + move.step));
+        if (in.specialKey(v, move.key, false) &&
+            moveWithinLimit(t.slot, selection.object, transformPoint(inverse, w + move.step), *panel))
             poseEdit.changed = true;
-        }
     }
 }
 
@@ -396,18 +419,24 @@ void PantomoApp::moveJointToTypedPosition(const MotionTurn& t)
             panel->setStatus(kTypedPlaceTooFarText);
             return;
         }
-        t.joint->glMoveTo(local);
-        poseEdit.changed = true;
+        if (moveWithinLimit(t.slot, selection.object, local, *panel))
+            poseEdit.changed = true;
     }
 }
 
 void PantomoApp::scaleJoint(const MotionTurn& t)
 {
     const zv_Vector scale = panel->readScale();
-    if (panel->scaleChanged && t.joint) {
-        t.joint->setScale(scale.x, scale.y, scale.z);
-        poseEdit.changed = true;
+    if (!panel->scaleChanged || !t.joint)
+        return;
+    // A drag step that the slot could not hold is not taken: the sliders show the joint's scale.
+    if (!t.slot.canHoldJointAt(selection.object, t.joint->getPosition(), scale)) {
+        panel->setStatus(kFarScaleText);
+        panel->setScale(scaleOf(t.joint));
+        return;
     }
+    if (t.joint->setScale(scale.x, scale.y, scale.z))
+        poseEdit.changed = true;
 }
 
 void PantomoApp::recordEditWithoutHeldInput(const MotionTurn& t)
