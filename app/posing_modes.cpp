@@ -283,15 +283,16 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
     if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selection.changed || !joint)
         return;
     if (t.local) {
-        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refUp, e.lastHead - h);
-        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refSide, e.lastPitch - p);
-        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refDirection, b - e.lastBank);
+        joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refUp), e.lastHead - h);
+        joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refSide), e.lastPitch - p);
+        joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refDirection), b - e.lastBank);
     } else {
-        const zv_Matrix m = parentMatrix(joint);
-        const zv_Matrix inverse = m.getInverse();
+        const zv_Matrix inverse = parentMatrix(joint).getInverse();
         const zv_Vector at = joint->getPosition();
-        const zv_Vector worldAt = transformPoint(m, at);
-        auto axisPoint = [&](const zv_Vector& axis) { return transformPoint(inverse, worldAt + axis); };
+        // The world axis through the joint, in the parent's coordinates.
+        auto axisPoint = [&](const zv_Vector& axis) {
+            return pointAlong(at, point(inverse * zv_HVector(axis, 0.0)));
+        };
         joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 1, 0)), e.lastHead - h);
         joint->glRotateWithVec(at, axisPoint(zv_Vector(1, 0, 0)), p - e.lastPitch);
         joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 0, 1)), e.lastBank - b);

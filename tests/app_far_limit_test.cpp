@@ -12,6 +12,7 @@
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -65,9 +66,10 @@ protected:
         app->panel->pendingCommand = command;
         turns(1);
     }
-    // A click on a prompt's button, the prompt answered with the text.
+    // A click on a prompt's button (the mouse off the view), the prompt answered with the text.
     void answerPrompt(Fl_Button* button, const char* text)
     {
+        seams().mouseX = seams().mouseY = -1;
         seams().inputAnswers.push_back({true, text});
         seams().leftEvent = true;
         seams().mouse[0] = true;
@@ -277,6 +279,7 @@ TEST_F(FarLimitTest, AnUndoBeyondTheLimitIsNotTaken)
     EXPECT_TRUE(s.canHold());
     // Back near, the undo is taken.
     joint(2)->glMoveTo(5, 0, 0);
+    turns(1);
     pick(CmdUndo);
     EXPECT_EQ(app->panel->status(), "アンドゥしました。");
     EXPECT_EQ(joint(0)->getScale(0), 1e10);
@@ -316,6 +319,7 @@ TEST_F(FarLimitTest, AJointAtTheLimitViewsWithoutReports)
         seams().mouse[1] = false;
         seams().flKeys.erase(FL_Shift_L);
         // A ring drag on the far joint.
+        const zv_Angle turnedFrom = joint(1)->getAngle();
         zv_Vector centre;
         ASSERT_TRUE(app->view->worldToScreen(
             app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
@@ -331,6 +335,7 @@ TEST_F(FarLimitTest, AJointAtTheLimitViewsWithoutReports)
         turns(1);
         seams().mouse[0] = false;
         turns(1);
+        EXPECT_GT(std::fabs(joint(1)->getAngle().h - turnedFrom.h), 0.1);
         // Filming through the camera rig far out on the other side.
         app->panel->toggles.cameraWork = 1;
         turns(3);
