@@ -35,6 +35,7 @@ const char* const kTypedPlaceTooFarText =
     "その位置は親の座標系で扱える値の範囲を超えるため、移動できません。";
 const char* const kFarPlaceText = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
 const char* const kFarScaleText = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
+const char* const kFarTurnText = "その向きでは関節や形が扱える値の範囲を超えるため、回転できません。";
 const char* const kFarParentText = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
 
 zv_Vector point(const zv_HVector& h)
@@ -282,6 +283,8 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
     const double change = std::fabs(p - e.lastPitch) + std::fabs(h - e.lastHead) + std::fabs(b - e.lastBank);
     if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selection.changed || !joint)
         return;
+    const zv_Angle angleBefore = joint->getAngle();
+    const zv_Vector placeBefore = joint->getPosition();
     if (t.local) {
         joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refUp), e.lastHead - h);
         joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refSide), e.lastPitch - p);
@@ -296,6 +299,14 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
         joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 1, 0)), e.lastHead - h);
         joint->glRotateWithVec(at, axisPoint(zv_Vector(1, 0, 0)), p - e.lastPitch);
         joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 0, 1)), e.lastBank - b);
+    }
+    // A turn keeps the joint in place about its own axes; about axes left from a place it has
+    // since left, it swings the joint round them, and may swing it beyond the far limit.
+    if (!t.slot.canHold()) {
+        joint->glAngle(angleBefore);
+        joint->glMoveTo(placeBefore);
+        panel->setStatus(kFarTurnText);
+        return;
     }
     panel->setStatus(kPoseEditingText);
     panel->setPlayLabel(true);

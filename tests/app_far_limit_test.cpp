@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
@@ -177,6 +178,31 @@ TEST_F(FarLimitTest, EditsBeyondTheLimitAreNotTaken)
         EXPECT_EQ(s.getHistory().GetComIndex(), index);
         EXPECT_TRUE(s.canHold());
     }
+}
+
+// Local turns go about the axes the joint had when the drag began; a joint moved since swings
+// round them, and a swing beyond the limit is not taken.
+TEST_F(FarLimitTest, ATurnThatSwingsTheJointBeyondTheLimitIsNotTaken)
+{
+    lock();
+    app->panel->localCheck->value(1);
+    select(2);
+    turns(1);
+    const zv_Angle angle = joint(2)->getAngle();
+    const zv_Vector place = joint(2)->getPosition();
+    // Axes left 9e29 out, and a turn of 3 radians about them in the turn the mouse goes down.
+    app->poseEdit.refPosition = zv_Vector(9e29, 0, 0);
+    seams().mouseX = seams().mouseY = -1;
+    seams().mouse[0] = true;
+    app->panel->headSlider->value(-3.0);
+    const std::string reports = zv_test::captureReports([&] { turns(1); });
+    EXPECT_EQ(reports, "");
+    EXPECT_EQ(app->panel->status(), "その向きでは関節や形が扱える値の範囲を超えるため、回転できません。");
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), place, 0));
+    EXPECT_NEAR(joint(2)->getAngle().h, angle.h, 1e-12);
+    EXPECT_TRUE(app->slots[0].canHold());
+    seams().mouse[0] = false;
+    turns(1);
 }
 
 // A pose copied from a character far out is refused on a character whose root's keyframe
