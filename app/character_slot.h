@@ -121,6 +121,9 @@ public:
     bool canHoldJointAt(int object, const zv_Vector& position, const zv_Vector& scale) const;
     // canHold with child given parent in the parent table.
     bool canHoldParent(int child, int parent) const;
+    // canHold with a keyframe of the joint's current pose added to each object's track (what
+    // adding or changing a keyframe makes of it at most).
+    bool canHoldKeys(const std::vector<int>& objects) const;
 
     // --- scene ---
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "zv_model.h"
 
@@ -163,16 +164,25 @@ double KeyframeTrack::largestScale() const
     return scaleBound;
 }
 
+double KeyframeTrack::smallestScale() const
+{
+    measure();
+    return smallestBound;
+}
+
 void KeyframeTrack::measure() const
 {
     if (measured)
         return;
     positionBound = 0.0;
     scaleBound = 0.0;
+    smallestBound = positions.empty() ? 1.0 : std::numeric_limits<double>::infinity();
     for (size_t k = 0; k < positions.size(); ++k) {
         positionBound = std::max(positionBound, positions[k].dist());
-        const zv_Vector& s = scales[k];
-        scaleBound = std::max({scaleBound, std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        for (double s : {scales[k].x, scales[k].y, scales[k].z}) {
+            scaleBound = std::max(scaleBound, std::fabs(s));
+            smallestBound = std::min(smallestBound, s < 0.0 ? kSmallestScale : std::fabs(usableScale(s)));
+        }
     }
     measured = true;
 }

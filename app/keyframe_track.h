@@ -70,9 +70,12 @@ public:
     const zv_Vector& getScale(int index) const { return scales[index]; }
 
     // The largest length of a keyframe's position and the largest magnitude of a keyframe's
-    // scale on any axis; 0 without keyframes. Kept until the keyframes change.
+    // scale on any axis (0 without keyframes), and the smallest magnitude a posed scale can
+    // take (kSmallestScale when a keyframe's scale has a negative axis, which a blend may
+    // cross zero towards; 1 without keyframes). Kept until the keyframes change.
     double largestPosition() const;
     double largestScale() const;
+    double smallestScale() const;
 
 private:
     // Works out the two largest values when a keyframe changed since.
@@ -88,4 +91,5 @@ private:
     mutable bool measured = false;
     mutable double positionBound = 0.0;
     mutable double scaleBound = 0.0;
+    mutable double smallestBound = 1.0;
 };

@@ -1,18 +1,22 @@
 // The far limit of a slot: whether every joint's and body's world matrix stays within
-// kPlacementLimit whatever frame is shown.
+// kPlacementLimit whatever frame is shown, linked or not.
 //
 // Every interpolation blends two neighbouring values with weights in [0, 1], and the first
 // segment starts from wherever the joint stands, so over all frames a joint's place is no
-// longer than the longest of its keyframes' places and its own, and its scale no larger than
-// the largest of theirs. A world matrix is the parent's times the joint's own T(p) R S: its
-// linear part is bounded by the product of the chain's largest scales, its place by the
-// parent's bound plus the parent's linear bound times |p|. A body hangs on its joint with
-// the placement the link gave it.
+// longer than the longest of its keyframes' places and its own, and its scale lies between
+// the smallest and the largest of theirs (a scale nearer zero poses as kSmallestScale). A
+// world matrix is the parent's times the joint's own T(p) R S: its linear part is bounded by
+// the product of the chain's largest scales, its place by the parent's bound plus the
+// parent's linear bound times |p|. A body hangs on its joint with the placement the link gave
+// it. Turns change none of these bounds.
 //
-// The link keeps each joint's world place: a joint's own place becomes its offset from the
-// parent, turned and divided by the parent's scale there. Unlinking takes the joints back,
-// unturned and unscaled, to where the link found them (the root to the origin), so a linked
-// slot also answers for those places, and an unlinked one for what its link will make.
+// Unlinked, the joints stand alone in the world, and frames pose them there (the keyframes'
+// places and scales taken as world ones). The link keeps each joint's world place: its own
+// place becomes its offset from the parent divided by the parent's scale there, at most the
+// two places' lengths over the chain's smallest scales, and a body's place on its joint the
+// same. Unlinking takes the joints back, unturned and unscaled, to where the link found them
+// (the root and the bodies to the origin). So the bound of every object covers the slot as it
+// stands, every frame of it, and every link, unlink and link again with frames in between.
 
 #include <algorithm>
 #include <cmath>
@@ -35,16 +39,16 @@ bool withinLimit(double v)
 struct HoldObject
 {
     int parent = -1;
-    // Largest length of the joint's own place, and of the offset from its parent that the link
-    // makes (divided by the chain's smallest scale when the chain is walked).
-    double position = 0.0;
-    double linkPosition = 0.0;
-    // Largest and smallest scale magnitude on an axis (the smallest only where the link divides).
+    // Longest own place linked (the current one and the keyframes'), and longest world place
+    // unlinked (where it stands or unlinking puts it, and the keyframes').
+    double linked = 0.0;
+    double unlinked = 0.0;
+    // Largest scale magnitude on an axis, linked or unlinked; smallest unlinked, at most 1.
     double scale = 1.0;
     double smallest = 1.0;
-    // The same for the body on its joint.
-    double bodyPosition = 0.0;
-    double bodyLinkPosition = 0.0;
+    // The body: its place on the joint while linked, its world place unlinked, its own scale.
+    double bodyLinked = 0.0;
+    double bodyUnlinked = 0.0;
     double bodyScale = 1.0;
 };
 
@@ -53,7 +57,7 @@ struct ChainBound
     bool done = false;
     double linear = 1.0;   // largest stretch of the world matrix's linear part
     double place = 0.0;    // largest length of the world place
-    double smallest = 1.0; // smallest stretch at the link, at most 1
+    double smallest = 1.0; // smallest stretch of an unlinked chain, at most 1
 };
 
 // Walks every chain from its root; false when a bound leaves the limit or a chain has a cycle.
@@ -74,13 +78,16 @@ bool chainsWithinLimit(const std::vector<HoldObject>& objects)
         ChainBound above = j >= 0 ? bounds[static_cast<size_t>(j)] : ChainBound();
         for (auto at = path.rbegin(); at != path.rend(); ++at) {
             const HoldObject& o = objects[*at];
+            // Linked from any unlinked pose: the offset from the parent over its chain's scale.
+            const double parentUnlinked =
+                o.parent >= 0 ? objects[static_cast<size_t>(o.parent)].unlinked : 0.0;
+            const double own = std::max(o.linked, (o.unlinked + parentUnlinked) / above.smallest);
             ChainBound b;
             b.done = true;
-            const double own = std::max(o.position, o.linkPosition / above.smallest);
             b.place = above.place + above.linear * own;
             b.linear = above.linear * o.scale;
             b.smallest = above.smallest * o.smallest;
-            const double bodyOwn = std::max(o.bodyPosition, o.bodyLinkPosition / b.smallest);
+            const double bodyOwn = std::max(o.bodyLinked, (o.bodyUnlinked + o.unlinked) / b.smallest);
             if (!withinLimit(b.place) || !withinLimit(b.linear) || !withinLimit(b.linear * o.bodyScale) ||
                 !withinLimit(b.place + b.linear * bodyOwn))
                 return false;
@@ -101,12 +108,15 @@ struct Stand
     double smallest = 1.0;
     // The uniform scale, which multiplies what a keyframe's scale sets on the axes.
     double uniform = 1.0;
+    // A negative axis, which frames may blend through zero.
+    bool negative = false;
 
     void setScale(double u, const zv_Vector& axes)
     {
         uniform = std::fabs(u);
         largest = uniform * std::max({std::fabs(axes.x), std::fabs(axes.y), std::fabs(axes.z)});
         smallest = uniform * std::min({std::fabs(axes.x), std::fabs(axes.y), std::fabs(axes.z)});
+        negative = axes.x < 0.0 || axes.y < 0.0 || axes.z < 0.0;
     }
     static Stand of(const zv_Model* m)
     {
@@ -125,6 +135,8 @@ struct CharacterSlot::HoldState
     std::vector<Stand> bodies;
     // Linked: where unlinking puts each joint (its world place at the link, the root at the origin).
     std::vector<zv_Vector> rest;
+    // Objects whose tracks are to gain a keyframe of the joint's current pose.
+    std::vector<bool> keyed;
 };
 
 CharacterSlot::HoldState CharacterSlot::standingState() const
@@ -144,6 +156,7 @@ CharacterSlot::HoldState CharacterSlot::standingState() const
             state.rest[static_cast<size_t>(entry.first)] = restPositions[k];
         ++k;
     }
+    state.keyed.assign(static_cast<size_t>(objectCount), false);
     return state;
 }
 
@@ -160,6 +173,7 @@ CharacterSlot::HoldState CharacterSlot::setupState(const std::vector<zv_Vector>&
         body.position = zv_Vector(0, 0, 0);
         state.bodies.push_back(body);
     }
+    state.keyed.assign(static_cast<size_t>(objectCount), false);
     return state;
 }
 
@@ -181,29 +195,30 @@ bool CharacterSlot::holds(const HoldState& state, const std::map<int, int>& tabl
         const Stand& joint = state.joints[c];
         const Stand& body = state.bodies[c];
         const KeyframeTrack& track = motion[c];
-        o.position = std::max(joint.position.dist(), track.largestPosition());
-        o.scale = std::max({1.0, joint.largest, joint.uniform * track.largestScale()});
-        o.bodyPosition = body.position.dist();
+        double keyPlace = track.largestPosition();
+        double keyLargest = joint.uniform * track.largestScale();
+        double keySmallest = joint.uniform * track.smallestScale();
+        if (state.keyed[c]) {
+            keyPlace = std::max(keyPlace, joint.position.dist());
+            keyLargest = std::max(keyLargest, joint.largest);
+            keySmallest = std::min(keySmallest,
+                                   joint.negative ? joint.uniform * kSmallestScale
+                                                  : std::max(joint.smallest, joint.uniform * kSmallestScale));
+        }
+        o.scale = std::max({1.0, keyLargest, joint.largest});
+        o.smallest = std::min(1.0, keySmallest);
         o.bodyScale = body.largest;
-        const size_t p = static_cast<size_t>(o.parent);
         if (state.linked) {
-            // Unlinked, then linked again.
-            const zv_Vector& rest = state.rest[c];
-            const zv_Vector restAbove = o.parent >= 0 ? state.rest[p] : zv_Vector(0, 0, 0);
-            o.position = std::max({o.position, rest.dist(), (rest - restAbove).dist()});
-            o.bodyPosition = std::max(o.bodyPosition, rest.dist());
-            continue;
+            o.linked = std::max(joint.position.dist(), keyPlace);
+            o.unlinked = std::max(state.rest[c].dist(), keyPlace);
+            o.bodyLinked = body.position.dist();
+        } else {
+            o.unlinked = std::max(joint.position.dist(), keyPlace);
+            o.linked = keyPlace;
+            o.smallest =
+                std::min(o.smallest, joint.negative ? joint.uniform * kSmallestScale : joint.smallest);
+            o.bodyUnlinked = body.position.dist();
         }
-        // Linked now, and after unlinking (the root at the origin) linked again.
-        const zv_Vector& place = joint.position;
-        if (o.parent >= 0) {
-            o.linkPosition = (place - state.joints[p].position).dist();
-            const zv_Vector restAbove = o.parent == 0 ? zv_Vector(0, 0, 0) : state.joints[p].position;
-            o.position = std::max(o.position, (place - restAbove).dist());
-        }
-        o.smallest = std::min(1.0, joint.smallest);
-        o.bodyLinkPosition = (body.position - place).dist();
-        o.bodyPosition = std::max(o.bodyPosition, c == 0 ? 0.0 : place.dist());
     }
     return chainsWithinLimit(objects);
 }
@@ -239,6 +254,16 @@ bool CharacterSlot::canHoldJoints(const std::vector<JointPlacement>& placements)
 bool CharacterSlot::canHoldJointAt(int object, const zv_Vector& position, const zv_Vector& scale) const
 {
     return canHoldJoints({{object, position, scale}});
+}
+
+bool CharacterSlot::canHoldKeys(const std::vector<int>& objects) const
+{
+    HoldState state = standingState();
+    for (int object : objects) {
+        if (object >= 0 && object < objectCount)
+            state.keyed[static_cast<size_t>(object)] = true;
+    }
+    return holds(state, parentTable, tracks);
 }
 
 bool CharacterSlot::canHoldParent(int child, int parent) const

@@ -9,6 +9,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
@@ -203,6 +204,42 @@ TEST_F(FarLimitTest, ATurnThatSwingsTheJointBeyondTheLimitIsNotTaken)
     EXPECT_TRUE(app->slots[0].canHold());
     seams().mouse[0] = false;
     turns(1);
+}
+
+// A keyframe holds the current pose, and unlinked, frames pose it as a world place: under a
+// root that a keyframe shrinks to 1e-8, the link would take the head's 1e22 out to 1e30.
+TEST_F(FarLimitTest, AKeyframeBeyondTheLimitIsNotAdded)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    s.getTrack(0)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(1e-9, 1e-9, 1e-9), 10,
+                             InterpolationLinear, -1);
+    joint(2)->glMoveTo(1e22, 0, 0);
+    ASSERT_TRUE(s.canHold());
+    select(2);
+    app->panel->frameCountInput->value("10");
+    for (int global : {0, 1}) {
+        SCOPED_TRACE(global);
+        app->panel->globalEditCheck->value(global);
+        app->panel->setStatus("");
+        app->panel->keyButtons[0]->value(1);
+        turns(1);
+        app->panel->keyButtons[0]->value(0);
+        turns(1);
+        EXPECT_EQ(app->panel->status(),
+                  "そのポーズでは関節や形が扱える値の範囲を超えるため、キーフレームにできません。");
+        EXPECT_EQ(s.getKeyframeCount(2), 0);
+        EXPECT_EQ(s.getKeyframeCount(0), 1);
+    }
+    // 1e21 out, the link would take it to 1e29: the keyframe is added.
+    app->panel->globalEditCheck->value(0);
+    joint(2)->glMoveTo(1e21, 0, 0);
+    app->panel->keyButtons[0]->value(1);
+    turns(1);
+    app->panel->keyButtons[0]->value(0);
+    turns(1);
+    EXPECT_EQ(s.getKeyframeCount(2), 1);
+    EXPECT_TRUE(s.canHold());
 }
 
 // A pose copied from a character far out is refused on a character whose root's keyframe

@@ -421,14 +421,15 @@ TEST(MotionFile, ConnectedKeysAreRefusedBeyondTheFarLimit)
     EXPECT_TRUE(g.slot.readMotion(f.path("saved.zvm"), false, false));
     EXPECT_EQ(trackText(g.slot), trackText(f.slot));
 
-    // Joined, the key lands at 1.2e30, beyond the far limit: refused, the motion as it was.
+    // Joined, the key lands at 8e29, where a turn of the root would swing its child and the
+    // bodies twice as far out, beyond the far limit: refused, the motion as it was.
     Fixture h(1);
     h.slot.linkHierarchy();
-    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(6e29, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
+    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(4e29, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
     const std::string before = trackText(h.slot);
     ASSERT_TRUE(h.write("edge.zvm",
                         "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
-                        "0,0,0,6e29,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                        "0,0,0,4e29,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
                         "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
     const FileResult joined = h.slot.readMotion(h.path("edge.zvm"), true, true);
     EXPECT_EQ(joined.status, FileStatus::OutOfRange);
@@ -547,21 +548,25 @@ TEST(MotionFile, KeysFarOutReadBackExactly)
 {
     Fixture f;
     int length = 1;
+    // Far places on one joint, far scales on another (a far place under a far scale would
+    // leave the limit), tiny scales on a third.
     for (double v : kFarValues) {
-        f.slot.getTrack(1)->insertKey(angleQ(0, 0, 0), zv_Vector(v, 1, -v), zv_Vector(std::fabs(v), 1, 1),
-                                      length++, 0, -1);
-        f.slot.getTrack(2)->insertKey(angleQ(0, 0, 0), zv_Vector(0, v / 3, 0), zv_Vector(1, 1e-30, 1),
+        f.slot.getTrack(1)->insertKey(angleQ(0, 0, 0), zv_Vector(v, 1, -v), zv_Vector(1, 1, 1), length++, 0,
+                                      -1);
+        f.slot.getTrack(2)->insertKey(angleQ(0, 0, 0), zv_Vector(0, 1, 0), zv_Vector(std::fabs(v), 1, 2),
                                       length++, 2, -1);
+        f.slot.getTrack(3)->insertKey(angleQ(0, 0, 0), zv_Vector(0, 2, 0), zv_Vector(1, 1e-30, 1), length++,
+                                      3, -1);
     }
     ASSERT_TRUE(f.slot.writeMotion(f.path("far.zvm")));
     Fixture g;
     ASSERT_TRUE(g.slot.readMotion(f.path("far.zvm"), false, false));
     for (int k = 0; k < f.slot.getKeyframeCount(1); ++k) {
         SCOPED_TRACE(k);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getPosition(k), f.slot.getTrack(1)->getPosition(k), 0);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getScale(k), f.slot.getTrack(1)->getScale(k), 0);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getPosition(k), f.slot.getTrack(2)->getPosition(k), 0);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getScale(k), 1, 0, 1, 0);
+        for (int i : {1, 2, 3})
+            ZV_EXPECT_VEC_NEAR(g.slot.getTrack(i)->getPosition(k), f.slot.getTrack(i)->getPosition(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getScale(k), f.slot.getTrack(2)->getScale(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(3)->getScale(k), 1, 0, 1, 0);
     }
     // Played through, the motion stays what it was: what is read writes the same text.
     for (int frame = 0; frame <= g.slot.updateLastFrame(); ++frame)
