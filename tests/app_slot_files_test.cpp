@@ -473,6 +473,62 @@ double largestEntryOverFrames(CharacterSlot& slot)
     return largest;
 }
 
+// A motion read into an unlinked slot is posed there by the frames (the keyframes' places
+// taken as world places, a root shrunk to 1e-8), then linked, posed, unlinked and linked
+// again: every joint and body stays within the far limit all the way, though the link takes a
+// child 1e8 times further out than its keyframes. Ten times as far out, the motion is refused.
+TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
+{
+    const std::string head = "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
+    const std::string children = "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
+    const std::string end = "[CHILD OBJECT KEYFRAME DATA END]\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int shrunk;   // the frame at which the root is smallest
+        double reach; // how far out the link takes the child, about
+    } motions[] = {
+        {"root shrinking to nothing",
+         head + "0,0,0,0,0,0,5,0,1e-9,1e-9,1e-9\n0,0,0,0,0,0,5,0,2,2,2\n" + children +
+             "[OBJECT 1 BEGIN]\n1,2,3,2e21,0,0,10,2,1,1,1\n" + end,
+         5, 2e29},
+        {"root scale crossing zero",
+         head + "0,0,0,0,0,0,4,0,-1,1,1\n0,0,0,0,0,0,4,1,1,1,1\n" + children +
+             "[OBJECT 1 BEGIN]\n0,0,0,-1e21,0,0,8,0,1,1,1\n" + end,
+         6, 1e29},
+    };
+    for (const auto& m : motions) {
+        SCOPED_TRACE(m.what);
+        Fixture f;
+        std::string beyond = m.text;
+        beyond.replace(beyond.find("e21"), 3, "e22");
+        std::istringstream far(beyond);
+        EXPECT_EQ(f.slot.readMotion(far, false, false).status, FileStatus::OutOfRange);
+        ASSERT_TRUE(f.write("m.zvm", m.text));
+        ASSERT_TRUE(f.slot.readMotion(f.path("m.zvm"), false, false));
+        double reached = 0.0;
+        for (int pass = 0; pass < 4; ++pass) {
+            if (pass % 2) {
+                // Linked in the pose of the frame whose root is smallest.
+                f.slot.applyFrame(m.shrunk);
+                f.slot.linkHierarchy();
+            } else {
+                f.slot.unlinkHierarchy();
+            }
+            EXPECT_TRUE(f.slot.canHold()) << pass;
+            const double largest = largestEntryOverFrames(f.slot);
+            EXPECT_LE(largest, kLimit) << pass;
+            reached = std::max(reached, largest);
+        }
+        EXPECT_GT(reached, m.reach / 2);
+        // Saved, it reads again.
+        std::stringstream written;
+        ASSERT_TRUE(f.slot.writeMotion(written));
+        EXPECT_TRUE(f.slot.readMotion(written, false, false));
+    }
+}
+
 // A setup is read against the motion the slot holds: a joint the root's scale keys carry out
 // beyond the far limit is refused, one just within it reads, and linked it stays within the
 // limit at every frame, turned and scaled.
