@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "character_slot.h"
 #include "zv_model.h"
@@ -33,6 +34,14 @@ bool withinLimit(double v)
 {
     // NaN fails too.
     return v * kRoundingMargin <= kPlacementLimit;
+}
+
+// A length divided by a chain's smallest scale, which a deep chain of tiny scales takes to zero.
+double over(double length, double smallest)
+{
+    if (smallest > 0.0)
+        return length / smallest;
+    return length > 0.0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 // What bounds one object's placements, before the chain.
@@ -81,13 +90,13 @@ bool chainsWithinLimit(const std::vector<HoldObject>& objects)
             // Linked from any unlinked pose: the offset from the parent over its chain's scale.
             const double parentUnlinked =
                 o.parent >= 0 ? objects[static_cast<size_t>(o.parent)].unlinked : 0.0;
-            const double own = std::max(o.linked, (o.unlinked + parentUnlinked) / above.smallest);
+            const double own = std::max(o.linked, over(o.unlinked + parentUnlinked, above.smallest));
             ChainBound b;
             b.done = true;
             b.place = above.place + above.linear * own;
             b.linear = above.linear * o.scale;
             b.smallest = above.smallest * o.smallest;
-            const double bodyOwn = std::max(o.bodyLinked, (o.bodyUnlinked + o.unlinked) / b.smallest);
+            const double bodyOwn = std::max(o.bodyLinked, over(o.bodyUnlinked + o.unlinked, b.smallest));
             if (!withinLimit(b.place) || !withinLimit(b.linear) || !withinLimit(b.linear * o.bodyScale) ||
                 !withinLimit(b.place + b.linear * bodyOwn))
                 return false;

@@ -18,7 +18,8 @@ const double kPi = 3.14159265358979323846;
 
 zv_Vector pointAlong(const zv_Vector& a, const zv_Vector& d)
 {
-    return a + d * std::max(1.0, a.dist() / d.dist());
+    const double reach = d.dist();
+    return reach > 0.0 ? a + d * std::max(1.0, a.dist() / reach) : a + d;
 }
 
 ViewController::ViewController(zv_Window* window, zv_Model* camera) : window(window), camera(camera) {}
