@@ -78,7 +78,7 @@ public:
     double smallestScale() const;
 
 private:
-    // Works out the two largest values when a keyframe changed since.
+    // Works out the three values again when a keyframe changed since.
     void measure() const;
 
     std::vector<zv_Quaternion> orientations;
