@@ -186,16 +186,30 @@ bool CharacterSlot::isParentTableSound(const std::map<int, int>& table, int coun
         if (child < 1 || child >= count || parent < 0 || parent >= count)
             return false;
     }
-    // Every chain must end at an object without an entry; a chain longer than the table
-    // passes some object twice.
+    // Every chain must end at an object without an entry. Each walk stops at an object known to
+    // end well, so every object is walked once; meeting one of the walk itself closes a cycle.
+    enum Walked : char
+    {
+        Unknown,
+        OnThisWalk,
+        EndsWell
+    };
+    std::vector<char> walked(static_cast<size_t>(count), Unknown);
+    std::vector<int> walk;
     for (const auto& entry : table) {
-        int object = entry.first;
-        size_t steps = 0;
-        for (auto up = table.find(object); up != table.end(); up = table.find(object)) {
-            object = up->second;
-            if (++steps > table.size())
+        walk.clear();
+        for (int object = entry.first; walked[static_cast<size_t>(object)] != EndsWell;) {
+            if (walked[static_cast<size_t>(object)] == OnThisWalk)
                 return false;
+            walked[static_cast<size_t>(object)] = OnThisWalk;
+            walk.push_back(object);
+            const auto up = table.find(object);
+            if (up == table.end())
+                break;
+            object = up->second;
         }
+        for (int object : walk)
+            walked[static_cast<size_t>(object)] = EndsWell;
     }
     return true;
 }

@@ -34,6 +34,12 @@ class zv_MQODocument;
 class zv_Shape;
 class zv_Sphere;
 
+// The largest magnitude an entry of a joint's or a body's world matrix may reach, at any frame
+// of the motion and in the current pose. It stays well inside the float range in which OpenGL
+// and the Direct3D layer keep matrices, leaving room for the view and projection products,
+// the models' own coordinates and the control ring's distance arithmetic (squares of it).
+constexpr double kPlacementLimit = 1e30;
+
 class CharacterSlot
 {
 public:
@@ -94,6 +100,30 @@ public:
     // True when every chain of the table ends at object 0 without passing an object twice,
     // and no entry names object 0 as child or an object outside 0 .. count-1.
     static bool isParentTableSound(const std::map<int, int>& table, int count);
+
+    // --- far limit (slot_limits.cpp) ---
+    // Whether every joint's and body's world matrix stays within kPlacementLimit, at every
+    // frame of the motion, in the current pose, and linked or unlinked (and linked again).
+    // Bounded per object from its largest place and scale over its keyframes and placements,
+    // carried down the parent chain: linear in objects and keyframes. The readers refuse,
+    // and the edits do not make, a state that fails it.
+    bool canHold() const;
+    // A joint at a place of its own (the parent's coordinates while linked, the world's while
+    // not) with a scale per axis.
+    struct JointPlacement
+    {
+        int object;
+        zv_Vector position;
+        zv_Vector scale;
+    };
+    // canHold with the joints placed so (objects outside the slot ignored).
+    bool canHoldJoints(const std::vector<JointPlacement>& placements) const;
+    bool canHoldJointAt(int object, const zv_Vector& position, const zv_Vector& scale) const;
+    // canHold with child given parent in the parent table.
+    bool canHoldParent(int child, int parent) const;
+    // canHold with a keyframe of the joint's current pose added to each object's track (what
+    // adding or changing a keyframe makes of it at most).
+    bool canHoldKeys(const std::vector<int>& objects) const;
 
     // --- scene ---
 
@@ -213,6 +243,16 @@ private:
     void forEachMatchingKeyframe(int object, int startFrame, int length,
                                  const std::function<void(int, int)>& edit);
     void replay(const zv_HistoryCommand& command, bool forward);
+    // The far limit's view of the slot (slot_limits.cpp): where every joint and body stands.
+    struct HoldState;
+    HoldState standingState() const;
+    // The joints of a setup just read: unlinked at the places, unscaled, bodies at rest.
+    HoldState setupState(const std::vector<zv_Vector>& places) const;
+    bool holds(const HoldState& state, const std::map<int, int>& table,
+               const std::vector<KeyframeTrack>& motion) const;
+    // canHold with the tracks replaced; with a setup just read (its table and joint places).
+    bool canHoldMotion(const std::vector<KeyframeTrack>& motion) const;
+    bool canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places) const;
 
     std::vector<zv_Model*> jointModels;
     std::vector<zv_Shape*> shapes;

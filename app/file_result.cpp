@@ -17,6 +17,8 @@ const char* FileResult::message() const
         return kFileBadData;
     case FileStatus::WrongModel:
         return kFileWrongModel;
+    case FileStatus::OutOfRange:
+        return kFileOutOfRange;
     case FileStatus::Done:
     case FileStatus::NoModel:
         break;
@@ -26,8 +28,8 @@ const char* FileResult::message() const
 
 std::ostream& operator<<(std::ostream& out, FileStatus status)
 {
-    static const char* const names[] = {"Done",      "CannotOpen", "CannotWrite", "Truncated",
-                                        "WrongKind", "BadData",    "WrongModel",  "NoModel"};
+    static const char* const names[] = {"Done",    "CannotOpen", "CannotWrite", "Truncated", "WrongKind",
+                                        "BadData", "WrongModel", "OutOfRange",  "NoModel"};
     const int i = static_cast<int>(status);
-    return out << (i >= 0 && i < 8 ? names[i] : "?");
+    return out << (i >= 0 && i < 9 ? names[i] : "?");
 }

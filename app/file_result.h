@@ -14,6 +14,7 @@ enum class FileStatus
     WrongKind,   // the first line holds no magic of the format
     BadData,     // a line's fields are too few or out of range, or a parent table that cannot be built
     WrongModel,  // a setup naming an object the slot does not have
+    OutOfRange,  // joints that, linked and posed, would leave the slot's far limit
     NoModel      // the slot has no objects to read into; the caller's message says it
 };
 

@@ -1,7 +1,9 @@
 #include "keyframe_track.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "zv_model.h"
 
@@ -35,6 +37,13 @@ double endWeight(int type, double t)
     default:
         return t;
     }
+}
+
+// A scale too near zero for a joint (an interpolation crossing zero included) takes the
+// smallest one with its sign, so that every frame shows what its keys say, whatever came before.
+double usableScale(double s)
+{
+    return std::fabs(s) < kSmallestScale ? std::copysign(kSmallestScale, s) : s;
 }
 
 } // namespace
@@ -97,6 +106,7 @@ void KeyframeTrack::insertKey(const zv_Quaternion& orientation, const zv_Vector&
     types.insert(types.begin() + index, type);
     positions.insert(positions.begin() + index, position);
     scales.insert(scales.begin() + index, scale);
+    measured = false;
 }
 
 void KeyframeTrack::appendKeyUnitScale(const zv_Quaternion& orientation, const zv_Vector& position,
@@ -115,6 +125,7 @@ bool KeyframeTrack::setKey(int index, const zv_Quaternion& orientation, const zv
     types[index] = type;
     positions[index] = position;
     scales[index] = scale;
+    measured = false;
     return true;
 }
 
@@ -127,6 +138,7 @@ bool KeyframeTrack::deleteKey(int index)
     types.erase(types.begin() + index);
     positions.erase(positions.begin() + index);
     scales.erase(scales.begin() + index);
+    measured = false;
     return true;
 }
 
@@ -137,6 +149,42 @@ void KeyframeTrack::clear()
     types.clear();
     positions.clear();
     scales.clear();
+    measured = false;
+}
+
+double KeyframeTrack::largestPosition() const
+{
+    measure();
+    return positionBound;
+}
+
+double KeyframeTrack::largestScale() const
+{
+    measure();
+    return scaleBound;
+}
+
+double KeyframeTrack::smallestScale() const
+{
+    measure();
+    return smallestBound;
+}
+
+void KeyframeTrack::measure() const
+{
+    if (measured)
+        return;
+    positionBound = 0.0;
+    scaleBound = 0.0;
+    smallestBound = positions.empty() ? 1.0 : std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < positions.size(); ++k) {
+        positionBound = std::max(positionBound, positions[k].dist());
+        for (double s : {scales[k].x, scales[k].y, scales[k].z}) {
+            scaleBound = std::max(scaleBound, std::fabs(s));
+            smallestBound = std::min(smallestBound, s < 0.0 ? kSmallestScale : std::fabs(usableScale(s)));
+        }
+    }
+    measured = true;
 }
 
 bool KeyframeTrack::locate(int frame, int* segment, int* offset) const
@@ -190,7 +238,7 @@ int KeyframeTrack::evaluate(int frame, zv_Model* model) const
     model->glVec(orientation * zv_Vector(0, 0, -1));
     model->glUpvec(orientation * zv_Vector(0, 1, 0));
     model->glMoveTo(position);
-    model->setScale(scale.x, scale.y, scale.z);
+    model->setScale(usableScale(scale.x), usableScale(scale.y), usableScale(scale.z));
     return types[k] == InterpolationHide ? -1 : 1;
 }
 

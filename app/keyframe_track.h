@@ -23,6 +23,10 @@ enum InterpolationType
 // Label of a type in the panel's choice ("Linear" ...), null for values outside 0 to 5.
 const char* interpolationLabel(int type);
 
+// The smallest scale magnitude a joint takes (below it the toolkit refuses the scale); a posed
+// scale nearer zero takes this magnitude with its own sign.
+constexpr double kSmallestScale = 1e-8;
+
 // Interpolation of one segment's end values at t in [0, 1]. Equal ends give the start;
 // a type outside 0 to 5 gives zero.
 zv_Vector interpolateVector(int type, double t, const zv_Vector& a, const zv_Vector& b);
@@ -65,7 +69,18 @@ public:
     const zv_Vector& getPosition(int index) const { return positions[index]; }
     const zv_Vector& getScale(int index) const { return scales[index]; }
 
+    // The largest length of a keyframe's position and the largest magnitude of a keyframe's
+    // scale on any axis (0 without keyframes), and the smallest magnitude a posed scale can
+    // take (kSmallestScale when a keyframe's scale has a negative axis, which a blend may
+    // cross zero towards; 1 without keyframes). Kept until the keyframes change.
+    double largestPosition() const;
+    double largestScale() const;
+    double smallestScale() const;
+
 private:
+    // Works out the three values again when a keyframe changed since.
+    void measure() const;
+
     std::vector<zv_Quaternion> orientations;
     std::vector<int> lengths;
     std::vector<int> types;
@@ -73,4 +88,8 @@ private:
     std::vector<zv_Vector> scales;
     std::string listLines;
     std::vector<std::pair<int, int>> timeline;
+    mutable bool measured = false;
+    mutable double positionBound = 0.0;
+    mutable double scaleBound = 0.0;
+    mutable double smallestBound = 1.0;
 };

@@ -1,5 +1,6 @@
 #include "manipulator_gizmo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,17 @@ namespace {
 const double kPi = 3.14159265358979323846;
 const double kPixelsPerRadian = 80.0;
 const double kRingRadius = 8.0;
+// The smallest scale a model takes.
+const double kSmallestRingScale = 1e-8;
+
+// |v|, with its squares taken at a scale where they cannot overflow.
+double lengthOf(const zv_Vector& v)
+{
+    const double largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return largest;
+    return (v / largest).dist() * largest;
+}
 
 enum Colour
 {
@@ -117,7 +129,11 @@ void ManipulatorGizmo::placeAt(const zv_Vector& p)
     zv_Vector d = viewCamera->getPosition() - p;
     zv_Model& cube = partModels[Cube];
     cube.glMoveTo(p + d * 0.9);
-    cube.setScale(d.dist() / 1000.0);
+    // A camera on the joint (or beyond the doubles) leaves the ring's size as it was.
+    const double distance = lengthOf(d);
+    if (!(distance / 1000.0 >= kSmallestRingScale) || !std::isfinite(distance))
+        return;
+    cube.setScale(distance / 1000.0);
     zv_Vector sight = p + d * 0.9 - d;
     zv_HVector local = cube.getMatrix().getInverse() * zv_HVector(sight, 1.0);
     partModels[ViewCircle].glVec(zv_Vector(local.x, local.y, local.z));

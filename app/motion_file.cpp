@@ -2,6 +2,7 @@
 // and 0.2 are read, replacing the slot's motion or appended to it. A read fills copies of
 // the tracks and changes the slot only when the whole file was good.
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -56,6 +57,16 @@ bool parseKey(const std::vector<std::string>& fields, MotionVersion version, Key
         // Parts whose squares overflow give no orientation (and none the writer could write).
         if (!std::isfinite(key.orientation.norm()))
             return false;
+        // A rotation by a quaternion far from unit length scales the pose's direction by its
+        // square, which can vanish or overflow: the unit quaternion turns the same way. One of
+        // zero length turns nothing.
+        if (std::fabs(key.orientation.norm() - 1.0) > 1e-9) {
+            const double largest = std::max({std::fabs(s), std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+            if (largest == 0.0)
+                return false;
+            key.orientation.set(s / largest, v / largest);
+            key.orientation.normalize();
+        }
         key.angle = key.orientation.getAngle();
         if (!isFiniteTriple(key.angle.h, key.angle.p, key.angle.b))
             return false;
@@ -88,10 +99,12 @@ void appendKey(KeyframeTrack& track, const Key& key, MotionVersion version)
 }
 
 // Turns a root keyframe of an appended motion so that it continues from the end pose; false
-// when the sum overflows (the model refuses a move or turn that is not finite), as a key no
-// motion file holds.
+// for a key that lands beyond the far limit. The end pose lies within it, so a key more than
+// twice as far out cannot come back within it, and nothing nearer overflows.
 bool connectKey(Key& key, const zv_Angle& endAngle, const zv_Vector& endPosition)
 {
+    if (!(key.position.dist() <= 2.0 * kPlacementLimit) || !(endPosition.dist() <= kPlacementLimit))
+        return false;
     zv_Model model(nullptr);
     if (!model.glMoveTo(endPosition) || !model.glAngle(endAngle) || !model.loTranslate(key.position) ||
         !model.loAngle(key.angle))
@@ -192,9 +205,9 @@ FileResult CharacterSlot::readMotionBody(std::istream& in, int version, bool app
         Key key;
         if (!parseKey(splitText(line, ","), v, key))
             return FileStatus::BadData;
-        // Joined to the end pose, a root key may land beyond what a motion file holds.
+        // Joined to the end pose, a root key may land beyond the far limit.
         if (append && connect && !connectKey(key, endAngle, endPosition))
-            return FileStatus::BadData;
+            return FileStatus::OutOfRange;
         appendKey(result[0], key, v);
     }
 
@@ -235,6 +248,9 @@ FileResult CharacterSlot::readMotionAfterMagic(std::istream& in, int version, bo
     const FileResult read = readMotionBody(in, version, append, connect, result);
     if (!read)
         return read;
+    // Posed at any frame, the joints must stay within the far limit.
+    if (!canHoldMotion(result))
+        return FileStatus::OutOfRange;
     if (!append)
         clearMotion();
     tracks.swap(result);

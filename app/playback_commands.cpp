@@ -22,6 +22,11 @@ const char* const kSelectKeyframeText = "キーフレームを選択してくだ
 const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
 // Frame sums stay well inside int: a motion is at most kMaxMotionFrames long.
 const char* const kTooLongText = "モーションの長さは最大 10000000 フレームです。";
+const char* const kFarPasteText = "そのポーズでは関節や形が扱える値の範囲を超えるため、ペーストできません。";
+const char* const kFarKeyText =
+    "そのポーズでは関節や形が扱える値の範囲を超えるため、キーフレームにできません。";
+const char* const kFarUndoText = "関節や形が扱える値の範囲を超えるため、アンドゥできません。";
+const char* const kFarRedoText = "関節や形が扱える値の範囲を超えるため、リドゥできません。";
 const char* const kKeyDoneTexts[3] = {"キーフレームを追加しました。", "キーフレームを変更しました。",
                                       "キーフレームを削除しました。"};
 
@@ -197,10 +202,17 @@ void PantomoApp::runUndoOrRedo(bool redo, bool picked)
         picked || (panel->isCtrlDown() && appSeams().charKey(view.get(), redo ? 'y' : 'z', false));
     if (!(redo ? edits.redo : edits.undo).step(triggered, zv_TimeMs()))
         return;
-    if (redo)
-        s.redo();
-    else
-        s.undo();
+    const bool stepped = redo ? s.redo() : s.undo();
+    // A pose the frames have moved on from since may not go with the keyframes taken back:
+    // such a step is not taken.
+    if (stepped && !s.canHold()) {
+        if (redo)
+            s.undo();
+        else
+            s.redo();
+        panel->refuse(redo ? kFarRedoText : kFarUndoText);
+        return;
+    }
     panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
     setTitle(slotInfos[selection.currentSlot].motionFile);
     refreshAfterMotionEdit();
@@ -236,6 +248,16 @@ bool PantomoApp::runKeyframeButtons()
         }
         const int type = panel->interpolationType();
         const bool global = panel->isGlobalEdit();
+        // A keyframe holds the current pose; unlinked, frames would pose it as a world place.
+        if (button < 2) {
+            std::vector<int> keyed = {selection.object};
+            for (int i = 0; global && i < s.getObjectCount(); ++i)
+                keyed.push_back(i);
+            if (!s.canHoldKeys(keyed)) {
+                panel->refuse(kFarKeyText);
+                return true;
+            }
+        }
         bool everyRow = global;
         if (button == 0) {
             if (global && selection.keyframe < 0) {
@@ -306,6 +328,14 @@ void PantomoApp::pastePose(bool picked)
     int first = 0;
     if (count > 0 && appSeams().ask("<base>以外のポーズだけをペーストしますか？"))
         first = 1;
+    std::vector<CharacterSlot::JointPlacement> pasted;
+    for (int i = first; i < count; ++i)
+        pasted.push_back({i, edits.clipboard.positions[static_cast<size_t>(i)],
+                          edits.clipboard.scales[static_cast<size_t>(i)]});
+    if (!s.canHoldJoints(pasted)) {
+        panel->refuse(kFarPasteText);
+        return;
+    }
     for (int i = first; i < count; ++i) {
         zv_Model* joint = s.getJointModel(i);
         const zv_Angle oldAngle = joint->getAngle();

@@ -33,6 +33,10 @@ const char* const kParentRefusedText =
     "そのオブジェクトは親に指定できません。自分自身やその子孫を親にすることはできません。";
 const char* const kTypedPlaceTooFarText =
     "その位置は親の座標系で扱える値の範囲を超えるため、移動できません。";
+const char* const kFarPlaceText = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
+const char* const kFarScaleText = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
+const char* const kFarTurnText = "その向きでは関節や形が扱える値の範囲を超えるため、回転できません。";
+const char* const kFarParentText = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
 
 zv_Vector point(const zv_HVector& h)
 {
@@ -63,6 +67,19 @@ double wrapAngle(double v)
 zv_Vector scaleOf(const zv_Model* m)
 {
     return zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2));
+}
+
+// Moves the object's joint to a place of its own coordinates when the slot can hold it there;
+// otherwise the joint stays, and the status line says why.
+bool moveWithinLimit(CharacterSlot& s, int object, const zv_Vector& place, ControlPanel& panel)
+{
+    zv_Model* joint = s.getJointModel(object);
+    if (!joint || !isFiniteTriple(place.x, place.y, place.z) ||
+        !s.canHoldJointAt(object, place, scaleOf(joint))) {
+        panel.refuse(kFarPlaceText);
+        return false;
+    }
+    return joint->glMoveTo(place);
 }
 
 } // namespace
@@ -97,49 +114,48 @@ void PantomoApp::runJointPositionMode()
                     zv_Vector hit(0.0, 0.0, 0.0);
                     if (plane.setPointAndNormal(p, viewCamera.getPosition() - p))
                         view->screenToPlane(picking.mouseX, picking.mouseY, plane, &hit);
-                    joint->glMoveTo(hit);
-                    clearRefusal();
+                    if (moveWithinLimit(s, selection.object, hit, *panel))
+                        clearRefusal();
                 } else if (picking.hoveredObject >= 0 && picking.hoveredObject < s.getObjectCount()) {
                     // (A hover left from a larger character names nothing here.)
                     // A parent among the joint itself or its descendants would close a cycle.
-                    if (s.setParentOf(selection.object, picking.hoveredObject)) {
+                    std::map<int, int> table = s.getParentTable();
+                    table[selection.object] = picking.hoveredObject;
+                    if (!CharacterSlot::isParentTableSound(table, s.getObjectCount())) {
+                        panel->refuse(kParentRefusedText);
+                    } else if (!s.canHoldParent(selection.object, picking.hoveredObject) ||
+                               !s.setParentOf(selection.object, picking.hoveredObject)) {
+                        panel->refuse(kFarParentText);
+                    } else {
                         const std::string name =
                             displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]);
                         panel->setParentName(name);
                         panel->setStatus(name + " を親に指定しました。");
-                    } else {
-                        panel->refuse(kParentRefusedText);
                     }
                 }
             }
-            zv_Vector side = viewCameraSideStep();
-            zv_Vector up = viewCamera.getUpvec();
+            const zv_Vector side = viewCameraSideStep();
+            const zv_Vector up = viewCamera.getUpvec() / 10.0;
+            // Held together, the steps add up.
             const struct
             {
                 int key;
                 zv_Vector step;
-            } moves[] = {{zv_KeyLeft, side * -1.0},
-                         {zv_KeyRight, side},
-                         {zv_KeyUp, up / 10.0},
-                         {zv_KeyDown, up * -1.0 / 10.0}};
+            } moves[] = {
+                {zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
             for (const auto& move : moves) {
-                if (in.specialKey(v, move.key, false)) {
-                    joint->glTranslate(move.step);
+                if (in.specialKey(v, move.key, false) &&
+                    moveWithinLimit(s, selection.object, joint->getPosition() + move.step, *panel))
                     clearRefusal();
-                }
             }
         }
-        if (panel->moveRequested()) {
-            joint->glMoveTo(panel->readPosition());
+        if (panel->moveRequested() && moveWithinLimit(s, selection.object, panel->readPosition(), *panel))
             clearRefusal();
-        }
         if (panel->toggles.ring) {
             gizmo.update(false);
             zv_Vector d = gizmo.getTranslationStep();
-            if (!d.isZero()) {
-                joint->glTranslate(d);
+            if (!d.isZero() && moveWithinLimit(s, selection.object, joint->getPosition() + d, *panel))
                 clearRefusal();
-            }
         }
         gizmo.placeAt(joint->getPosition());
     }
@@ -272,19 +288,30 @@ void PantomoApp::turnJointBySliders(const MotionTurn& t)
     const double change = std::fabs(p - e.lastPitch) + std::fabs(h - e.lastHead) + std::fabs(b - e.lastBank);
     if (!(change > 1e-8) || appSeams().mouseButton(view.get(), 2, false) || selection.changed || !joint)
         return;
+    const zv_Angle angleBefore = joint->getAngle();
+    const zv_Vector placeBefore = joint->getPosition();
     if (t.local) {
-        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refUp, e.lastHead - h);
-        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refSide, e.lastPitch - p);
-        joint->glRotateWithVec(e.refPosition, e.refPosition + e.refDirection, b - e.lastBank);
+        joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refUp), e.lastHead - h);
+        joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refSide), e.lastPitch - p);
+        joint->glRotateWithVec(e.refPosition, pointAlong(e.refPosition, e.refDirection), b - e.lastBank);
     } else {
-        const zv_Matrix m = parentMatrix(joint);
-        const zv_Matrix inverse = m.getInverse();
+        const zv_Matrix inverse = parentMatrix(joint).getInverse();
         const zv_Vector at = joint->getPosition();
-        const zv_Vector worldAt = transformPoint(m, at);
-        auto axisPoint = [&](const zv_Vector& axis) { return transformPoint(inverse, worldAt + axis); };
+        // The world axis through the joint, in the parent's coordinates.
+        auto axisPoint = [&](const zv_Vector& axis) {
+            return pointAlong(at, point(inverse * zv_HVector(axis, 0.0)));
+        };
         joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 1, 0)), e.lastHead - h);
         joint->glRotateWithVec(at, axisPoint(zv_Vector(1, 0, 0)), p - e.lastPitch);
         joint->glRotateWithVec(at, axisPoint(zv_Vector(0, 0, 1)), e.lastBank - b);
+    }
+    // A turn keeps the joint in place about its own axes; about axes left from a place it has
+    // since left, it swings the joint round them, and may swing it beyond the far limit.
+    if (!t.slot.canHold()) {
+        joint->glAngle(angleBefore);
+        joint->glMoveTo(placeBefore);
+        panel->refuse(kFarTurnText);
+        return;
     }
     panel->setStatus(kPoseEditingText);
     panel->setPlayLabel(true);
@@ -382,9 +409,10 @@ void PantomoApp::moveJointByGizmo(const MotionTurn& t)
         r.makeAngleRotation(joint->getAngle());
         target = w + point(r * zv_HVector(d, 0.0));
     }
-    joint->glMoveTo(transformPoint(m.getInverse(), target));
-    poseEdit.changed = true;
-    clearRefusal();
+    if (moveWithinLimit(t.slot, selection.object, transformPoint(m.getInverse(), target), *panel)) {
+        poseEdit.changed = true;
+        clearRefusal();
+    }
 }
 
 void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
@@ -402,9 +430,10 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         zv_Vector hit(0.0, 0.0, 0.0);
         floor.setPointAndNormal(zv_Vector(0, 0, 0), zv_Vector(0, 1, 0));
         view->screenToPlane(picking.mouseX, picking.mouseY, floor, &hit);
-        joint->glMoveTo(transformPoint(inverse, hit));
-        poseEdit.changed = true;
-        clearRefusal();
+        if (moveWithinLimit(t.slot, selection.object, transformPoint(inverse, hit), *panel)) {
+            poseEdit.changed = true;
+            clearRefusal();
+        }
         return;
     }
     const zv_Vector side = viewCameraSideStep();
@@ -415,8 +444,8 @@ void PantomoApp::moveJointWithCtrl(const MotionTurn& t)
         zv_Vector step;
     } moves[] = {{zv_KeyLeft, side * -1.0}, {zv_KeyRight, side}, {zv_KeyUp, up}, {zv_KeyDown, up * -1.0}};
     for (const auto& move : moves) {
-        if (in.specialKey(v, move.key, false)) {
-            joint->glMoveTo(transformPoint(inverse, w + move.step));
+        if (in.specialKey(v, move.key, false) &&
+            moveWithinLimit(t.slot, selection.object, transformPoint(inverse, w + move.step), *panel)) {
             poseEdit.changed = true;
             clearRefusal();
         }
@@ -433,9 +462,10 @@ void PantomoApp::moveJointToTypedPosition(const MotionTurn& t)
             panel->refuse(kTypedPlaceTooFarText);
             return;
         }
-        t.joint->glMoveTo(local);
-        poseEdit.changed = true;
-        clearRefusal();
+        if (moveWithinLimit(t.slot, selection.object, local, *panel)) {
+            poseEdit.changed = true;
+            clearRefusal();
+        }
     }
 }
 
@@ -445,8 +475,15 @@ void PantomoApp::scaleJoint(const MotionTurn& t)
     // A typed scale went through, even one the slider had already.
     if (panel->takeTypedValue() && t.joint)
         clearRefusal();
-    if (panel->scaleChanged && t.joint) {
-        t.joint->setScale(scale.x, scale.y, scale.z);
+    if (!panel->scaleChanged || !t.joint)
+        return;
+    // A drag step that the slot could not hold is not taken: the sliders show the joint's scale.
+    if (!t.slot.canHoldJointAt(selection.object, t.joint->getPosition(), scale)) {
+        panel->refuse(kFarScaleText);
+        panel->setScale(scaleOf(t.joint));
+        return;
+    }
+    if (t.joint->setScale(scale.x, scale.y, scale.z)) {
         poseEdit.changed = true;
         clearRefusal();
     }

@@ -134,6 +134,9 @@ FileResult CharacterSlot::readSetup(std::istream& in)
         positions.push_back(p);
     }
 
+    // Linked, and posed with the slot's motion, the joints must stay within the far limit.
+    if (!canHoldSetup(table, positions))
+        return FileStatus::OutOfRange;
     parentTable.swap(table);
     resetPlacements();
     for (size_t i = 0; i < positions.size(); ++i)

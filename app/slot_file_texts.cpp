@@ -9,6 +9,7 @@ const char* const kFileTruncated = "ファイルが途中で終わっていま�
 const char* const kFileWrongKind = "違う種類のファイルを読み込もうとしました。";
 const char* const kFileBadData = "データの形式が想定と異なります。";
 const char* const kFileWrongModel = "モデルと関節数の異なるセットアップデータを読み込もうとしました。";
+const char* const kFileOutOfRange = "関節の位置や大きさが扱える値の範囲を超えるため、読み込めません。";
 
 bool openForReading(std::ifstream& in, const std::string& fileName)
 {

@@ -13,6 +13,7 @@ extern const char* const kFileTruncated;
 extern const char* const kFileWrongKind;
 extern const char* const kFileBadData;
 extern const char* const kFileWrongModel;
+extern const char* const kFileOutOfRange;
 
 // Opens the file for reading; false when it cannot be opened or names a directory (which
 // opens here but has no lines to give).

@@ -2,6 +2,7 @@
 
 #include <FL/Enumerations.H>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app_seams.h"
@@ -14,6 +15,12 @@ namespace {
 const double kPi = 3.14159265358979323846;
 
 } // namespace
+
+zv_Vector pointAlong(const zv_Vector& a, const zv_Vector& d)
+{
+    const double reach = d.dist();
+    return reach > 0.0 ? a + d * std::max(1.0, a.dist() / reach) : a + d;
+}
 
 ViewController::ViewController(zv_Window* window, zv_Model* camera) : window(window), camera(camera) {}
 
@@ -112,7 +119,7 @@ void ViewController::orbit(bool aroundSelf)
         if (aroundSelf)
             q = camera->getPosition();
         zv_Vector side = camera->getVec() ^ camera->getUpvec();
-        camera->glRotateWithVec(q, q + side, (lastCursorY - cursorY) / rotationDivisor);
+        camera->glRotateWithVec(q, pointAlong(q, side), (lastCursorY - cursorY) / rotationDivisor);
         lastCursorX = cursorX;
         lastCursorY = cursorY;
         return;

@@ -11,6 +11,10 @@
 class zv_Model;
 class zv_Window;
 
+// A second point on the line through a along d (not zero), far enough from a that the two
+// stay apart however far out a lies: a + d where a is near, a + d scaled to about |a| beyond.
+zv_Vector pointAlong(const zv_Vector& a, const zv_Vector& d);
+
 class ViewController
 {
 public:

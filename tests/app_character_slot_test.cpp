@@ -546,6 +546,16 @@ TEST(CharacterSlot, ParentDesignationsThatMakeCyclesAreRefused)
     EXPECT_TRUE(CharacterSlot::isParentTableSound({{2, 1}}, 3));
     EXPECT_FALSE(CharacterSlot::isParentTableSound({{1, 2}, {2, 1}}, 3));
     EXPECT_FALSE(CharacterSlot::isParentTableSound({{1, 2}, {2, 3}, {3, 1}}, 4));
+
+    // A chain of 200000 objects is checked in one walk (a walk per object up to the root took
+    // minutes), and a cycle at its far end is still found.
+    const int n = 200000;
+    std::map<int, int> chain;
+    for (int i = 1; i < n; ++i)
+        chain[i] = i - 1;
+    EXPECT_TRUE(CharacterSlot::isParentTableSound(chain, n));
+    chain[1] = n - 1;
+    EXPECT_FALSE(CharacterSlot::isParentTableSound(chain, n));
 }
 
 TEST(CharacterSlot, LinkTurnsChildrenWithTheirParentsAndUnlinkRestores)

@@ -747,9 +747,9 @@ TEST_F(FileCommandTest, MotionAndSetupOpenShowThePoseAtTheSliderFrame)
 
 // Values far beyond a million million, typed where a user types them, go into the files the
 // program saves and come back from them exactly: a joint's place in the setup, a keyframe's
-// scale in the motion, up to the largest double.
-const char* const kFarTexts[] = {"1e12", "1000000000000.5", "2e12",
-                                 "1e13", "-4.5e200",        "1.7976931348623157e308"};
+// scale in the motion, up to the largest the far limit lets the character reach (the joint's
+// body can turn twice as far out).
+const char* const kFarTexts[] = {"1e12", "1000000000000.5", "2e12", "1e13", "4.9e29"};
 
 TEST_F(FileCommandTest, FarValuesTypedInReadBackFromTheSavedFiles)
 {
@@ -781,7 +781,7 @@ TEST_F(FileCommandTest, FarValuesTypedInReadBackFromTheSavedFiles)
         EXPECT_EQ(s.getJointModel(2)->getPosition().x, v);
     }
 
-    // The scale prompt takes any value from 0.01 up; each one a keyframe of its own.
+    // The scale prompt takes the values from 0.01 up; each one a keyframe of its own.
     lock(true);
     selectObject(1);
     app->panel->frameCountInput->value("10");
@@ -810,6 +810,85 @@ TEST_F(FileCommandTest, FarValuesTypedInReadBackFromTheSavedFiles)
     for (int k = 0; k < s.getKeyframeCount(1); ++k)
         read.push_back(s.getTrack(1)->getScale(k).x);
     EXPECT_EQ(read, scales);
+}
+
+// Beyond the far limit, values are refused where they are typed (with a word in the status
+// line, and nothing on the error channel however long the button is held) and where they are
+// read (with the reader's alert); the slot keeps what it had.
+TEST_F(FileCommandTest, ValuesBeyondTheFarLimitAreRefusedWhereTypedAndWhereRead)
+{
+    const std::string farPlace = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
+    const std::string farScale = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
+    const char* const kBeyond[] = {"1e160", "-4.5e200", "1.7976931348623157e308", "1.1e30"};
+    CharacterSlot& s = app->slots[0];
+    command(CmdModelOpen, "data/robo.mqo");
+    selectObject(2);
+    typePosition("1", "2", "3");
+    for (bool locked : {false, true}) {
+        lock(locked);
+        const zv_Vector before = s.getJointModel(2)->getPosition();
+        for (const char* text : kBeyond) {
+            SCOPED_TRACE(text);
+            app->panel->setStatus("");
+            const std::string reports = zv_test::captureReports([&] {
+                app->panel->posXInput->value(text);
+                app->panel->moveButton->value(1);
+                for (int turn = 0; turn < 30; ++turn)
+                    app->turn();
+                app->panel->moveButton->value(0);
+                app->turn();
+            });
+            EXPECT_EQ(reports, "");
+            EXPECT_EQ(app->panel->status(), farPlace);
+            ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), before, 0);
+        }
+    }
+
+    // A scale that would swing the body, hung 1e15 from its joint, beyond the limit.
+    lock(false);
+    selectObject(1);
+    typePosition("1e15", "0", "0");
+    lock(true);
+    for (const char* text : {"1.7976931348623157e308", "1e15"}) {
+        SCOPED_TRACE(text);
+        app->panel->setStatus("");
+        answerPrompt(app->panel->scaleEnterButtons[0], text);
+        EXPECT_EQ(app->panel->status(), farScale);
+        EXPECT_EQ(s.getJointModel(1)->getScale(0), 1.0);
+        EXPECT_EQ(app->panel->scaleSliders[0]->value(), 1.0);
+    }
+    answerPrompt(app->panel->scaleEnterButtons[0], "1e14");
+    EXPECT_EQ(s.getJointModel(1)->getScale(0), 1e14);
+
+    // Read from files, the same values are refused with the reader's reason.
+    lock(false);
+    const std::string outOfRange = "関節の位置や大きさが扱える値の範囲を超えるため、読み込めません。";
+    ASSERT_TRUE(zv_test::writeFile("far.zvc", "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n"
+                                              "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n"
+                                              "0,0,0\n0,0,0\n-4.5e200,0.5,-3\n"
+                                              "[ENUM JOINT POSITION END]\n"));
+    const zv_Vector placed = s.getJointModel(2)->getPosition();
+    clearSeams();
+    command(CmdSetupOpen, "far.zvc");
+    EXPECT_EQ(seams().alerts, (std::vector<std::string>{outOfRange, "far.zvc の読み込みに失敗しました。"}));
+    ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), placed, 0);
+    EXPECT_EQ(app->panel->lockButton->value(), 0);
+
+    lock(true);
+    ASSERT_TRUE(zv_test::writeFile("far.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+                                              "[PARENT OBJECT KEYFRAME DATA END]\n"
+                                              "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[OBJECT 1 BEGIN]\n"
+                                              "0,0,0,0,0,0,10,0,1.7976931348623157e308,1,1\n"
+                                              "[CHILD OBJECT KEYFRAME DATA END]\n"));
+    for (int add : {0, 1}) {
+        SCOPED_TRACE(add);
+        clearSeams();
+        seams().askAnswers = {true};
+        command(add ? CmdMotionAdd : CmdMotionOpen, "far.zvm");
+        EXPECT_EQ(seams().alerts,
+                  (std::vector<std::string>{outOfRange, "far.zvm の読み込みに失敗しました。"}));
+        EXPECT_EQ(s.getKeyframeCount(1), 0);
+    }
 }
 
 // What no file can hold is refused where it is typed, with a word in the status line, and

@@ -178,6 +178,37 @@ TEST(KeyframeTrack, FirstSegmentApproachesFromTheCurrentPose)
     EXPECT_TRUE(zv_test::vecNear(m.getPosition(), 3, 3, 3, 0));
 }
 
+// Scales nearer zero than a joint takes (keys below 1e-8, and blends crossing zero) pose as
+// the smallest one with their sign: a frame shows the same whichever frame came before, and
+// nothing is reported.
+TEST(KeyframeTrack, ScalesNearZeroPoseTheSameFromEveryFrame)
+{
+    KeyframeTrack t;
+    // Frames 0, 10 and 20: x from 1 to -1 through zero at frame 5, then tiny keys.
+    t.insertKey(kIdentity, zv_Vector(0, 0, 0), zv_Vector(1, 2, 3), 0, InterpolationLinear, -1);
+    t.insertKey(kIdentity, zv_Vector(0, 0, 0), zv_Vector(-1, 2, 3), 10, InterpolationLinear, -1);
+    t.insertKey(kIdentity, zv_Vector(0, 0, 0), zv_Vector(1e-9, -1e-12, 0), 10, InterpolationFreeze, -1);
+    struct Case
+    {
+        int frame;
+        double x, y, z;
+    } cases[] = {{5, 1e-8, 2, 3}, {3, 0.4, 2, 3}, {15, 1e-8, -1e-8, 1e-8}, {20, 1e-8, -1e-8, 1e-8}};
+    const std::string reports = zv_test::captureReports([&] {
+        for (const Case& c : cases) {
+            for (int before : {0, 3, 10, 15, 20}) {
+                SCOPED_TRACE(testing::Message() << "frame " << c.frame << " after " << before);
+                zv_Model m;
+                t.evaluate(before, &m);
+                EXPECT_EQ(t.evaluate(c.frame, &m), 1);
+                EXPECT_NEAR(m.getScale(0), c.x, 1e-15);
+                EXPECT_NEAR(m.getScale(1), c.y, 1e-15);
+                EXPECT_NEAR(m.getScale(2), c.z, 1e-15);
+            }
+        }
+    });
+    EXPECT_EQ(reports, "");
+}
+
 TEST(KeyframeTrack, HideAndFreezeSegments)
 {
     // Keyframes at frames 0, 10 (Hide), 15 (Freeze), 20 (Hide, last).

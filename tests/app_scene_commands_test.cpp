@@ -575,6 +575,42 @@ TEST_F(SceneCommandTest, AFailedLoadStopsTheCharactersButNotTheCameraWork)
         EXPECT_EQ(saved[size_t(row)], "Select") << row << ": " << input(row);
 }
 
+// A setup whose joints no renderer could hold once linked (a child 2e308 from its parent, a
+// root at 1e39) stops the open with the reader's reason: the slot keeps its model unlinked,
+// every joint where the model put it, and the slots after it stay empty.
+TEST_F(SceneCommandTest, ASetupBeyondTheFarLimitStopsTheOpen)
+{
+    const char* const setups[] = {"1,2\n[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n"
+                                  "0,0,0\n-1e308,0,0\n1e308,0,0\n",
+                                  "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n1e39,0,0\n"};
+    for (const char* setup : setups) {
+        SCOPED_TRACE(setup);
+        ASSERT_TRUE(
+            zv_test::writeFile("data/far.zvc", std::string("ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n") +
+                                                   setup + "[ENUM JOINT POSITION END]\n"));
+        SceneNames names;
+        names[0] = "data/robo.mqo";
+        names[1] = "data/far.zvc";
+        names[2] = "data/walk.zvm";
+        names[3] = "data/robo.mqo";
+        ASSERT_TRUE(writeSceneFile("far.zvs", names, 1));
+        seams.alerts.clear();
+        openScene("far.zvs");
+        EXPECT_EQ(seams.alerts, (std::vector<std::string>{
+                                    "関節の位置や大きさが扱える値の範囲を超えるため、読み込めません。",
+                                    "読み込みに失敗しました(data/far.zvc)"}));
+        CharacterSlot& s = app->slots[0];
+        ASSERT_EQ(s.getObjectCount(), 3);
+        EXPECT_FALSE(s.isLinked());
+        EXPECT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            ZV_EXPECT_VEC_NEAR(worldPosition(s.getJointModel(i)), 0, 0, 0, 0);
+        EXPECT_EQ(s.getKeyframeCount(1), 0);
+        EXPECT_EQ(app->slots[1].getObjectCount(), 0);
+        app->turn();
+    }
+}
+
 // A scene row naming a folder (which opens on Linux and used to be sized as LONG_MAX bytes)
 // fails as a file that does not open: the slots before it stay loaded, the camera work is
 // read, the slot choice names only what the slots hold, and a scene save writes the names of

@@ -3,6 +3,7 @@
 // dialog: they answer what they came to.
 #include "character_slot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -19,6 +20,9 @@ const char* const kTruncated = "ファイルが途中で終わっています。
 const char* const kWrongKind = "違う種類のファイルを読み込もうとしました。";
 const char* const kBadData = "データの形式が想定と異なります。";
 const char* const kWrongModel = "モデルと関節数の異なるセットアップデータを読み込もうとしました。";
+const char* const kOutOfRange = "関節の位置や大きさが扱える値の範囲を超えるため、読み込めません。";
+// The far limit of every entry of a joint's or body's world matrix.
+const double kLimit = 1e30;
 
 // A slot with the root and `objects` objects (names with Shift-JIS bytes among them).
 struct Fixture
@@ -163,6 +167,7 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
 {
     const std::string head = "ZVC_HEADER_0.2\n1\nTargetMQO=m.mqo\n[ENUM PARENT TABLE BEGIN]\n";
     const std::string positions = "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n";
+    const std::string end = "[ENUM JOINT POSITION END]\n";
     struct Case
     {
         const char* what;
@@ -183,6 +188,14 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
         {"short position line", head + positions + "1,2\n", kBadData},
         {"position not finite", head + positions + "0,0,0\nnan,0,0\n", kBadData},
         {"position beyond the double range", head + positions + "0,0,0\n1e309,0,0\n", kBadData},
+        // Finite, but linked no renderer holds them.
+        {"child 2e308 from its parent", head + "1,2\n" + positions + "0,0,0\n1e308,0,0\n-1e308,0,0\n" + end,
+         kOutOfRange},
+        {"joint at -1e308", head + positions + "0,0,0\n0,-1e308,0\n" + end, kOutOfRange},
+        {"root at 1e39", head + positions + "1e39,0,0\n" + end, kOutOfRange},
+        // A turn of the joint swings its body twice as far out.
+        {"joint whose body can turn beyond the far limit", head + positions + "0,0,0\n0,0,6e29\n" + end,
+         kOutOfRange},
         {"positions cut off", head + "1,0\n" + positions + "1,1,1\n", kTruncated},
     };
     for (const Case& c : cases) {
@@ -392,7 +405,7 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
     EXPECT_FALSE(f.slot.isModified());
 }
 
-TEST(MotionFile, ConnectedKeysAreRefusedOnlyWhenTheirSumOverflows)
+TEST(MotionFile, ConnectedKeysAreRefusedBeyondTheFarLimit)
 {
     // A root key joined to an end pose far out lands further out: saved, it reads back.
     Fixture f(1);
@@ -408,27 +421,162 @@ TEST(MotionFile, ConnectedKeysAreRefusedOnlyWhenTheirSumOverflows)
     EXPECT_TRUE(g.slot.readMotion(f.path("saved.zvm"), false, false));
     EXPECT_EQ(trackText(g.slot), trackText(f.slot));
 
-    // Joined beyond the largest double, the key would be infinite: no file holds it.
+    // Joined, the key lands at 8e29, where a turn of the root would swing its child and the
+    // bodies twice as far out, beyond the far limit: refused, the motion as it was.
     Fixture h(1);
-    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(1.5e308, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
+    h.slot.linkHierarchy();
+    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(4e29, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
     const std::string before = trackText(h.slot);
     ASSERT_TRUE(h.write("edge.zvm",
                         "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
-                        "0,0,0,1.5e308,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                        "0,0,0,4e29,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
                         "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
-    EXPECT_EQ(h.slot.readMotion(h.path("edge.zvm"), true, true).status, FileStatus::BadData);
+    const FileResult joined = h.slot.readMotion(h.path("edge.zvm"), true, true);
+    EXPECT_EQ(joined.status, FileStatus::OutOfRange);
+    EXPECT_STREQ(joined.message(), kOutOfRange);
     EXPECT_EQ(trackText(h.slot), before);
-    // Appended as it stands, it is the largest value a file holds, and reads back.
-    ASSERT_TRUE(h.slot.readMotion(h.path("edge.zvm"), true, false));
-    ASSERT_TRUE(h.slot.writeMotion(h.path("saved.zvm")));
-    Fixture k(1);
-    EXPECT_TRUE(k.slot.readMotion(h.path("saved.zvm"), false, false));
-    EXPECT_EQ(trackText(k.slot), trackText(h.slot));
+    // Appended as it stands, it stays within the limit, and reads back.
+    const std::string reports = zv_test::captureReports([&] {
+        ASSERT_TRUE(h.slot.readMotion(h.path("edge.zvm"), true, false));
+        ASSERT_TRUE(h.slot.writeMotion(h.path("saved.zvm")));
+        Fixture k(1);
+        EXPECT_TRUE(k.slot.readMotion(h.path("saved.zvm"), false, false));
+        EXPECT_EQ(trackText(k.slot), trackText(h.slot));
+    });
+    EXPECT_EQ(reports, "");
+}
+
+// The largest magnitude of any entry of every joint's and body's world matrix.
+double largestEntry(const CharacterSlot& slot)
+{
+    double largest = 0.0;
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        for (const zv_Model* m : {slot.getJointModel(i), slot.getBodyModel(i)}) {
+            const zv_Matrix w = m->getWorldMatrix();
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c)
+                    largest = std::max(largest, std::fabs(w[r][c]));
+            }
+        }
+    }
+    return largest;
+}
+
+// The largest entry over every frame of the slot's motion.
+double largestEntryOverFrames(CharacterSlot& slot)
+{
+    double largest = largestEntry(slot);
+    for (int frame = 0; frame <= slot.updateLastFrame(); ++frame) {
+        slot.applyFrame(frame);
+        largest = std::max(largest, largestEntry(slot));
+    }
+    return largest;
+}
+
+// A motion read into an unlinked slot is posed there by the frames (the keyframes' places
+// taken as world places, a root shrunk to 1e-8), then linked, posed, unlinked and linked
+// again: every joint and body stays within the far limit all the way, though the link takes a
+// child 1e8 times further out than its keyframes. Ten times as far out, the motion is refused.
+TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
+{
+    const std::string head = "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
+    const std::string children = "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
+    const std::string end = "[CHILD OBJECT KEYFRAME DATA END]\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int shrunk;   // the frame at which the root is smallest
+        double reach; // how far out the link takes the child, about
+    } motions[] = {
+        {"root shrinking to nothing",
+         head + "0,0,0,0,0,0,5,0,1e-9,1e-9,1e-9\n0,0,0,0,0,0,5,0,2,2,2\n" + children +
+             "[OBJECT 1 BEGIN]\n1,2,3,2e21,0,0,10,2,1,1,1\n" + end,
+         5, 2e29},
+        {"root scale crossing zero",
+         head + "0,0,0,0,0,0,4,0,-1,1,1\n0,0,0,0,0,0,4,1,1,1,1\n" + children +
+             "[OBJECT 1 BEGIN]\n0,0,0,-1e21,0,0,8,0,1,1,1\n" + end,
+         6, 1e29},
+    };
+    for (const auto& m : motions) {
+        SCOPED_TRACE(m.what);
+        Fixture f;
+        std::string beyond = m.text;
+        beyond.replace(beyond.find("e21"), 3, "e22");
+        std::istringstream far(beyond);
+        EXPECT_EQ(f.slot.readMotion(far, false, false).status, FileStatus::OutOfRange);
+        ASSERT_TRUE(f.write("m.zvm", m.text));
+        ASSERT_TRUE(f.slot.readMotion(f.path("m.zvm"), false, false));
+        double reached = 0.0;
+        for (int pass = 0; pass < 4; ++pass) {
+            if (pass % 2) {
+                // Linked in the pose of the frame whose root is smallest.
+                f.slot.applyFrame(m.shrunk);
+                f.slot.linkHierarchy();
+            } else {
+                f.slot.unlinkHierarchy();
+            }
+            EXPECT_TRUE(f.slot.canHold()) << pass;
+            const double largest = largestEntryOverFrames(f.slot);
+            EXPECT_LE(largest, kLimit) << pass;
+            reached = std::max(reached, largest);
+        }
+        EXPECT_GT(reached, m.reach / 2);
+        // Saved, it reads again.
+        std::stringstream written;
+        ASSERT_TRUE(f.slot.writeMotion(written));
+        EXPECT_TRUE(f.slot.readMotion(written, false, false));
+    }
+}
+
+// A setup is read against the motion the slot holds: a joint the root's scale keys carry out
+// beyond the far limit is refused, one just within it reads, and linked it stays within the
+// limit at every frame, turned and scaled.
+TEST(SetupFile, ReadAgainstTheMotionTheSlotHolds)
+{
+    Fixture f;
+    // The root turns half round and grows to 1e10 on x; object 1 swings.
+    f.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(1, 1, 1), 0, 0, -1);
+    f.slot.getTrack(0)->insertKey(angleQ(M_PI, 0.5, 0), zv_Vector(0, 0, 0), zv_Vector(1e10, 1, 1), 10, 0, -1);
+    f.slot.getTrack(1)->insertKey(angleQ(1, 2, 3), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 10, 2, -1);
+    f.slot.getJointModel(2)->glMoveTo(4, 5, 6);
+    const std::string tracks = trackText(f.slot);
+    struct Case
+    {
+        const char* place; // of object 2
+        bool read;
+    } cases[] = {{"1e21,0,0", false}, {"4.9e19,0,0", true}, {"-6e19,0,0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        ASSERT_TRUE(f.write("a.zvc", std::string("ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n3,2\n"
+                                                 "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n"
+                                                 "0,0,0\n0,0,0\n") +
+                                         c.place + "\n[ENUM JOINT POSITION END]\n"));
+        const std::map<int, int> table = f.slot.getParentTable();
+        const zv_Vector place = f.slot.getJointModel(2)->getPosition();
+        const FileResult read = f.slot.readSetup(f.path("a.zvc"));
+        EXPECT_EQ(read.ok(), c.read);
+        EXPECT_EQ(trackText(f.slot), tracks);
+        if (!c.read) {
+            EXPECT_STREQ(read.message(), kOutOfRange);
+            EXPECT_EQ(f.slot.getParentTable(), table);
+            ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(2)->getPosition(), place, 0);
+            continue;
+        }
+        f.slot.linkHierarchy();
+        EXPECT_TRUE(f.slot.canHold());
+        const double largest = largestEntryOverFrames(f.slot);
+        // Object 2 stands at its place times the root's scale.
+        EXPECT_GE(largest, 4.8e29);
+        EXPECT_LE(largest, kLimit);
+        f.slot.unlinkHierarchy();
+    }
 }
 
 // Large and tiny values as "%.16lf" writes them: the huge ones as every integer digit, the
-// tiny ones as zero (sixteen decimals are all the format carries).
-const double kFarValues[] = {1e12, 1e12 + 0.5, 2e12, 1e13, -3.25e20, 1e300, -1.7976931348623157e308};
+// tiny ones as zero (sixteen decimals are all the format carries), up to what the far limit
+// lets the fixture's joints and bodies reach.
+const double kFarValues[] = {1e12, 1e12 + 0.5, 2e12, 1e13, -3.25e20, 3e29, -3e29};
 
 TEST(SetupFile, JointsFarOutReadBackExactly)
 {
@@ -456,21 +604,25 @@ TEST(MotionFile, KeysFarOutReadBackExactly)
 {
     Fixture f;
     int length = 1;
+    // Far places on one joint, far scales on another (a far place under a far scale would
+    // leave the limit), tiny scales on a third.
     for (double v : kFarValues) {
-        f.slot.getTrack(1)->insertKey(angleQ(0, 0, 0), zv_Vector(v, 1, -v), zv_Vector(std::fabs(v), 1, 1),
-                                      length++, 0, -1);
-        f.slot.getTrack(2)->insertKey(angleQ(0, 0, 0), zv_Vector(0, v / 3, 0), zv_Vector(1, 1e-30, 1),
+        f.slot.getTrack(1)->insertKey(angleQ(0, 0, 0), zv_Vector(v, 1, -v), zv_Vector(1, 1, 1), length++, 0,
+                                      -1);
+        f.slot.getTrack(2)->insertKey(angleQ(0, 0, 0), zv_Vector(0, 1, 0), zv_Vector(std::fabs(v), 1, 2),
                                       length++, 2, -1);
+        f.slot.getTrack(3)->insertKey(angleQ(0, 0, 0), zv_Vector(0, 2, 0), zv_Vector(1, 1e-30, 1), length++,
+                                      3, -1);
     }
     ASSERT_TRUE(f.slot.writeMotion(f.path("far.zvm")));
     Fixture g;
     ASSERT_TRUE(g.slot.readMotion(f.path("far.zvm"), false, false));
     for (int k = 0; k < f.slot.getKeyframeCount(1); ++k) {
         SCOPED_TRACE(k);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getPosition(k), f.slot.getTrack(1)->getPosition(k), 0);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(1)->getScale(k), f.slot.getTrack(1)->getScale(k), 0);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getPosition(k), f.slot.getTrack(2)->getPosition(k), 0);
-        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getScale(k), 1, 0, 1, 0);
+        for (int i : {1, 2, 3})
+            ZV_EXPECT_VEC_NEAR(g.slot.getTrack(i)->getPosition(k), f.slot.getTrack(i)->getPosition(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(2)->getScale(k), f.slot.getTrack(2)->getScale(k), 0);
+        ZV_EXPECT_VEC_NEAR(g.slot.getTrack(3)->getScale(k), 1, 0, 1, 0);
     }
     // Played through, the motion stays what it was: what is read writes the same text.
     for (int frame = 0; frame <= g.slot.updateLastFrame(); ++frame)
@@ -485,6 +637,7 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
     const std::string head = "ZVM_HEADER_0.31\n1\nTargetMQO=m.mqo\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
     const std::string key = "0,0,0,1,2,3,5,0,1,1,1\n";
     const std::string children = "[PARENT OBJECT KEYFRAME DATA END]\n[CHILD OBJECT KEYFRAME DATA BEGIN]\n";
+    const std::string kEnd = "[CHILD OBJECT KEYFRAME DATA END]\n";
     struct Case
     {
         const char* what;
@@ -510,6 +663,14 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
         {"heading not a number", head + "nan,0,0,1,2,3,5,0,1,1,1\n" + children, kBadData},
         {"0.2 orientation whose square overflows",
          "ZVM_HEADER_0.2\n" + head.substr(16) + "1e200,0,0,0,1,2,3,5,0\n" + children, kBadData},
+        {"scale keys of 1e308", head + "0,0,0,0,0,0,5,0,1e308,1e308,1e308\n" + children + kEnd, kOutOfRange},
+        {"root at 1e39", head + "0,0,0,1e39,0,0,5,0,1,1,1\n" + children + kEnd, kOutOfRange},
+        {"root key beyond twice the far limit", head + "0,0,0,3e30,0,0,5,0,1,1,1\n" + children + kEnd,
+         kOutOfRange},
+        {"child carried beyond the far limit by the root's scale",
+         head + "0,0,0,0,0,0,5,0,1e20,1e20,1e20\n" + children +
+             "[OBJECT 1 BEGIN]\n0,0,0,1e11,0,0,5,0,1,1,1\n" + kEnd,
+         kOutOfRange},
         {"motion too long",
          head + "0,0,0,1,2,3,9000000,0,1,1,1\n0,0,0,1,2,3,9000000,0,1,1,1\n" + children +
              "[CHILD OBJECT KEYFRAME DATA END]\n",

@@ -1,18 +1,23 @@
 #pragma once
 // Shared parts of the fuzz targets of the application's own files (setup, motion, scene,
 // settings): a check that stops the run when a property of a read fails, seams that stop it
-// when a reader shows a dialog, and a loaded character to read setups and motions into.
+// when a reader shows a dialog, a loaded character to read setups and motions into, and the
+// check of what a read lets the slot show.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app_seams.h"
 #include "character_slot.h"
 #include "fuzz_temp_file.h"
 #include "zv_error.h"
+#include "zv_model.h"
 
 // Stops the run (a crash for the fuzzer) when cond is false.
 #define ZV_FUZZ_CHECK(cond)                                                                                  \
@@ -76,4 +81,75 @@ inline CharacterSlot& zv_FuzzCharacter()
         return s;
     }();
     return *slot;
+}
+
+// Whether every joint's and body's world matrix is finite and within the far limit.
+inline bool zv_FuzzWithinLimit(const CharacterSlot& slot)
+{
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        for (const zv_Model* m : {slot.getJointModel(i), slot.getBodyModel(i)}) {
+            const zv_Matrix w = m->getWorldMatrix();
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c) {
+                    if (!(std::fabs(w[r][c]) <= kPlacementLimit)) {
+                        std::fprintf(stderr, "object %d: entry (%d, %d) is %g\n", i, r, c, w[r][c]);
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// The frames a check poses: every frame of a motion up to 2000 frames long; of a longer one
+// each keyframe's frame, the frames beside it and the middle of its segment.
+inline std::vector<int> zv_FuzzFrames(CharacterSlot& slot)
+{
+    const int last = slot.updateLastFrame();
+    std::vector<int> frames;
+    if (last <= 2000) {
+        for (int f = 0; f <= last; ++f)
+            frames.push_back(f);
+        return frames;
+    }
+    frames.push_back(0);
+    frames.push_back(last);
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        const KeyframeTrack* track = slot.getTrack(i);
+        long long start = 0;
+        for (int k = 0; k < track->getKeyCount(); ++k) {
+            const long long end = start + track->getLength(k);
+            for (long long f : {start + (end - start) / 2, end - 1, end, end + 1}) {
+                if (f >= 0 && f <= last)
+                    frames.push_back(static_cast<int>(f));
+            }
+            start = end;
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+// Poses the slot at those frames, forward and back, and checks every joint's and body's
+// matrices at each, with nothing reported on the error channel on the way.
+inline void zv_FuzzCheckPoses(CharacterSlot& slot)
+{
+    const std::vector<int> frames = zv_FuzzFrames(slot);
+    zv_SetErrorMode(10); // queued, never shown
+    const size_t reports = zv_errorQueue.size();
+    ZV_FUZZ_CHECK(zv_FuzzWithinLimit(slot));
+    for (int f : frames) {
+        slot.applyFrame(f);
+        ZV_FUZZ_CHECK(zv_FuzzWithinLimit(slot));
+    }
+    for (auto f = frames.rbegin(); f != frames.rend(); ++f) {
+        slot.applyFrame(*f);
+        ZV_FUZZ_CHECK(zv_FuzzWithinLimit(slot));
+    }
+    ZV_FUZZ_CHECK(zv_errorQueue.size() == reports);
+    while (zv_ShowNextError()) {
+    }
+    zv_SetErrorMode(0);
 }

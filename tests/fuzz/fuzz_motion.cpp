@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the motion reader of a loaded character (four objects), from
 // memory, replacing its motion or appended to a short one. Input layout: the file, then one
-// flag byte (bit 0 append, bit 1 connect), so written files seed it almost unchanged.
+// flag byte (bit 0 append, bit 1 connect, bit 2 read into the character unlinked rather than
+// linked), so written files seed it almost unchanged.
 // A failure names a reason with a message and leaves the tracks as they were; a motion that
-// reads plays, and what the slot then writes reads back to the same keyframes.
+// reads plays with every joint and body within the far limit at every frame (linked, and
+// linked after reading unlinked), and what the slot then writes reads back to the same
+// keyframes.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -11,6 +14,7 @@
 
 #include "fuzz_app_files.h"
 #include "text_format.h"
+#include "zv_model.h"
 #include "zv_quaternion.h"
 
 namespace {
@@ -46,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned flags = data[size - 1];
     const bool append = (flags & 1) != 0;
     const bool connect = (flags & 2) != 0;
+    const bool unlinked = (flags & 4) != 0;
+    // Every input starts from the loader's placement: joints unturned and unscaled at the origin.
+    slot.unlinkHierarchy();
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        zv_Model* joint = slot.getJointModel(i);
+        joint->glAngle(0.0, 0.0, 0.0);
+        joint->glMoveTo(0.0, 0.0, 0.0);
+        joint->setScale(1.0, 1.0, 1.0);
+    }
+    if (!unlinked)
+        slot.linkHierarchy();
 
     // The motion the file replaces or extends: the root walks and turns, an arm swings.
     slot.clearMotion();
@@ -69,11 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZV_FUZZ_CHECK(!slot.isModified());
     const int last = slot.updateLastFrame();
     ZV_FUZZ_CHECK(last >= 0 && last <= kMaxMotionFrames);
-    for (int f : {0, last / 2, last, last + 1})
-        slot.applyFrame(f);
+    ZV_FUZZ_CHECK(slot.canHold());
+    zv_FuzzCheckPoses(slot);
+    if (unlinked) {
+        slot.linkHierarchy();
+        ZV_FUZZ_CHECK(slot.canHold());
+        zv_FuzzCheckPoses(slot);
+    }
     slot.setCurrentFrame(last > 3 ? last - 3 : 0);
     for (int k = 0; k < 6; ++k)
         slot.advanceFrame();
+    ZV_FUZZ_CHECK(zv_FuzzWithinLimit(slot));
 
     const std::vector<std::vector<KeyShape>> shapes = keyShapes(slot);
     std::stringstream written;

@@ -1,0 +1,414 @@
+// The far limit in real loop turns: edits that would carry a joint or a body beyond what the
+// renderers hold (typed places and scales, Ctrl with the keys or the mouse, gizmo steps,
+// pastes, parent designations, undo) are not taken and say why in the status line, without
+// a report on the error channel; and a character at the limit views, zooms, orbits and films
+// without a report in any turn.
+#include "app_character_support.h"
+#include "app_test_support.h"
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const char* const kFarPlace = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
+const char* const kFarScale = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
+const char* const kFarPaste = "そのポーズでは関節や形が扱える値の範囲を超えるため、ペーストできません。";
+const char* const kFarParent = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
+const char* const kFarUndo = "関節や形が扱える値の範囲を超えるため、アンドゥできません。";
+
+class FarLimitTest : public app_test::StartedAppTest
+{
+protected:
+    void SetUp() override
+    {
+        StartedAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
+        ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
+        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
+        turns(1);
+    }
+    void turns(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(app->turn());
+    }
+    void select(int object)
+    {
+        app->panel->objectBrowser->deselect();
+        app->panel->objectBrowser->select(object + 1);
+        turns(2);
+        ASSERT_EQ(app->selection.object, object);
+    }
+    void lock()
+    {
+        app->panel->lockButton->value(1);
+        turns(1);
+        ASSERT_EQ(app->slotInfos[app->selection.currentSlot].mode, ModeMotionMaking);
+    }
+    void ctrl(bool on)
+    {
+        if (on)
+            seams().flKeys.insert(FL_Control_L);
+        else
+            seams().flKeys.erase(FL_Control_L);
+    }
+    void pick(int command)
+    {
+        app->panel->pendingCommand = command;
+        turns(1);
+    }
+    // A click on a prompt's button (the mouse off the view), the prompt answered with the text.
+    void answerPrompt(Fl_Button* button, const char* text)
+    {
+        seams().mouseX = seams().mouseY = -1;
+        seams().inputAnswers.push_back({true, text});
+        seams().leftEvent = true;
+        seams().mouse[0] = true;
+        button->value(1);
+        turns(1);
+        seams().leftEvent = false;
+        seams().mouse[0] = false;
+        turns(1);
+    }
+    // The last hover pick found the gizmo part under the mouse.
+    void overGizmo(zv_Model* part)
+    {
+        app->pickData.clear();
+        app->pickData.push(part, 0, 2, 0.1, 0.2);
+        app->picking.hoveredObject = -1;
+    }
+    zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
+};
+
+// Under a root scaled down to 1e-8 now but up to 1e24 by its keyframe, the smallest step of
+// the head in the world is 1e7 of the root's units, and the key would carry it to 1e31:
+// every way of moving or scaling the head is refused, and nothing is recorded.
+TEST_F(FarLimitTest, EditsBeyondTheLimitAreNotTaken)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    s.getTrack(0)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(1e24, 1e24, 1e24), 10,
+                             InterpolationLinear, -1);
+    joint(0)->setScale(1e-8, 1e-8, 1e-8);
+    ASSERT_TRUE(s.canHold());
+    select(2);
+    const zv_Vector place = joint(2)->getPosition();
+    const int index = s.getHistory().GetComIndex();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+        const char* status;
+    } cases[] = {
+        {"Ctrl with the cursor keys",
+         [&] {
+             ctrl(true);
+             seams().specialKeys = {zv_KeyLeft};
+             turns(3);
+             seams().specialKeys.clear();
+             ctrl(false);
+             turns(1);
+         },
+         kFarPlace},
+        {"Ctrl with a left drag onto the floor",
+         [&] {
+             seams().mouseX = 400;
+             seams().mouseY = 500;
+             turns(1);
+             ctrl(true);
+             seams().mouse[0] = true;
+             turns(2);
+             seams().mouse[0] = false;
+             ctrl(false);
+             turns(1);
+         },
+         kFarPlace},
+        {"a drag of the gizmo's x arrow",
+         [&] {
+             zv_Vector centre;
+             ASSERT_TRUE(app->view->worldToScreen(
+                 app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
+             seams().mouseX = static_cast<int>(centre.x);
+             seams().mouseY = static_cast<int>(centre.y);
+             overGizmo(app->gizmo.getArrowModel(0));
+             turns(1);
+             overGizmo(app->gizmo.getArrowModel(0));
+             seams().mouse[0] = true;
+             turns(1);
+             seams().mouseX += 30;
+             overGizmo(app->gizmo.getArrowModel(0));
+             turns(1);
+             seams().mouse[0] = false;
+             turns(1);
+         },
+         kFarPlace},
+        {"a typed place",
+         [&] {
+             app->panel->posXInput->value("1");
+             app->panel->posYInput->value("2");
+             app->panel->posZInput->value("3");
+             app->panel->moveButton->value(1);
+             turns(1);
+             app->panel->moveButton->value(0);
+             turns(1);
+         },
+         kFarPlace},
+        {"a typed scale", [&] { answerPrompt(app->panel->scaleEnterButtons[0], "1e7"); }, kFarScale},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->panel->setStatus("");
+        const std::string reports = zv_test::captureReports(c.edit);
+        EXPECT_EQ(reports, "");
+        EXPECT_EQ(app->panel->status(), c.status);
+        EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), place, 0));
+        EXPECT_EQ(joint(2)->getScale(0), 1.0);
+        EXPECT_EQ(app->panel->scaleSliders[0]->value(), 1.0);
+        EXPECT_EQ(s.getHistory().GetComIndex(), index);
+        EXPECT_TRUE(s.canHold());
+    }
+}
+
+// Local turns go about the axes the joint had when the drag began; a joint moved since swings
+// round them, and a swing beyond the limit is not taken.
+TEST_F(FarLimitTest, ATurnThatSwingsTheJointBeyondTheLimitIsNotTaken)
+{
+    lock();
+    app->panel->localCheck->value(1);
+    select(2);
+    turns(1);
+    const zv_Angle angle = joint(2)->getAngle();
+    const zv_Vector place = joint(2)->getPosition();
+    // Axes left 9e29 out, and a turn of 3 radians about them in the turn the mouse goes down.
+    app->poseEdit.refPosition = zv_Vector(9e29, 0, 0);
+    seams().mouseX = seams().mouseY = -1;
+    seams().mouse[0] = true;
+    app->panel->headSlider->value(-3.0);
+    const std::string reports = zv_test::captureReports([&] { turns(1); });
+    EXPECT_EQ(reports, "");
+    EXPECT_EQ(app->panel->status(), "その向きでは関節や形が扱える値の範囲を超えるため、回転できません。");
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), place, 0));
+    EXPECT_NEAR(joint(2)->getAngle().h, angle.h, 1e-12);
+    EXPECT_TRUE(app->slots[0].canHold());
+    seams().mouse[0] = false;
+    turns(1);
+}
+
+// A keyframe holds the current pose, and unlinked, frames pose it as a world place: under a
+// root that a keyframe shrinks to 1e-8, the link would take the head's 1e22 out to 1e30.
+TEST_F(FarLimitTest, AKeyframeBeyondTheLimitIsNotAdded)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    s.getTrack(0)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(1e-9, 1e-9, 1e-9), 10,
+                             InterpolationLinear, -1);
+    joint(2)->glMoveTo(1e22, 0, 0);
+    ASSERT_TRUE(s.canHold());
+    select(2);
+    app->panel->frameCountInput->value("10");
+    for (int global : {0, 1}) {
+        SCOPED_TRACE(global);
+        app->panel->globalEditCheck->value(global);
+        app->panel->setStatus("");
+        app->panel->keyButtons[0]->value(1);
+        turns(1);
+        app->panel->keyButtons[0]->value(0);
+        turns(1);
+        EXPECT_EQ(app->panel->status(),
+                  "そのポーズでは関節や形が扱える値の範囲を超えるため、キーフレームにできません。");
+        EXPECT_EQ(s.getKeyframeCount(2), 0);
+        EXPECT_EQ(s.getKeyframeCount(0), 1);
+    }
+    // 1e21 out, the link would take it to 1e29: the keyframe is added.
+    app->panel->globalEditCheck->value(0);
+    joint(2)->glMoveTo(1e21, 0, 0);
+    app->panel->keyButtons[0]->value(1);
+    turns(1);
+    app->panel->keyButtons[0]->value(0);
+    turns(1);
+    EXPECT_EQ(s.getKeyframeCount(2), 1);
+    EXPECT_TRUE(s.canHold());
+}
+
+// A pose copied from a character far out is refused on a character whose root's keyframe
+// doubles everything it carries; on its own character it pastes.
+TEST_F(FarLimitTest, APasteBeyondTheLimitIsRefused)
+{
+    lock();
+    CharacterSlot& figure = app->slots[0];
+    joint(1)->glMoveTo(6e29, 0, 0);
+    ASSERT_TRUE(figure.canHold());
+    pick(CmdCopy);
+
+    app_test::writeCharacterMQO("small.mqo", {{"a", zv_Vector(0, 1, 0), zv_Vector(1, 1, 1)},
+                                              {"b", zv_Vector(0, 3, 0), zv_Vector(1, 1, 1)}});
+    CharacterSlot& small = app->slots[1];
+    ASSERT_TRUE(small.loadMQO("small.mqo"));
+    app->panel->selectedSlot = 1;
+    turns(1);
+    lock();
+    small.getTrack(0)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(2, 2, 2), 10,
+                                 InterpolationLinear, -1);
+    const int index = small.getHistory().GetComIndex();
+    seams().askAnswers = {false};
+    pick(CmdPaste);
+    EXPECT_EQ(app->panel->status(), kFarPaste);
+    for (int i = 0; i < small.getObjectCount(); ++i)
+        EXPECT_TRUE(zv_test::vecNear(small.getJointModel(i)->getPosition(), 0, 0, 0, 0)) << i;
+    EXPECT_EQ(small.getHistory().GetComIndex(), index);
+
+    app->panel->selectedSlot = 0;
+    turns(1);
+    joint(1)->glMoveTo(0, 0, 0);
+    seams().askAnswers = {false};
+    pick(CmdPaste);
+    EXPECT_EQ(app->panel->status(),
+              "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。");
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 6e29, 0, 0, 0));
+}
+
+// In joint-position mode, a parent whose offset the link would add to the child's place is
+// refused; so is a joint place whose body a turn would swing beyond the limit.
+TEST_F(FarLimitTest, PlacesAndParentsBeyondTheLimitAreRefusedWhereJointsArePlaced)
+{
+    const std::map<int, int>& table = app->slots[0].getParentTable();
+    select(1);
+    app->panel->posXInput->value("4e29");
+    app->panel->moveButton->value(1);
+    turns(1);
+    app->panel->moveButton->value(0);
+    select(2);
+    app->panel->posXInput->value("-4e29");
+    app->panel->moveButton->value(1);
+    turns(1);
+    app->panel->moveButton->value(0);
+    ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), -4e29, 0, 0, 0));
+    // 5.1e29 out, the body hung at the origin would swing 1.02e30 out.
+    app->panel->posXInput->value("-5.1e29");
+    app->panel->moveButton->value(1);
+    turns(1);
+    app->panel->moveButton->value(0);
+    EXPECT_EQ(app->panel->status(), kFarPlace);
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), -4e29, 0, 0, 0));
+
+    // Under the torso at 4e29, the head's place would be 8e29 from it.
+    app->panel->setStatus("");
+    app->panel->parentSetButton->value(1);
+    ctrl(true);
+    seams().mouseX = 300;
+    seams().mouseY = 300;
+    seams().mouse[0] = true;
+    app->picking.hoveredObject = 1;
+    turns(1);
+    EXPECT_EQ(table.at(2), 0);
+    EXPECT_EQ(app->panel->status(), kFarParent);
+    // The other arm, at the origin, takes the torso.
+    select(3);
+    app->picking.hoveredObject = 1;
+    turns(1);
+    EXPECT_EQ(table.at(3), 1);
+}
+
+// A pose the frames moved on from does not go with a scale taken back: that undo is not taken,
+// and everything stays as it was.
+TEST_F(FarLimitTest, AnUndoBeyondTheLimitIsNotTaken)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    select(0);
+    answerPrompt(app->panel->scaleEnterButtons[0], "1e10");
+    answerPrompt(app->panel->scaleEnterButtons[0], "1");
+    ASSERT_EQ(joint(0)->getScale(0), 1.0);
+    // Where a frame of a motion read since could have put it.
+    joint(2)->glMoveTo(5e29, 0, 0);
+    ASSERT_TRUE(s.canHold());
+    const int index = s.getHistory().GetComIndex();
+    pick(CmdUndo);
+    EXPECT_EQ(app->panel->status(), kFarUndo);
+    EXPECT_EQ(s.getHistory().GetComIndex(), index);
+    EXPECT_EQ(joint(0)->getScale(0), 1.0);
+    EXPECT_TRUE(s.canHold());
+    // Back near, the undo is taken.
+    joint(2)->glMoveTo(5, 0, 0);
+    turns(1);
+    pick(CmdUndo);
+    EXPECT_EQ(app->panel->status(), "アンドゥしました。");
+    EXPECT_EQ(joint(0)->getScale(0), 1e10);
+}
+
+// A joint at the largest place the limit allows: looking at it, zooming, orbiting about it,
+// moving the gizmo's rings, and filming through a camera as far out report nothing.
+TEST_F(FarLimitTest, AJointAtTheLimitViewsWithoutReports)
+{
+    lock();
+    CharacterSlot& s = app->slots[0];
+    joint(1)->glMoveTo(9.9e29, 0, 0);
+    ASSERT_TRUE(s.canHold());
+    select(1);
+    CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    camera.getJointModel(0)->glMoveTo(-9.9e29, 0, 0);
+    ASSERT_TRUE(camera.canHold());
+
+    const std::string reports = zv_test::captureReports([&] {
+        pick(CmdViewPoint);
+        turns(2);
+        seams().wheel = 3;
+        turns(2);
+        // An orbit drag about the focus at the joint, then a zoom drag.
+        seams().mouseX = 300;
+        seams().mouseY = 300;
+        seams().mouse[2] = true;
+        turns(1);
+        seams().mouseX = 340;
+        turns(2);
+        seams().mouse[2] = false;
+        seams().flKeys.insert(FL_Shift_L);
+        seams().mouse[1] = true;
+        turns(1);
+        seams().mouseY = 330;
+        turns(2);
+        seams().mouse[1] = false;
+        seams().flKeys.erase(FL_Shift_L);
+        // A ring drag on the far joint.
+        const zv_Angle turnedFrom = joint(1)->getAngle();
+        zv_Vector centre;
+        ASSERT_TRUE(app->view->worldToScreen(
+            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
+        seams().mouseX = static_cast<int>(centre.x) + 60;
+        seams().mouseY = static_cast<int>(centre.y);
+        overGizmo(app->gizmo.getPartModel(1));
+        turns(1);
+        overGizmo(app->gizmo.getPartModel(1));
+        seams().mouse[0] = true;
+        turns(1);
+        seams().mouseY += 40;
+        overGizmo(app->gizmo.getPartModel(1));
+        turns(1);
+        seams().mouse[0] = false;
+        turns(1);
+        EXPECT_GT(std::fabs(joint(1)->getAngle().h - turnedFrom.h), 0.1);
+        // Filming through the camera rig far out on the other side.
+        app->panel->toggles.cameraWork = 1;
+        turns(3);
+        seams().wheel = -2;
+        turns(2);
+        app->panel->toggles.cameraWork = 0;
+        turns(2);
+    });
+    EXPECT_EQ(reports, "");
+    EXPECT_TRUE(s.canHold());
+}
+
+} // namespace
