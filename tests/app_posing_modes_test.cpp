@@ -352,18 +352,28 @@ TEST_F(PosingTest, AnEditThatGoesThroughReplacesARefusal)
         {"typed scale", [&] { prompt(app->panel->scaleEnterButtons[0], "2"); }, kMotionModeText},
         {"keyframe add", addKey, "キーフレームを追加しました。"},
     };
+    // A typed place that is no number, and one beyond the far limit.
+    const struct
+    {
+        const char* y;
+        std::string status;
+    } refusals[] = {{"1e999", kNotFiniteText},
+                    {"1e31", "その位置では関節や形が扱える値の範囲を超えるため、移動できません。"}};
     for (bool locked : {false, true}) {
         if (locked)
             lock();
         for (const Case& c : locked ? motionCases : jointCases) {
-            SCOPED_TRACE(std::string(locked ? "motion making, " : "joint position, ") + c.name);
-            select(2);
-            const zv_Vector before = joint(2)->getPosition();
-            typePlace("1e999");
-            ASSERT_EQ(app->panel->status(), kNotFiniteText);
-            ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), before, 0.0));
-            c.edit();
-            EXPECT_EQ(app->panel->status(), c.status);
+            for (const auto& refusal : refusals) {
+                SCOPED_TRACE(std::string(locked ? "motion making, " : "joint position, ") + c.name +
+                             " after " + refusal.y);
+                select(2);
+                const zv_Vector before = joint(2)->getPosition();
+                typePlace(refusal.y);
+                ASSERT_EQ(app->panel->status(), refusal.status);
+                ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), before, 0.0));
+                c.edit();
+                EXPECT_EQ(app->panel->status(), c.status);
+            }
         }
     }
 }
