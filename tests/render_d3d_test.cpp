@@ -9,6 +9,7 @@
 #include "zv_d3d_overlay.h"
 #include "zv_d3d_texture_draw.h"
 #include "zv_display_list.h"
+#include "zv_far_chain_support.h"
 #include "zv_geometry.h"
 #include "zv_gl_test_support.h"
 #include "zv_graphics_engine.h"
@@ -955,6 +956,30 @@ TEST_F(D3DEngine, ConversionsMatchTheOpenGLEngine)
         EXPECT_NEAR(onPlane.y, p.y, 1e-3);
     }
     scene.setCamera(nullptr);
+}
+
+// A quad hung from a parent far out and brought back looks and picks as the
+// quad alone does under a turned camera: the world transform holds the chain
+// composed before it goes to float.
+TEST_F(D3DEngine, AModelBroughtBackFromAFarParentLooksAsAlone)
+{
+    zv_test::FarChainScene far;
+    engine->setScene(&far.scene);
+    frame();
+    const std::vector<unsigned char> alone = ctx.frame();
+    int shown = 0;
+    for (size_t i = 0; i < alone.size(); i += 4)
+        shown += alone[i] > 200;
+    ASSERT_GT(shown, 1000) << "the quad is not in view";
+    const std::vector<int> alonePicks = zv_test::picksOf(*engine, W / 2, H / 2, &far.model);
+    ASSERT_FALSE(alonePicks.empty());
+    for (const zv_test::FarParentCase& c : zv_test::farParentCases()) {
+        SCOPED_TRACE(c.distance);
+        far.hangAt(c);
+        frame();
+        EXPECT_LE(zv_test::differingPixels(alone, ctx.frame(), 10), 8);
+        EXPECT_EQ(zv_test::picksOf(*engine, W / 2, H / 2, &far.model), alonePicks);
+    }
 }
 
 namespace {
