@@ -649,19 +649,8 @@ TEST_F(Engine, AModelBroughtBackFromAFarParentLooksAsAlone)
 {
     zv_test::FarChainScene far;
     engine.setScene(&far.scene);
-    draw();
-    const std::vector<unsigned char> alone = ctx.frame();
-    int shown = 0;
-    for (size_t i = 0; i < alone.size(); i += 4)
-        shown += alone[i] > 200;
-    ASSERT_GT(shown, 1000) << "the quad is not in view";
-    const std::vector<int> alonePicks = zv_test::picksOf(engine, W / 2, H / 2, &far.model);
-    ASSERT_FALSE(alonePicks.empty());
-    for (const zv_test::FarParentCase& c : zv_test::farParentCases()) {
-        SCOPED_TRACE(c.distance);
-        far.hangAt(c);
+    zv_test::expectFarChainsLookAsAlone(far, engine, W, H, [&] {
         draw();
-        EXPECT_LE(zv_test::differingPixels(alone, ctx.frame(), 10), 8);
-        EXPECT_EQ(zv_test::picksOf(engine, W / 2, H / 2, &far.model), alonePicks);
-    }
+        return ctx.frame();
+    });
 }

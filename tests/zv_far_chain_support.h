@@ -10,7 +10,10 @@
 #include "zv_pick_data.h"
 #include "zv_render_engine.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace zv_test {
@@ -90,6 +93,27 @@ inline std::vector<int> picksOf(zv_RenderEngine& engine, int x, int y, const zv_
         out.push_back(data.getType(i));
     }
     return out;
+}
+
+// Draws the quad alone, then hung from each far parent, with drawFrame (which
+// draws the scene and returns the frame read back): the pictures and the
+// picks at the centre of a w x h view must be the same.
+inline void expectFarChainsLookAsAlone(FarChainScene& far, zv_RenderEngine& engine, int w, int h,
+                                       const std::function<std::vector<unsigned char>()>& drawFrame)
+{
+    const std::vector<unsigned char> alone = drawFrame();
+    int shown = 0;
+    for (size_t i = 0; i < alone.size(); i += 4)
+        shown += alone[i] > 200;
+    ASSERT_GT(shown, 1000) << "the quad is not in view";
+    const std::vector<int> alonePicks = picksOf(engine, w / 2, h / 2, &far.model);
+    ASSERT_FALSE(alonePicks.empty());
+    for (const FarParentCase& c : farParentCases()) {
+        SCOPED_TRACE(c.distance);
+        far.hangAt(c);
+        EXPECT_LE(differingPixels(alone, drawFrame(), 10), 8);
+        EXPECT_EQ(picksOf(engine, w / 2, h / 2, &far.model), alonePicks);
+    }
 }
 
 } // namespace zv_test
