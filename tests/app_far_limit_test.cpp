@@ -1,10 +1,15 @@
 // The far limit in real loop turns: edits that would carry a joint or a body beyond what the
 // renderers hold (typed places and scales, Ctrl with the keys or the mouse, gizmo steps,
 // pastes, parent designations, undo) are not taken and say why in the status line, without
-// a report on the error channel; and a character at the limit views, zooms, orbits and films
-// without a report in any turn.
+// a report on the error channel; a character at the limit views, zooms, orbits and films
+// without a report in any turn; and a character linked under a joint placed far out still
+// shows, in both editions.
 #include "app_character_support.h"
+#include "app_edition.h"
 #include "app_test_support.h"
+#include "picture_output.h"
+#include "zv_d3d_engine.h"
+#include "zv_image.h"
 
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -15,7 +20,10 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -410,5 +418,105 @@ TEST_F(FarLimitTest, AJointAtTheLimitViewsWithoutReports)
     EXPECT_EQ(reports, "");
     EXPECT_TRUE(s.canHold());
 }
+
+// A joint of Phoenix typed far out in joint-position mode leaves its body at the origin; the
+// lock then hangs the body under the joint brought back by its own placement, and the
+// character is still seen as before. Parameters: Direct3D edition, the typed place.
+class FarJointLookTest : public testing::TestWithParam<std::tuple<bool, const char*>>
+{
+protected:
+    static void quiet(const char*, const char*, UINT) {}
+
+    void SetUp() override
+    {
+        ZV_REQUIRE_DISPLAY();
+        ZV_REQUIRE_FIXTURES();
+        direct3D = std::get<0>(GetParam());
+        if (direct3D)
+            zv_D3DSetMessageHandler(&quiet);
+        app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
+        app->startUp();
+        app_test::turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+        ASSERT_TRUE(app->slots[0].loadMQO(zv_test::fixturesDir() + "/mqo/lsbattle/Phoenix.mqo"));
+        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
+        turns(2);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        zv_D3DSetMessageHandler(nullptr);
+    }
+    void turns(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(app->turn());
+    }
+    zv_Image snap()
+    {
+        zv_Image image;
+        EXPECT_TRUE(app->view->snapImage(&image, SnapBackBuffer));
+        return image;
+    }
+    // Pixels the character's bodies paint: the view with them against the view without.
+    int characterPixels()
+    {
+        CharacterSlot& s = app->slots[0];
+        const zv_Image shown = snap();
+        std::vector<int> modes;
+        for (int i = 0; i < s.getObjectCount(); ++i) {
+            modes.push_back(s.getBodyModel(i)->getDrawMode());
+            s.getBodyModel(i)->setDrawMode(0);
+        }
+        const zv_Image bare = snap();
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            s.getBodyModel(i)->setDrawMode(modes[size_t(i)]);
+        int count = 0;
+        for (int y = 0; y < shown.getHeight() && y < bare.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth() && x < bare.getWidth(); ++x)
+                count += std::abs(shown.getR(x, y) - bare.getR(x, y)) > 24 ||
+                         std::abs(shown.getG(x, y) - bare.getG(x, y)) > 24 ||
+                         std::abs(shown.getB(x, y) - bare.getB(x, y)) > 24;
+        return count;
+    }
+
+    bool direct3D = false;
+    app_test::SeamsGuard guard;
+    app_test::FakeClock clock;
+    app_test::WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+};
+
+TEST_P(FarJointLookTest, ACharacterHungUnderAFarJointStillShows)
+{
+    CharacterSlot& s = app->slots[0];
+    ASSERT_EQ(s.getObjectNames().at(1), "bdef:body");
+    const int before = characterPixels();
+    ASSERT_GT(before, 5000) << "the character is not in view";
+
+    app->panel->objectBrowser->deselect();
+    app->panel->objectBrowser->select(2);
+    turns(2);
+    ASSERT_EQ(app->selection.object, 1);
+    app->panel->posXInput->value(std::get<1>(GetParam()));
+    app->panel->moveButton->value(1);
+    turns(1);
+    app->panel->moveButton->value(0);
+    turns(1);
+    ASSERT_EQ(s.getJointModel(1)->getPosition().x, std::atof(std::get<1>(GetParam())));
+    app->panel->lockButton->value(1);
+    turns(2);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    ASSERT_EQ(s.getBodyModel(1)->getParent(), s.getJointModel(1));
+
+    EXPECT_GT(characterPixels(), before * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FarJointLookTest,
+                         testing::Combine(testing::Bool(), testing::Values("4e12", "4e29")),
+                         [](const testing::TestParamInfo<std::tuple<bool, const char*>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Direct3D" : "OpenGL") +
+                                    (std::string(std::get<1>(info.param)) == "4e12" ? "At4e12" : "At4e29");
+                         });
 
 } // namespace

@@ -1,11 +1,13 @@
-// Models: IDs, draw modes, the model tree, world placement, inheritance,
-// snapshots.
+// Models: IDs, draw modes, the model tree, world placement (and the world
+// matrix kept between changes), inheritance, snapshots.
 
 #include "zv_model.h"
 #include "zv_shape.h"
 #include "zv_test_support.h"
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +219,95 @@ TEST(Model, WorldPlacementComposesTheChain)
     zv_OrthoMatrix o = c.r.getWorldOrthoMatrix();
     ZV_EXPECT_VEC_NEAR((o * zv_HVector(zv_Vector(0, 0, 0), 1)).getV(), 2, 0, 1, tol);
     EXPECT_TRUE(c.r.getWorldInvOrthoMatrix() * o == zv_OrthoMatrix());
+}
+
+namespace {
+// The chain's product of local matrices, composed afresh from the top.
+zv_Matrix freshWorld(const zv_Model& m)
+{
+    std::vector<const zv_Model*> chain;
+    for (const zv_Model* at = &m; at; at = at->getParent())
+        chain.push_back(at);
+    zv_Matrix world;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        world *= (*it)->getMatrix();
+    return world;
+}
+} // namespace
+
+// The world matrix is kept between asks; every change of a placement, a scale
+// or a link anywhere up the chain shows in the next one.
+TEST(Model, TheKeptWorldMatrixFollowsEveryChange)
+{
+    Chain c;
+    zv_Model other;
+    other.glMoveTo(-3, 1, 2);
+    c.p.glMoveTo(1, 2, 3);
+    c.q.glAngle(0.3, 0.2, 0.1);
+    c.r.glMoveTo(0, 0, -2);
+    c.p.takeSnapshot();
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a move of the top", [&] { c.p.glMoveTo(4, -1, 0); }},
+        {"a turn in the middle", [&] { c.q.loAngle(0.2, -0.1, 0.4); }},
+        {"a direction of the top", [&] { c.p.glVec(1, 1, -1); }},
+        {"a scale of the top", [&] { c.p.setScale(2.5); }},
+        {"an axis scale in the middle", [&] { c.q.prdScale(0.5, zv_AxisY); }},
+        {"a swing about a line", [&] { c.q.glRotateWithVec(1, 0, 0, zv_AxisZ, 0.7); }},
+        {"the snapshot back", [&] { c.p.restoreSnapshot(); }},
+        {"a move of the new parent", [&] { other.glMoveTo(5, 5, 5); }},
+        {"a link under another model", [&] { c.q.setParent(&other, false); }},
+        {"a link kept in place", [&] { c.q.setParent(&c.p, true); }},
+        {"an unlink", [&] { c.q.removeParent(false); }},
+        {"a link back", [&] { c.p.addChild(&c.q, false); }},
+    };
+    for (const auto& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        (void)c.r.getWorldMatrix();
+        (void)c.q.getWorldPosition();
+        ch.change();
+        EXPECT_TRUE(c.r.getWorldMatrix() == freshWorld(c.r));
+        EXPECT_TRUE(c.q.getWorldMatrix() == freshWorld(c.q));
+        ZV_EXPECT_VEC_NEAR(c.r.getWorldPosition().getV(),
+                           (freshWorld(c.r) * zv_HVector(zv_Vector(), 1)).getV(), 1e-12);
+    }
+    // A parent destroyed leaves its child at the top level, placed by itself.
+    {
+        zv_Model middle;
+        middle.glMoveTo(7, 0, 0);
+        c.r.setParent(&middle, false);
+        (void)c.r.getWorldMatrix();
+    }
+    EXPECT_TRUE(c.r.getWorldMatrix() == c.r.getMatrix());
+}
+
+// Every model of a chain thousands deep asked for its world matrix costs one
+// product each, not one per ancestor: far below the time of the 18 million
+// products a composition from the top for each would take.
+TEST(Model, WorldMatricesOfADeepChainCostOneProductEach)
+{
+    const int depth = 6000;
+    std::vector<std::unique_ptr<zv_Model>> chain;
+    for (int i = 0; i < depth; i++) {
+        chain.emplace_back(new zv_Model());
+        chain.back()->glMoveTo(0.001, 0, 0);
+        chain.back()->glAngle(0.001, 0, 0);
+        if (i > 0) {
+            ASSERT_TRUE(chain.back()->setParent(chain[size_t(i) - 1].get(), false));
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    double sum = 0;
+    for (auto& m : chain)
+        sum += m->getWorldMatrix().m[3];
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 100.0);
+    EXPECT_TRUE(std::isfinite(sum));
+    EXPECT_TRUE(chain.back()->getWorldMatrix() == freshWorld(*chain.back()));
 }
 
 // Linking P under its own grandchild must be refused with nothing changed.

@@ -9,6 +9,7 @@
 #include "zv_d3d_overlay.h"
 #include "zv_d3d_texture_draw.h"
 #include "zv_display_list.h"
+#include "zv_far_chain_support.h"
 #include "zv_geometry.h"
 #include "zv_gl_test_support.h"
 #include "zv_graphics_engine.h"
@@ -955,6 +956,19 @@ TEST_F(D3DEngine, ConversionsMatchTheOpenGLEngine)
         EXPECT_NEAR(onPlane.y, p.y, 1e-3);
     }
     scene.setCamera(nullptr);
+}
+
+// A quad hung from a parent far out and brought back looks and picks as the
+// quad alone does under a turned camera: the world transform holds the chain
+// composed before it goes to float.
+TEST_F(D3DEngine, AModelBroughtBackFromAFarParentLooksAsAlone)
+{
+    zv_test::FarChainScene far;
+    engine->setScene(&far.scene);
+    zv_test::expectFarChainsLookAsAlone(far, *engine, W, H, [&] {
+        frame();
+        return ctx.frame();
+    });
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // The OpenGL draw engine drawing into an OSMesa context: lights, fog,
-// overlays, picking, coordinate conversions and snapshots.
+// overlays, picking, coordinate conversions, snapshots and the model-view
+// matrices of parent chains, far ones included.
 
 #include "zv_display_list.h"
+#include "zv_far_chain_support.h"
 #include "zv_geometry.h"
 #include "zv_gl_engine_fixture.h"
 #include "zv_gl_test_support.h"
@@ -16,8 +18,10 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 using zv_test::ambientMaterial;
@@ -496,4 +500,157 @@ TEST_F(Engine, LeavingOutFacesBeyondThePickSquareKeepsTheHits)
         }
     }
     EXPECT_GT(total, 5u);
+}
+
+namespace {
+// A 4 x 4 matrix on column vectors, element (r, c) at a[r][c], for
+// expectations built from the placement formulas themselves.
+struct Mat4
+{
+    double a[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+};
+
+Mat4 operator*(const Mat4& x, const Mat4& y)
+{
+    Mat4 out;
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) {
+            double s = 0;
+            for (int k = 0; k < 4; k++)
+                s += x.a[r][k] * y.a[k][c];
+            out.a[r][c] = s;
+        }
+    return out;
+}
+
+Mat4 translation(const zv_Vector& v)
+{
+    Mat4 m;
+    m.a[0][3] = v.x;
+    m.a[1][3] = v.y;
+    m.a[2][3] = v.z;
+    return m;
+}
+
+// The right-handed turn by angle about axis 0 (x), 1 (y) or 2 (z).
+Mat4 turn(int axis, double angle)
+{
+    Mat4 m;
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    m.a[i][i] = m.a[j][j] = std::cos(angle);
+    m.a[i][j] = -std::sin(angle);
+    m.a[j][i] = std::sin(angle);
+    return m;
+}
+
+// T(position) Ry(-heading) Rx(pitch) Rz(-bank), then the scales when the
+// scale mode is on.
+Mat4 placementOf(const zv_Model& m)
+{
+    const zv_Angle a = m.getAngle();
+    Mat4 out = translation(m.getPosition()) * turn(1, -a.h) * turn(0, a.p) * turn(2, -a.b);
+    if (m.getScaleMode()) {
+        Mat4 s;
+        for (int k = 0; k < 3; k++)
+            s.a[k][k] = m.getScale() * m.getScale(k);
+        out = out * s;
+    }
+    return out;
+}
+
+// The camera's inverse placement: Rz(bank) Rx(-pitch) Ry(heading) T(-position).
+Mat4 viewOf(const zv_Model& camera)
+{
+    const zv_Angle a = camera.getAngle();
+    return turn(2, a.b) * turn(0, -a.p) * turn(1, a.h) * translation(camera.getPosition() * -1.0);
+}
+
+double largest(const Mat4& m)
+{
+    double most = 0;
+    for (const auto& row : m.a)
+        for (double v : row)
+            most = std::max(most, std::fabs(v));
+    return most;
+}
+
+// A model that keeps the model-view matrix OpenGL holds while it is drawn.
+class WatchedModel : public zv_Model
+{
+public:
+    using zv_Model::zv_Model;
+    void preDraw() override { glGetDoublev(GL_MODELVIEW_MATRIX, modelView); }
+    double modelView[16] = {};
+};
+} // namespace
+
+// Random chains of one to four models (places, turns, scales per axis with the
+// scale mode on or off), some hung from ancestors a million or a hundred
+// million units out and brought back: what OpenGL holds while the last model
+// is drawn is the turned camera's view times the chain's placements, and the
+// chain's product is the model's world matrix.
+TEST_F(Engine, AModelIsDrawnUnderTheViewTimesItsChainsPlacements)
+{
+    zv_IndexFaceSet quad;
+    makeGrid(quad, 1, 1.0);
+    zv_Model camera;
+    camera.glMoveTo(2, -1, 15);
+    camera.glAngle(0.4, -0.3, 0.2);
+    scene.setCamera(&camera);
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<double> place(-6, 6), angle(-3.1, 3.1), scale(0.4, 2.5);
+    std::vector<std::vector<std::unique_ptr<WatchedModel>>> chains(48);
+    for (size_t i = 0; i < chains.size(); i++) {
+        auto& chain = chains[i];
+        const size_t depth = 1 + i % 4;
+        // Every third chain of two or more starts far out; its last model is
+        // placed near and linked keeping that placement.
+        const bool far = depth > 1 && i % 3 == 0;
+        for (size_t k = 0; k < depth; k++) {
+            chain.push_back(std::make_unique<WatchedModel>(&quad));
+            WatchedModel& m = *chain.back();
+            const double out = far && k == 0 ? (i % 2 ? 1e8 : 1e6) : 1;
+            m.glMoveTo(place(random) * out, place(random) * out, place(random) * out);
+            const double h = angle(random), p = angle(random), b = angle(random);
+            m.glAngle(h, p, b);
+            if (random() % 2) {
+                const double x = scale(random), y = scale(random), z = scale(random);
+                m.setScale(x, y, z);
+                m.setScale(scale(random));
+            }
+            if (k > 0)
+                m.setParent(chain[k - 1].get(), far && k + 1 == depth);
+        }
+        chain.back()->setDrawMode(zv_DrawFaces);
+        scene.addModel(chain.back().get());
+    }
+    engine.drawScene(false);
+    for (size_t i = 0; i < chains.size(); i++) {
+        SCOPED_TRACE(i);
+        Mat4 world;
+        for (const auto& m : chains[i])
+            world = world * placementOf(*m);
+        const zv_Matrix toolkit = chains[i].back()->getWorldMatrix();
+        const Mat4 want = viewOf(camera) * world;
+        const double tolerance = 1e-5 * (1 + largest(want));
+        for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 4; c++) {
+                EXPECT_NEAR(toolkit.m[r * 4 + c], world.a[r][c], 1e-6 * (1 + largest(world)))
+                    << r << ", " << c;
+                EXPECT_NEAR(chains[i].back()->modelView[c * 4 + r], want.a[r][c], tolerance)
+                    << r << ", " << c;
+            }
+    }
+}
+
+// A quad hung from a parent far out and brought back looks and picks as the
+// quad alone does under a turned camera.
+TEST_F(Engine, AModelBroughtBackFromAFarParentLooksAsAlone)
+{
+    zv_test::FarChainScene far;
+    engine.setScene(&far.scene);
+    zv_test::expectFarChainsLookAsAlone(far, engine, W, H, [&] {
+        draw();
+        return ctx.frame();
+    });
 }

@@ -426,6 +426,7 @@ void zv_MatrixAdmin::UpdateMatrix(bool recompute)
     baseMatrix[0][3] = position.x;
     baseMatrix[1][3] = position.y;
     baseMatrix[2][3] = position.z;
+    CountPlacementChange();
 }
 
 void zv_MatrixAdmin::UpdateScaleMode()

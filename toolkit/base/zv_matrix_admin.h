@@ -44,6 +44,10 @@ public:
     zv_Matrix getMatrix() const;
     // General inverse of getMatrix().
     zv_Matrix getInvMatrix() const;
+    // A process-wide count that grows with every change of any object's
+    // placement or scale (and of any zv_Model's parent link): what is composed
+    // from placements stays valid while the count stays the same.
+    static unsigned long long getPlacementCount() { return placementCount; }
 
     bool glMoveTo(const zv_Vector& v);
     bool glMoveTo(double x, double y, double z) { return glMoveTo(zv_Vector(x, y, z)); }
@@ -152,6 +156,7 @@ public:
 protected:
     // With recompute, the angle is first derived from direction and up.
     void UpdateMatrix(bool recompute = true);
+    static void CountPlacementChange() { placementCount++; }
     void UpdateScaleMode();
     // Direction and up from the given angle.
     void AngleToVec(const zv_Angle& a);
@@ -183,6 +188,8 @@ protected:
     bool scaleMode;
 
 private:
+    // Starts above the 0 that marks a composition never made.
+    static inline unsigned long long placementCount = 1;
     // Reports "Zero-Vector Defined." under code when A equals B or a point or
     // theta is not finite.
     static bool checkLine(const char* method, const zv_Vector& a, const zv_Vector& b, double theta, int code);

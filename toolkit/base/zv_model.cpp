@@ -230,6 +230,7 @@ void zv_Model::removeParent(bool keepGlobal)
     if (keepGlobal)
         placeBy(getWorldMatrix());
     parent = nullptr;
+    CountPlacementChange();
 }
 
 bool zv_Model::setParent(zv_Model* newParent, bool keepGlobal)
@@ -250,6 +251,7 @@ bool zv_Model::setParent(zv_Model* newParent, bool keepGlobal)
     if (!node || !parentNode || !modelTree.moveNode(parentNode, node))
         return false;
     parent = newParent;
+    CountPlacementChange();
     if (keepGlobal)
         placeBy(newParent->getWorldInvMatrix() * getMatrix());
     return true;
@@ -303,9 +305,17 @@ void zv_Model::PrintModelTree()
 
 zv_Matrix zv_Model::getWorldMatrix() const
 {
-    if (!parent)
-        return getMatrix();
-    return parent->getWorldMatrix() * getMatrix();
+    return composedWorldMatrix();
+}
+
+const zv_Matrix& zv_Model::composedWorldMatrix() const
+{
+    const unsigned long long now = getPlacementCount();
+    if (worldCount != now) {
+        worldMatrix = parent ? parent->composedWorldMatrix() * getMatrix() : getMatrix();
+        worldCount = now;
+    }
+    return worldMatrix;
 }
 
 zv_Matrix zv_Model::getWorldInvMatrix() const
@@ -333,21 +343,21 @@ zv_HVector zv_Model::getWorldPosition() const
 {
     if (!parent)
         return position;
-    return parent->getWorldMatrix() * zv_HVector(position.getV(), 1);
+    return parent->composedWorldMatrix() * zv_HVector(position.getV(), 1);
 }
 
 zv_HVector zv_Model::getWorldVec() const
 {
     if (!parent)
         return vec;
-    return parent->getWorldMatrix() * zv_HVector(vec.getV(), 0);
+    return parent->composedWorldMatrix() * zv_HVector(vec.getV(), 0);
 }
 
 zv_HVector zv_Model::getWorldUpvec() const
 {
     if (!parent)
         return upvec;
-    return parent->getWorldMatrix() * zv_HVector(upvec.getV(), 0);
+    return parent->composedWorldMatrix() * zv_HVector(upvec.getV(), 0);
 }
 
 zv_Angle zv_Model::getWorldAngle() const

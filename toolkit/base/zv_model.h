@@ -122,7 +122,9 @@ public:
     zv_Model* getNextChild(const zv_Model* prev) const;
     static void PrintModelTree();
 
-    // The placement composed with all ancestors.
+    // The placement composed with all ancestors, in double precision. Kept
+    // until a placement or parent link changes: a chain of n models costs n
+    // products however many of them are asked for.
     zv_Matrix getWorldMatrix() const;
     zv_Matrix getWorldInvMatrix() const;
     // Without any scale.
@@ -168,6 +170,9 @@ private:
     zv_BoundingVolume movingSphere() const;
     // Moves to the world placement of matrix m (position, direction, up).
     void placeBy(const zv_Matrix& m);
+    // getWorldMatrix's kept product, composed again when the placement count
+    // moved since.
+    const zv_Matrix& composedWorldMatrix() const;
 
     zv_Material* material;
     zv_Color* pointColor = nullptr;
@@ -191,4 +196,7 @@ private:
     zv_Angle snapAngle;
     bool hasSnapshot = false;
     double boundRadius = 0;
+    mutable zv_Matrix worldMatrix;
+    // The placement count worldMatrix was composed at; 0 before the first.
+    mutable unsigned long long worldCount = 0;
 };

@@ -628,23 +628,15 @@ void zv_D3DGraphicsEngine::applyModelMatrix(const zv_Model* model, bool glPath)
     }
     if (!model)
         return;
-    if (model->getParent())
-        applyModelMatrix(model->getParent(), false);
-    const zv_Angle a = model->getAngle();
-    const zv_Vector p = model->getPosition();
-    double sx = 1, sy = 1, sz = 1;
-    if (model->getScaleMode()) {
-        const double s = model->getScale();
-        sx = model->getScale(zv_AxisX) * s;
-        sy = model->getScale(zv_AxisY) * s;
-        sz = model->getScale(zv_AxisZ) * s;
-    }
-    worldStack->TranslateLocal(float(p.x), float(p.y), float(p.z));
-    worldStack->RotateAxisLocal(&axisY, float(-a.h));
-    worldStack->RotateAxisLocal(&axisX, float(a.p));
-    worldStack->RotateAxisLocal(&axisZ, float(-a.b));
-    if (model->getScaleMode())
-        worldStack->ScaleLocal(float(sx), float(sy), float(sz));
+    // The chain is composed in double precision and only the product goes to
+    // float: a body brought back from a far parent cancels before the cast.
+    const zv_Matrix world = model->getWorldMatrix();
+    D3DXMATRIX m;
+    // Row-vector form: the transpose of the column-vector matrix.
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            m.m[r][c] = float(world.m[c * 4 + r]);
+    worldStack->MultMatrixLocal(&m);
 }
 
 void zv_D3DGraphicsEngine::applyCamera(const zv_Model* camera, bool glPath)

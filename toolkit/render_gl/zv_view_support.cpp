@@ -18,18 +18,15 @@ void zv_GLApplyModelMatrix(const zv_Model* model)
 {
     if (!model)
         return;
-    if (model->getParent())
-        zv_GLApplyModelMatrix(model->getParent());
-    const zv_Angle a = model->getAngle();
-    const zv_Vector p = model->getPosition();
-    glTranslated(p.x, p.y, p.z);
-    glRotated(-a.h * radToDeg, 0, 1, 0);
-    glRotated(a.p * radToDeg, 1, 0, 0);
-    glRotated(-a.b * radToDeg, 0, 0, 1);
-    if (model->getScaleMode()) {
-        const double s = model->getScale();
-        glScaled(model->getScale(zv_AxisX) * s, model->getScale(zv_AxisY) * s, model->getScale(zv_AxisZ) * s);
-    }
+    // Composed in double precision before OpenGL sees it: a body brought back
+    // from a far parent cancels there, not in OpenGL's float matrices.
+    const zv_Matrix world = model->getWorldMatrix();
+    double m[16];
+    // OpenGL takes element (r, c) at [c * 4 + r].
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            m[c * 4 + r] = world.m[r * 4 + c];
+    glMultMatrixd(m);
 }
 
 void zv_GLApplyCamera(const zv_Model* camera)

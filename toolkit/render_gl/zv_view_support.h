@@ -13,8 +13,9 @@ class zv_Projection;
 // records, and the conversions between window and world coordinates through
 // a projection x view matrix (column-vector form) and a viewport.
 
-// Multiplies the placement of the model's parents and the model, with its
-// scale, onto the current OpenGL matrix.
+// Multiplies the model's world matrix (the placement of its parents and the
+// model, with its scale, composed in double precision) onto the current
+// OpenGL matrix.
 void zv_GLApplyModelMatrix(const zv_Model* model);
 // Multiplies the inverse placement of the camera and its parents onto the
 // current OpenGL matrix.
