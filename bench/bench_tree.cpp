@@ -8,7 +8,9 @@
 //   Relink  link every joint to its parent again, keeping world places (the link button)
 //   Clear   destroy the 200 models in slot order, root joint first
 // Then the Metasequoia reader over documents of N flat chunks and N nested chunks (the deep
-// ones are refused at nesting 65), whose time should grow with N and no faster.
+// ones are refused at nesting 65), whose time should grow with N and no faster. Then a
+// frame's world matrices of a chain N models deep, beside a bare top-down loop of the same
+// products on the same chain.
 // At the end each slot operation is printed as last slot / slot 0.
 
 #include "zv_bench_main.h"
@@ -180,6 +182,64 @@ void BM_NestedChunks(benchmark::State& state)
 BENCHMARK(BM_NestedChunks)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+
+// A chain of `depth` models, each under the one before, with a small move and turn each.
+std::vector<std::unique_ptr<zv_Model>> modelChain(int depth)
+{
+    std::vector<std::unique_ptr<zv_Model>> chain;
+    for (int i = 0; i < depth; ++i) {
+        chain.emplace_back(new zv_Model());
+        chain.back()->glMoveTo(0.001, 0, 0);
+        chain.back()->glAngle(0.001, 0.002, 0);
+        if (i > 0)
+            chain.back()->setParent(chain[size_t(i) - 1].get(), false);
+    }
+    return chain;
+}
+
+// A frame's world matrices of a deep chain: the root moves, then every model's world matrix
+// is asked for, as the renderers ask (deepest chains first would be no different). Its time
+// should grow with the depth and no faster.
+void BM_WorldMatrices(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const auto chain = modelChain(depth);
+    double x = 0;
+    for (auto _ : state) {
+        chain[0]->glMoveTo(x += 1e-6, 0, 0);
+        for (const auto& m : chain)
+            benchmark::DoNotOptimize(m->getWorldMatrix().m[3]);
+    }
+    state.SetComplexityN(depth);
+}
+BENCHMARK(BM_WorldMatrices)
+    ->RangeMultiplier(4)
+    ->Range(250, 16000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
+
+// Baseline for BM_WorldMatrices on the same chain: the same root move, then the world
+// matrices composed top-down in a bare loop, one product per model.
+void BM_WorldMatricesBare(benchmark::State& state)
+{
+    const int depth = static_cast<int>(state.range(0));
+    const auto chain = modelChain(depth);
+    std::vector<zv_Matrix> world(chain.size());
+    double x = 0;
+    for (auto _ : state) {
+        chain[0]->glMoveTo(x += 1e-6, 0, 0);
+        world[0] = chain[0]->getMatrix();
+        for (size_t i = 1; i < chain.size(); ++i)
+            world[i] = world[i - 1] * chain[i]->getMatrix();
+        benchmark::DoNotOptimize(world.back().m[3]);
+    }
+    state.SetComplexityN(depth);
+}
+BENCHMARK(BM_WorldMatricesBare)
+    ->RangeMultiplier(4)
+    ->Range(250, 16000)
     ->Complexity()
     ->Unit(benchmark::kMicrosecond);
 
