@@ -1,8 +1,11 @@
 #pragma once
 // A small character for the application tests: a Metasequoia text file of
-// boxes, one object per box, written into the working directory.
+// boxes, one object per box, written into the working directory; started
+// applications with it and without.
 
 #include "app_test_support.h"
+
+#include <FL/Fl_Light_Button.H>
 
 #include <fstream>
 #include <string>
@@ -51,26 +54,54 @@ inline std::vector<BoxObject> figureBoxes()
             {"armR", zv_Vector(-7, 17, 0), zv_Vector(6, 2, 2)}};
 }
 
-// A started application whose view has been drawn, with scripted seams, a
-// fake clock and a working directory of its own.
-class StartedAppTest : public testing::Test
+// A started application of the OpenGL edition whose view has been drawn, with scripted
+// seams, a fake clock and a working directory of its own.
+class StartedAppTest : public AppTest
 {
 protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
-        app.reset(new PantomoApp(openGLEdition()));
-        app->startUp();
-        turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
+        startApp(false);
     }
-    void TearDown() override { app.reset(); }
-    ScriptedSeams& seams() { return guard.seams; }
+};
 
-    SeamsGuard guard;
-    FakeClock clock;
-    WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
+// The figure in slot 0, shown, in joint-position mode; helpers to pose it.
+class FigureAppTest : public StartedAppTest
+{
+protected:
+    void SetUp() override
+    {
+        StartedAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        writeCharacterMQO("figure.mqo", figureBoxes());
+        ASSERT_TRUE(loadSlot0("figure.mqo"));
+        turns(1);
+    }
+    // Switches the lock on: the current slot goes into motion-making mode.
+    void lock()
+    {
+        app->panel->lockButton->value(1);
+        turns(1);
+        ASSERT_EQ(app->slotInfos[app->selection.currentSlot].mode, ModeMotionMaking);
+    }
+    void ctrl(bool on)
+    {
+        if (on)
+            seams().flKeys.insert(FL_Control_L);
+        else
+            seams().flKeys.erase(FL_Control_L);
+    }
+    // The last hover pick found the gizmo part under the mouse (the hover pick of a turn in
+    // which the mouse moved replaces it).
+    void overGizmo(zv_Model* part)
+    {
+        app->pickData.clear();
+        app->pickData.push(part, 0, 2, 0.1, 0.2);
+        app->picking.hoveredObject = -1;
+    }
+    zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
 };
 
 } // namespace app_test

@@ -36,42 +36,26 @@ std::string panels()
            "\tface 2 {\r\n\t\t4 V(0 1 2 3) M(1)\r\n\t\t4 V(3 2 1 0) M(1)\r\n\t}\r\n}\r\nEof\r\n";
 }
 
-void quiet(const char*, const char*, UINT) {}
-
-class D3DEditionTest : public testing::Test
+class D3DEditionTest : public app_test::AppTest
 {
 protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
-        zv_D3DSetMessageHandler(&quiet);
         // The Direct3D edition reads no settings file.
         ASSERT_TRUE(zv_test::writeFile("ZV_Pantomo.ini", "SnapMode=GL_FRONT\n"));
         ASSERT_EQ(mkdir("data", 0755), 0);
         ASSERT_TRUE(zv_test::writeFile("data/panels.mqo", panels()));
-        app.reset(new PantomoApp(direct3DEdition()));
-        app->startUp();
-        app_test::turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
-    }
-    void TearDown() override
-    {
-        app.reset();
-        zv_D3DSetMessageHandler(nullptr);
+        startApp(true);
     }
 
     void command(int number, const std::string& name = std::string())
     {
         if (!name.empty())
-            guard.seams.fileAnswers.push_back({name});
+            seams().fileAnswers.push_back({name});
         app->panel->pendingCommand = number;
         app->turn();
     }
-
-    app_test::SeamsGuard guard;
-    app_test::FakeClock clock;
-    app_test::WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
 };
 
 // Pixels of two pictures of one size differing by more than 10 in a channel.
@@ -105,9 +89,9 @@ TEST_F(D3DEditionTest, TitleAboutAndNoSettingsFile)
     EXPECT_TRUE(app->edition.direct3D);
     EXPECT_STREQ(app->mainWindow->label(), "ZV Pantomo Ver.3.7.1 [D3D] ");
     command(CmdAbout);
-    ASSERT_EQ(guard.seams.messages.size(), 1u);
-    EXPECT_EQ(guard.seams.messages[0], direct3DEdition().aboutText);
-    EXPECT_EQ(guard.seams.messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) Direct3D Edition\n", 0), 0u);
+    ASSERT_EQ(seams().messages.size(), 1u);
+    EXPECT_EQ(seams().messages[0], direct3DEdition().aboutText);
+    EXPECT_EQ(seams().messages[0].rfind("ZV Pantomo (Gestura Ver.3.7.1) Direct3D Edition\n", 0), 0u);
 
     // The settings file asked for the front buffer: it was not read, and
     // pictures are screen copies whatever snapMode says.
@@ -170,9 +154,9 @@ TEST_F(D3DEditionTest, TheViewLooksLikeTheOpenGLPictureAndSnapshotsAreScreenCopi
     EXPECT_LT(differingPixels(glShot, d3dShot), 704 * 672 / 100);
 
     // A capture of the still scene: two full-size screen copies.
-    guard.seams.askAnswers = {true, false};
+    seams().askAnswers = {true, false};
     command(CmdCapture, "take");
-    EXPECT_EQ(guard.seams.messages, std::vector<std::string>{"出力が完了しました。"});
+    EXPECT_EQ(seams().messages, std::vector<std::string>{"出力が完了しました。"});
     for (int n = 0; n <= 1; ++n) {
         zv_Image picture;
         ASSERT_TRUE(picture.readJPG(capturePictureName("take", n))) << n;
@@ -197,10 +181,10 @@ TEST_F(D3DEditionTest, SnapshotsHoldTheViewAlsoPartlyOffTheScreen)
         XSync(fl_display, False);
         zv_Image shown;
         ASSERT_TRUE(app->view->snapImage(&shown, SnapBackBuffer));
-        guard.seams.alerts.clear();
+        seams().alerts.clear();
         command(CmdSnap, "half.bmp");
         EXPECT_EQ(app->panel->status(), "スナップショットを保存しました。");
-        EXPECT_TRUE(guard.seams.alerts.empty());
+        EXPECT_TRUE(seams().alerts.empty());
         zv_Image shot;
         ASSERT_TRUE(shot.readBMP("half.bmp"));
         ASSERT_EQ(shot.getWidth(), 704);

@@ -5,10 +5,7 @@
 // without a report in any turn; and a character linked under a joint placed far out still
 // shows, in both editions.
 #include "app_character_support.h"
-#include "app_edition.h"
 #include "app_test_support.h"
-#include "picture_output.h"
-#include "zv_d3d_engine.h"
 #include "zv_image.h"
 
 #include <FL/Fl_Button.H>
@@ -33,43 +30,15 @@ const char* const kFarPaste = "そのポーズでは関節や形が扱える値�
 const char* const kFarParent = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
 const char* const kFarUndo = "関節や形が扱える値の範囲を超えるため、アンドゥできません。";
 
-class FarLimitTest : public app_test::StartedAppTest
+class FarLimitTest : public app_test::FigureAppTest
 {
 protected:
-    void SetUp() override
-    {
-        StartedAppTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
-        ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
-        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
-        turns(1);
-    }
-    void turns(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app->turn());
-    }
     void select(int object)
     {
         app->panel->objectBrowser->deselect();
         app->panel->objectBrowser->select(object + 1);
         turns(2);
         ASSERT_EQ(app->selection.object, object);
-    }
-    void lock()
-    {
-        app->panel->lockButton->value(1);
-        turns(1);
-        ASSERT_EQ(app->slotInfos[app->selection.currentSlot].mode, ModeMotionMaking);
-    }
-    void ctrl(bool on)
-    {
-        if (on)
-            seams().flKeys.insert(FL_Control_L);
-        else
-            seams().flKeys.erase(FL_Control_L);
     }
     void pick(int command)
     {
@@ -89,14 +58,27 @@ protected:
         seams().mouse[0] = false;
         turns(1);
     }
-    // The last hover pick found the gizmo part under the mouse.
-    void overGizmo(zv_Model* part)
+    // A left drag of the gizmo part from (dx, 0) off its centre on the screen, by (stepX,
+    // stepY) in one turn; the hover pick finds the part in every turn.
+    void dragGizmo(zv_Model* part, int dx, int stepX, int stepY)
     {
-        app->pickData.clear();
-        app->pickData.push(part, 0, 2, 0.1, 0.2);
-        app->picking.hoveredObject = -1;
+        zv_Vector centre;
+        ASSERT_TRUE(app->view->worldToScreen(
+            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
+        seams().mouseX = static_cast<int>(centre.x) + dx;
+        seams().mouseY = static_cast<int>(centre.y);
+        overGizmo(part);
+        turns(1);
+        overGizmo(part);
+        seams().mouse[0] = true;
+        turns(1);
+        seams().mouseX += stepX;
+        seams().mouseY += stepY;
+        overGizmo(part);
+        turns(1);
+        seams().mouse[0] = false;
+        turns(1);
     }
-    zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
 };
 
 // Under a root scaled down to 1e-8 now but up to 1e24 by its keyframe, the smallest step of
@@ -143,24 +125,7 @@ TEST_F(FarLimitTest, EditsBeyondTheLimitAreNotTaken)
              turns(1);
          },
          kFarPlace},
-        {"a drag of the gizmo's x arrow",
-         [&] {
-             zv_Vector centre;
-             ASSERT_TRUE(app->view->worldToScreen(
-                 app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
-             seams().mouseX = static_cast<int>(centre.x);
-             seams().mouseY = static_cast<int>(centre.y);
-             overGizmo(app->gizmo.getArrowModel(0));
-             turns(1);
-             overGizmo(app->gizmo.getArrowModel(0));
-             seams().mouse[0] = true;
-             turns(1);
-             seams().mouseX += 30;
-             overGizmo(app->gizmo.getArrowModel(0));
-             turns(1);
-             seams().mouse[0] = false;
-             turns(1);
-         },
+        {"a drag of the gizmo's x arrow", [&] { dragGizmo(app->gizmo.getArrowModel(0), 0, 30, 0); },
          kFarPlace},
         {"a typed place",
          [&] {
@@ -391,21 +356,7 @@ TEST_F(FarLimitTest, AJointAtTheLimitViewsWithoutReports)
         seams().flKeys.erase(FL_Shift_L);
         // A ring drag on the far joint.
         const zv_Angle turnedFrom = joint(1)->getAngle();
-        zv_Vector centre;
-        ASSERT_TRUE(app->view->worldToScreen(
-            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
-        seams().mouseX = static_cast<int>(centre.x) + 60;
-        seams().mouseY = static_cast<int>(centre.y);
-        overGizmo(app->gizmo.getPartModel(1));
-        turns(1);
-        overGizmo(app->gizmo.getPartModel(1));
-        seams().mouse[0] = true;
-        turns(1);
-        seams().mouseY += 40;
-        overGizmo(app->gizmo.getPartModel(1));
-        turns(1);
-        seams().mouse[0] = false;
-        turns(1);
+        dragGizmo(app->gizmo.getPartModel(1), 60, 0, 40);
         EXPECT_GT(std::fabs(joint(1)->getAngle().h - turnedFrom.h), 0.1);
         // Filming through the camera rig far out on the other side.
         app->panel->toggles.cameraWork = 1;
@@ -422,55 +373,25 @@ TEST_F(FarLimitTest, AJointAtTheLimitViewsWithoutReports)
 // A joint of Phoenix typed far out in joint-position mode leaves its body at the origin; the
 // lock then hangs the body under the joint brought back by its own placement, and the
 // character is still seen as before. Parameters: Direct3D edition, the typed place.
-class FarJointLookTest : public testing::TestWithParam<std::tuple<bool, const char*>>
+class FarJointLookTest : public app_test::AppTest,
+                         public testing::WithParamInterface<std::tuple<bool, const char*>>
 {
 protected:
-    static void quiet(const char*, const char*, UINT) {}
-
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
         ZV_REQUIRE_FIXTURES();
-        direct3D = std::get<0>(GetParam());
-        if (direct3D)
-            zv_D3DSetMessageHandler(&quiet);
-        app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
-        app->startUp();
-        app_test::turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
-        ASSERT_TRUE(app->slots[0].loadMQO(zv_test::fixturesDir() + "/mqo/lsbattle/Phoenix.mqo"));
-        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
+        startApp(std::get<0>(GetParam()));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(loadSlot0(zv_test::fixturesDir() + "/mqo/lsbattle/Phoenix.mqo"));
         turns(2);
-    }
-    void TearDown() override
-    {
-        app.reset();
-        zv_D3DSetMessageHandler(nullptr);
-    }
-    void turns(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app->turn());
-    }
-    zv_Image snap()
-    {
-        zv_Image image;
-        EXPECT_TRUE(app->view->snapImage(&image, SnapBackBuffer));
-        return image;
     }
     // Pixels the character's bodies paint: the view with them against the view without.
     int characterPixels()
     {
-        CharacterSlot& s = app->slots[0];
         const zv_Image shown = snap();
-        std::vector<int> modes;
-        for (int i = 0; i < s.getObjectCount(); ++i) {
-            modes.push_back(s.getBodyModel(i)->getDrawMode());
-            s.getBodyModel(i)->setDrawMode(0);
-        }
-        const zv_Image bare = snap();
-        for (int i = 0; i < s.getObjectCount(); ++i)
-            s.getBodyModel(i)->setDrawMode(modes[size_t(i)]);
+        const zv_Image bare = snapWithoutBodies(0);
         int count = 0;
         for (int y = 0; y < shown.getHeight() && y < bare.getHeight(); ++y)
             for (int x = 0; x < shown.getWidth() && x < bare.getWidth(); ++x)
@@ -479,12 +400,6 @@ protected:
                          std::abs(shown.getB(x, y) - bare.getB(x, y)) > 24;
         return count;
     }
-
-    bool direct3D = false;
-    app_test::SeamsGuard guard;
-    app_test::FakeClock clock;
-    app_test::WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
 };
 
 TEST_P(FarJointLookTest, ACharacterHungUnderAFarJointStillShows)

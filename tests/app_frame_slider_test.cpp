@@ -116,11 +116,6 @@ public:
         ASSERT_EQ(app->slots[1].updateLastFrame(), 60);
     }
 
-    void turns(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app->turn());
-    }
     // Runs the command in the next turn, the file dialog answering name.
     void command(int number, const std::string& name = std::string())
     {

@@ -35,25 +35,16 @@ const char* const kPoseEditingText =
     "ポーズを編集中です。キー登録前に再生処理を行うと情報が失われますので注意してください。";
 const char* const kNotFiniteText = "無限大または数でない値は入力できません。";
 
-class PosingTest : public app_test::StartedAppTest
+class PosingTest : public app_test::FigureAppTest
 {
 protected:
     void SetUp() override
     {
-        StartedAppTest::SetUp();
+        FigureAppTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
-        ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
-        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
-        turns(1);
         ASSERT_EQ(app->selection.object, 0);
         ASSERT_EQ(app->timeline.getRowCount(), 5);
-    }
-    void turns(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app->turn());
     }
     // Selects the object as the object list does, without the panel updates of a change.
     void select(int object)
@@ -64,28 +55,6 @@ protected:
         app->selection.lastObject = object;
         app->selection.changed = false;
     }
-    void lock()
-    {
-        app->panel->lockButton->value(1);
-        turns(1);
-        ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
-    }
-    void ctrl(bool on)
-    {
-        if (on)
-            seams().flKeys.insert(FL_Control_L);
-        else
-            seams().flKeys.erase(FL_Control_L);
-    }
-    // The last hover pick found the gizmo part under the mouse (the hover
-    // pick of a turn in which the mouse moved replaces it).
-    void overGizmo(zv_Model* part)
-    {
-        app->pickData.clear();
-        app->pickData.push(part, 0, 2, 0.1, 0.2);
-        app->picking.hoveredObject = -1;
-    }
-    zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
     zv_Vector world(int i)
     {
         zv_HVector w = joint(i)->getWorldPosition();

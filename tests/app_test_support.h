@@ -6,6 +6,10 @@
 
 #include "app_seams.h"
 #include "pantomo_app.h"
+#include "picture_output.h"
+#include "zv_d3d_engine.h"
+#include "zv_display_support.h"
+#include "zv_image.h"
 #include "zv_platform_time.h"
 #include "zv_test_support.h"
 
@@ -228,5 +232,66 @@ inline void pick(PantomoApp& app, int command)
     ASSERT_NE(item, nullptr) << "no menu item for command " << command;
     app.panel->menuBar->picked(item);
 }
+
+// An application of either edition that the test starts, with scripted seams, a fake clock
+// and a working directory of its own; the Direct3D-style engine's messages are kept quiet.
+class AppTest : public testing::Test
+{
+protected:
+    // Starts the edition's application and turns until its view has been drawn.
+    void startApp(bool direct3D)
+    {
+        if (direct3D)
+            zv_D3DSetMessageHandler([](const char*, const char*, UINT) {});
+        app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
+        app->startUp();
+        turnUntilDrawn(*app);
+        ASSERT_TRUE(app->view->getDrawStatus());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        zv_D3DSetMessageHandler(nullptr);
+    }
+    // Reads the model into slot 0, which the next turn shows anew.
+    bool loadSlot0(const std::string& file)
+    {
+        if (!app->slots[0].loadMQO(file))
+            return false;
+        app->selection.previousSlot = -1;
+        return true;
+    }
+    void turns(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(app->turn());
+    }
+    ScriptedSeams& seams() { return guard.seams; }
+    zv_Image snap()
+    {
+        zv_Image image;
+        EXPECT_TRUE(app->view->snapImage(&image, SnapBackBuffer));
+        return image;
+    }
+    // The view without slot k's bodies; their draw modes are put back afterwards.
+    zv_Image snapWithoutBodies(int k)
+    {
+        CharacterSlot& s = app->slots[k];
+        std::vector<int> modes;
+        for (int i = 0; i < s.getObjectCount(); ++i) {
+            modes.push_back(s.getBodyModel(i)->getDrawMode());
+            s.getBodyModel(i)->setDrawMode(0);
+        }
+        const zv_Image bare = snap();
+        for (int i = 0; i < s.getObjectCount(); ++i)
+            s.getBodyModel(i)->setDrawMode(modes[size_t(i)]);
+        return bare;
+    }
+
+    SeamsGuard guard;
+    FakeClock clock;
+    WorkDir dir;
+    std::unique_ptr<PantomoApp> app;
+};
 
 } // namespace app_test

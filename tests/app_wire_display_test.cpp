@@ -2,11 +2,8 @@
 // character's lines stand out from the view's grey, it comes back with its textures, and
 // a character that arrives (model open, scene open, slot switch) or a body that reappears
 // from a Hide segment while wire display is on shows in lines, also after a resize.
-#include "app_edition.h"
 #include "app_test_support.h"
-#include "picture_output.h"
 #include "scene_file.h"
-#include "zv_d3d_engine.h"
 #include "zv_display_list.h"
 #include "zv_display_support.h"
 #include "zv_image.h"
@@ -33,8 +30,6 @@ std::string phoenix()
     return zv_test::fixturesDir() + "/mqo/lsbattle/Phoenix.mqo";
 }
 
-void quiet(const char*, const char*, UINT) {}
-
 bool near(const zv_Image& a, const zv_Image& b, int x, int y, int tol)
 {
     return std::abs(a.getR(x, y) - b.getR(x, y)) <= tol && std::abs(a.getG(x, y) - b.getG(x, y)) <= tol &&
@@ -50,35 +45,18 @@ struct CharacterLook
     zv_Image picture;
 };
 
-class WireDisplayTest : public testing::TestWithParam<bool>
+class WireDisplayTest : public app_test::AppTest, public testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
     {
         ZV_REQUIRE_DISPLAY();
         ZV_REQUIRE_FIXTURES();
-        direct3D = GetParam();
-        if (direct3D)
-            zv_D3DSetMessageHandler(&quiet);
-        app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
-        app->startUp();
-        app_test::turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
-    }
-    void TearDown() override
-    {
-        app.reset();
-        zv_D3DSetMessageHandler(nullptr);
-    }
-
-    void turns(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app->turn());
+        startApp(GetParam());
     }
     void openModel()
     {
-        guard.seams.fileAnswers.push_back({phoenix()});
+        seams().fileAnswers.push_back({phoenix()});
         app->panel->pendingCommand = CmdModelOpen;
         turns(1);
         ASSERT_EQ(app->slots[app->selection.currentSlot].getObjectCount(), 3);
@@ -89,26 +67,12 @@ protected:
         pick(*app, CmdWire);
         turns(2);
     }
-    zv_Image snap()
-    {
-        zv_Image image;
-        EXPECT_TRUE(app->view->snapImage(&image, SnapBackBuffer));
-        return image;
-    }
     // The look of slot k's character: its bodies drawn, then left out for the bare view.
     CharacterLook look(int k = 0)
     {
         CharacterLook look;
         look.picture = snap();
-        CharacterSlot& s = app->slots[k];
-        std::vector<int> modes;
-        for (int i = 0; i < s.getObjectCount(); ++i) {
-            modes.push_back(s.getBodyModel(i)->getDrawMode());
-            s.getBodyModel(i)->setDrawMode(0);
-        }
-        const zv_Image bare = snap();
-        for (int i = 0; i < s.getObjectCount(); ++i)
-            s.getBodyModel(i)->setDrawMode(modes[size_t(i)]);
+        const zv_Image bare = snapWithoutBodies(k);
         const zv_Image& p = look.picture;
         EXPECT_EQ(p.getWidth(), bare.getWidth());
         EXPECT_EQ(p.getHeight(), bare.getHeight());
@@ -150,12 +114,6 @@ protected:
             EXPECT_EQ(s.getBodyModel(i)->getDrawMode(), 2) << "object " << i;
         expectLines(look(k));
     }
-
-    bool direct3D = false;
-    app_test::SeamsGuard guard;
-    app_test::FakeClock clock;
-    app_test::WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
 };
 
 std::string editionName(const testing::TestParamInfo<bool>& info)
@@ -208,7 +166,7 @@ TEST_P(WireDisplayTest, ACharacterArrivingInWireDisplayShowsInLines)
                  return 1;
              };
              toggleWire();
-             guard.seams.fileAnswers.push_back({"p.zvs"});
+             seams().fileAnswers.push_back({"p.zvs"});
              app->panel->pendingCommand = CmdSceneOpen;
              turns(3);
              ASSERT_EQ(app->slots[0].getObjectCount(), 3);
@@ -237,9 +195,7 @@ TEST_P(WireDisplayTest, ACharacterArrivingInWireDisplayShowsInLines)
         SCOPED_TRACE(a.name);
         if (!first) {
             app.reset();
-            app.reset(new PantomoApp(direct3D ? direct3DEdition() : openGLEdition()));
-            app->startUp();
-            app_test::turnUntilDrawn(*app);
+            startApp(GetParam());
         }
         first = false;
         a.arrive();
