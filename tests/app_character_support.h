@@ -101,6 +101,24 @@ protected:
         app->pickData.push(part, 0, 2, 0.1, 0.2);
         app->picking.hoveredObject = -1;
     }
+    // Where the gizmo's centre shows in the view.
+    void gizmoCentre(zv_Vector* centre)
+    {
+        ASSERT_TRUE(app->view->worldToScreen(
+            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), centre));
+    }
+    // The left button pressed on the gizmo part dx pixels right of the centre: a turn with
+    // the mouse over the part, then the turn of the press.
+    void pressOnGizmo(zv_Model* part, const zv_Vector& centre, int dx)
+    {
+        seams().mouseX = static_cast<int>(centre.x) + dx;
+        seams().mouseY = static_cast<int>(centre.y);
+        overGizmo(part);
+        turns(1);
+        overGizmo(part);
+        seams().mouse[0] = true;
+        turns(1);
+    }
     zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
 };
 

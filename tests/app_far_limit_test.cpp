@@ -63,15 +63,8 @@ protected:
     void dragGizmo(zv_Model* part, int dx, int stepX, int stepY)
     {
         zv_Vector centre;
-        ASSERT_TRUE(app->view->worldToScreen(
-            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
-        seams().mouseX = static_cast<int>(centre.x) + dx;
-        seams().mouseY = static_cast<int>(centre.y);
-        overGizmo(part);
-        turns(1);
-        overGizmo(part);
-        seams().mouse[0] = true;
-        turns(1);
+        ASSERT_NO_FATAL_FAILURE(gizmoCentre(&centre));
+        pressOnGizmo(part, centre, dx);
         seams().mouseX += stepX;
         seams().mouseY += stepY;
         overGizmo(part);

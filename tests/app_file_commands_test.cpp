@@ -531,25 +531,24 @@ TEST_F(FileCommandTest, TheTitleMarksUnsavedChangesAfterEverySwitch)
 
     // Undone back to the saved motion there is nothing to mark, after a switch as well;
     // redone, the mark is back; saved, it goes.
+    auto awayAndBack = [&](int away, const std::string& expected) {
+        selectSlot(away);
+        selectSlot(0);
+        EXPECT_EQ(title(), expected) << "after slot " << away;
+    };
     app->panel->pendingCommand = CmdUndo;
     app->turn();
     ASSERT_FALSE(s.isModified());
     EXPECT_EQ(title(), base + "data/walk.zvm");
-    selectSlot(PantomoApp::kCameraSlot);
-    selectSlot(0);
-    EXPECT_EQ(title(), base + "data/walk.zvm");
+    awayAndBack(PantomoApp::kCameraSlot, base + "data/walk.zvm");
     app->panel->pendingCommand = CmdRedo;
     app->turn();
     ASSERT_TRUE(s.isModified());
     EXPECT_EQ(title(), base + "data/walk.zvm*");
-    selectSlot(1);
-    selectSlot(0);
-    EXPECT_EQ(title(), base + "data/walk.zvm*");
+    awayAndBack(1, base + "data/walk.zvm*");
     command(CmdMotionSave, "data/walk");
     EXPECT_EQ(title(), base + "data/walk.zvm");
-    selectSlot(1);
-    selectSlot(0);
-    EXPECT_EQ(title(), base + "data/walk.zvm");
+    awayAndBack(1, base + "data/walk.zvm");
 }
 
 // The world matrices of the joints and bodies of slot 1 as they stand.

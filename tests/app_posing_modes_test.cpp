@@ -60,6 +60,14 @@ protected:
         zv_HVector w = joint(i)->getWorldPosition();
         return zv_Vector(w.x, w.y, w.z);
     }
+    // The gizmo shown on joint k; where its centre is in the view.
+    void showGizmoOn(int k, zv_Vector* centre)
+    {
+        app->gizmo.addToScene(&app->scene);
+        app->gizmo.placeAt(world(k));
+        turns(1);
+        gizmoCentre(centre);
+    }
     // The step of 0.1 along the view camera's own x axis.
     zv_Vector side()
     {
@@ -251,20 +259,10 @@ TEST_F(PosingTest, AnEditThatGoesThroughReplacesARefusal)
     };
     // A drag on the x arrow of the control ring.
     auto arrowDrag = [&] {
-        app->gizmo.addToScene(&app->scene);
-        app->gizmo.placeAt(world(2));
-        turns(1);
         zv_Vector centre;
-        ASSERT_TRUE(app->view->worldToScreen(
-            app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(), &centre));
-        seams().mouseX = static_cast<int>(centre.x);
-        seams().mouseY = static_cast<int>(centre.y);
-        overGizmo(app->gizmo.getArrowModel(0));
-        turns(1);
-        overGizmo(app->gizmo.getArrowModel(0));
+        ASSERT_NO_FATAL_FAILURE(showGizmoOn(2, &centre));
         const zv_Vector start = world(2);
-        seams().mouse[0] = true;
-        turns(1);
+        pressOnGizmo(app->gizmo.getArrowModel(0), centre, 0);
         seams().mouseX += 30;
         seams().mouseY -= 25;
         turns(1);
@@ -453,23 +451,13 @@ TEST_F(PosingTest, GizmoDragsTurnAndMoveTheJoint)
     lock();
     select(2);
     zv_Vector dir = joint(2)->getVec();
-    app->gizmo.addToScene(&app->scene);
-    app->gizmo.placeAt(world(2));
-    turns(1);
     zv_Vector centre;
-    ASSERT_TRUE(app->view->worldToScreen(app->gizmo.getPartModel(ManipulatorGizmo::Cube)->getWorldPosition(),
-                                         &centre));
+    ASSERT_NO_FATAL_FAILURE(showGizmoOn(2, &centre));
     CharacterSlot& slot = app->slots[0];
     int index = slot.getHistory().GetComIndex();
 
     // The y ring, dragged 80 pixels: one radian about the vertical.
-    seams().mouseX = static_cast<int>(centre.x) + 60;
-    seams().mouseY = static_cast<int>(centre.y);
-    overGizmo(app->gizmo.getPartModel(1));
-    turns(1);
-    overGizmo(app->gizmo.getPartModel(1));
-    seams().mouse[0] = true;
-    turns(1);
+    pressOnGizmo(app->gizmo.getPartModel(1), centre, 60);
     seams().mouseY += 80;
     turns(1);
     zv_Vector now = joint(2)->getVec();
@@ -487,13 +475,7 @@ TEST_F(PosingTest, GizmoDragsTurnAndMoveTheJoint)
 
     // The x arrow moves the joint along world x only.
     zv_Vector start = world(2);
-    seams().mouseX = static_cast<int>(centre.x);
-    seams().mouseY = static_cast<int>(centre.y);
-    overGizmo(app->gizmo.getArrowModel(0));
-    turns(1);
-    overGizmo(app->gizmo.getArrowModel(0));
-    seams().mouse[0] = true;
-    turns(1);
+    pressOnGizmo(app->gizmo.getArrowModel(0), centre, 0);
     seams().mouseX += 30;
     seams().mouseY -= 25;
     turns(1);
