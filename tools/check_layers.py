@@ -147,23 +147,30 @@ def cmake_commands(text):
     commands = []
     n = len(text)
     i = 0
+    while (i := skip_space(text, i)) < n:
+        m = IDENTIFIER.match(text, i)
+        j = m.end() if m else i
+        while j < n and text[j] in " \t":
+            j += 1
+        if m and j < n and text[j] == "(":
+            arguments, i = read_arguments(text, j + 1)
+            commands.append((m.group().lower(), arguments))
+        else:
+            i = line_end(text, j)
+    return commands
+
+
+def skip_space(text, i):
+    """The first place from i that is neither white space nor in a line or bracket comment."""
+    n = len(text)
     while i < n:
-        c = text[i]
-        if c in " \t\r\n":
+        if text[i] in " \t\r\n":
             i += 1
-        elif c == "#":
+        elif text[i] == "#":
             i = skip_comment(text, i)
         else:
-            m = IDENTIFIER.match(text, i)
-            j = m.end() if m else i
-            while j < n and text[j] in " \t":
-                j += 1
-            if m and j < n and text[j] == "(":
-                arguments, i = read_arguments(text, j + 1)
-                commands.append((m.group().lower(), arguments))
-            else:
-                i = line_end(text, j)
-    return commands
+            break
+    return i
 
 
 def line_end(text, i):
@@ -210,13 +217,9 @@ def read_arguments(text, i):
     arguments = []
     n = len(text)
     depth = 1
-    while i < n:
+    while (i := skip_space(text, i)) < n:
         c = text[i]
-        if c in " \t\r\n":
-            i += 1
-        elif c == "#":
-            i = skip_comment(text, i)
-        elif c == "(":
+        if c == "(":
             depth += 1
             arguments.append(c)
             i += 1
