@@ -6,6 +6,7 @@
 #include "app_test_support.h"
 
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Multi_Browser.H>
 
 #include <fstream>
 #include <string>
@@ -86,12 +87,46 @@ protected:
         turns(1);
         ASSERT_EQ(app->slotInfos[app->selection.currentSlot].mode, ModeMotionMaking);
     }
+    // Selects the object through its line in the object list.
+    void select(int object)
+    {
+        app->panel->objectBrowser->deselect();
+        app->panel->objectBrowser->select(object + 1);
+        turns(2);
+        ASSERT_EQ(app->selection.object, object);
+    }
+    // Runs the command in the next turn.
+    void pick(int command)
+    {
+        app->panel->pendingCommand = command;
+        turns(1);
+    }
     void ctrl(bool on)
     {
         if (on)
             seams().flKeys.insert(FL_Control_L);
         else
             seams().flKeys.erase(FL_Control_L);
+    }
+    // The mouse at (x, y) of the view for a turn (its place is taken for the next turn), then
+    // Ctrl and the left button held.
+    void ctrlPressAt(int x, int y)
+    {
+        seams().mouseX = x;
+        seams().mouseY = y;
+        turns(1);
+        ctrl(true);
+        seams().mouse[0] = true;
+    }
+    // A parent designation held: the designation button on, Ctrl and the left button held
+    // with the mouse on the view; the next turn gives the selected joint the hovered parent.
+    void holdDesignation()
+    {
+        app->panel->parentSetButton->value(1);
+        ctrl(true);
+        seams().mouseX = 300;
+        seams().mouseY = 300;
+        seams().mouse[0] = true;
     }
     // The last hover pick found the gizmo part under the mouse (the hover pick of a turn in
     // which the mouse moved replaces it).

@@ -33,18 +33,6 @@ const char* const kFarUndo = "関節や形が扱える値の範囲を超える�
 class FarLimitTest : public app_test::FigureAppTest
 {
 protected:
-    void select(int object)
-    {
-        app->panel->objectBrowser->deselect();
-        app->panel->objectBrowser->select(object + 1);
-        turns(2);
-        ASSERT_EQ(app->selection.object, object);
-    }
-    void pick(int command)
-    {
-        app->panel->pendingCommand = command;
-        turns(1);
-    }
     // A click on a prompt's button (the mouse off the view), the prompt answered with the text.
     void answerPrompt(Fl_Button* button, const char* text)
     {
@@ -107,11 +95,7 @@ TEST_F(FarLimitTest, EditsBeyondTheLimitAreNotTaken)
          kFarPlace},
         {"Ctrl with a left drag onto the floor",
          [&] {
-             seams().mouseX = 400;
-             seams().mouseY = 500;
-             turns(1);
-             ctrl(true);
-             seams().mouse[0] = true;
+             ctrlPressAt(400, 500);
              turns(2);
              seams().mouse[0] = false;
              ctrl(false);
@@ -271,11 +255,7 @@ TEST_F(FarLimitTest, PlacesAndParentsBeyondTheLimitAreRefusedWhereJointsArePlace
 
     // Under the torso at 4e29, the head's place would be 8e29 from it.
     app->panel->setStatus("");
-    app->panel->parentSetButton->value(1);
-    ctrl(true);
-    seams().mouseX = 300;
-    seams().mouseY = 300;
-    seams().mouse[0] = true;
+    holdDesignation();
     app->picking.hoveredObject = 1;
     turns(1);
     EXPECT_EQ(table.at(2), 0);

@@ -121,6 +121,20 @@ protected:
         app->panel->keyButtons[index]->value(0);
         app->turn();
     }
+    // The robot in slot 0, locked by its setup (data/robo.zvc), and a motion of one key on
+    // object 1 saved and opened (data/walk.zvm).
+    void openRobotWithMotion()
+    {
+        CharacterSlot& s = app->slots[0];
+        command(CmdModelOpen, "data/robo.mqo");
+        ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
+        command(CmdSetupOpen, "data/robo.zvc");
+        app->turn();
+        s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0,
+                                 -1);
+        ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
+        command(CmdMotionOpen, "data/walk.zvm");
+    }
     void clearSeams()
     {
         seams().messages.clear();
@@ -278,13 +292,7 @@ OpenWork openWork(PantomoApp& app)
 TEST_F(FileCommandTest, AFailedModelOpenKeepsTheOpenWork)
 {
     CharacterSlot& s = app->slots[0];
-    command(CmdModelOpen, "data/robo.mqo");
-    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
-    command(CmdSetupOpen, "data/robo.zvc");
-    app->turn();
-    s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0, -1);
-    ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
-    command(CmdMotionOpen, "data/walk.zvm");
+    ASSERT_NO_FATAL_FAILURE(openRobotWithMotion());
     lock(false);
     app->turn();
     const OpenWork before = openWork(*app);
@@ -495,13 +503,7 @@ TEST_F(FileCommandTest, TheTitleMarksUnsavedChangesAfterEverySwitch)
 {
     const std::string base = std::string(openGLEdition().windowTitle) + " - ";
     CharacterSlot& s = app->slots[0];
-    command(CmdModelOpen, "data/robo.mqo");
-    ASSERT_TRUE(s.writeSetup("data/robo.zvc"));
-    command(CmdSetupOpen, "data/robo.zvc");
-    app->turn();
-    s.getTrack(1)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(1, 2, 3), zv_Vector(1, 1, 1), 12, 0, -1);
-    ASSERT_TRUE(s.writeMotion("data/walk.zvm"));
-    command(CmdMotionOpen, "data/walk.zvm");
+    ASSERT_NO_FATAL_FAILURE(openRobotWithMotion());
     EXPECT_EQ(title(), base + "data/walk.zvm");
     selectObject(1);
     pressKeyButton(0);

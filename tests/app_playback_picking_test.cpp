@@ -24,42 +24,15 @@ namespace {
 const char* const kSelectKeyframeText = "キーフレームを選択してください。";
 const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
 
-class PlaybackTest : public testing::Test
+class PlaybackTest : public app_test::FigureAppTest
 {
 protected:
     void SetUp() override
     {
-        ZV_REQUIRE_DISPLAY();
-        app.reset(new PantomoApp(openGLEdition()));
-        app->startUp();
-        app_test::turnUntilDrawn(*app);
-        ASSERT_TRUE(app->view->getDrawStatus());
-        app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
-        ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
-        app->selection.previousSlot = -1; // the next turn shows slot 0 anew
-        turns(1);
+        FigureAppTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_EQ(app->selection.object, 0);
-    }
-    void TearDown() override { app.reset(); }
-
-    void turns(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(app->turn());
-    }
-    void lock()
-    {
-        app->panel->lockButton->value(1);
-        turns(1);
-        ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
-    }
-    // Selects the object through its line in the object list.
-    void select(int object)
-    {
-        app->panel->objectBrowser->deselect();
-        app->panel->objectBrowser->select(object + 1);
-        turns(2);
-        ASSERT_EQ(app->selection.object, object);
     }
     void pressKeyButton(int index)
     {
@@ -68,12 +41,6 @@ protected:
         app->panel->keyButtons[index]->value(0);
         turns(1);
     }
-    void pick(int command)
-    {
-        app->panel->pendingCommand = command;
-        turns(1);
-    }
-    zv_Model* joint(int i) { return app->slots[0].getJointModel(i); }
     int trackLength(int slot, int object) { return app->slots[slot].getTrack(object)->sumLengths(-1); }
     std::string title() { return app->mainWindow->label(); }
     // The window position of a world point.
@@ -92,12 +59,6 @@ protected:
         seams().mouse[0] = false;
         turns(1);
     }
-    app_test::ScriptedSeams& seams() { return guard.seams; }
-
-    app_test::SeamsGuard guard;
-    app_test::FakeClock clock;
-    app_test::WorkDir dir;
-    std::unique_ptr<PantomoApp> app;
 };
 
 // Locks slot 0 and gives object 0 a motion of two keyframes of 10 frames.

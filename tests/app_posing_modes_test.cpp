@@ -117,11 +117,7 @@ TEST_F(PosingTest, CtrlDragSlidesTheJointInThePlaneFacingTheCamera)
 {
     select(2);
     zv_Vector cam = app->viewCamera.getPosition();
-    seams().mouseX = 300;
-    seams().mouseY = 250;
-    turns(1); // the mouse position is taken for the next turn
-    ctrl(true);
-    seams().mouse[0] = true;
+    ctrlPressAt(300, 250);
     turns(1);
     seams().mouseX = 420;
     seams().mouseY = 300;
@@ -146,16 +142,11 @@ TEST_F(PosingTest, ParentFieldShowsShiftJisNamesAsText)
     boxes[1].name = "\x93\xaa"; // 頭
     app_test::writeCharacterMQO("sjis.mqo", boxes);
     app->slots[0].removeFromScene(&app->scene);
-    ASSERT_TRUE(app->slots[0].loadMQO("sjis.mqo"));
-    app->selection.previousSlot = -1;
+    ASSERT_TRUE(loadSlot0("sjis.mqo"));
     turns(1);
     ASSERT_STREQ(app->panel->objectBrowser->text(3), "頭");
 
-    app->panel->parentSetButton->value(1);
-    ctrl(true);
-    seams().mouseX = 300;
-    seams().mouseY = 300;
-    seams().mouse[0] = true;
+    holdDesignation();
     select(3);
     app->picking.hoveredObject = 2;
     turns(1);
@@ -176,11 +167,7 @@ TEST_F(PosingTest, ParentFieldShowsShiftJisNamesAsText)
 TEST_F(PosingTest, ParentDesignationRefusesTheJointItselfAndItsDescendants)
 {
     const std::map<int, int>& table = app->slots[0].getParentTable();
-    app->panel->parentSetButton->value(1);
-    ctrl(true);
-    seams().mouseX = 300;
-    seams().mouseY = 300;
-    seams().mouse[0] = true;
+    holdDesignation();
     zv_Vector armBefore = joint(3)->getPosition();
 
     select(3);
@@ -244,11 +231,7 @@ TEST_F(PosingTest, AnEditThatGoesThroughReplacesARefusal)
         turns(1);
     };
     auto ctrlDrag = [&] {
-        seams().mouseX = 300;
-        seams().mouseY = 250;
-        turns(1);
-        ctrl(true);
-        seams().mouse[0] = true;
+        ctrlPressAt(300, 250);
         turns(1);
         seams().mouseX = 420;
         seams().mouseY = 300;
@@ -271,11 +254,7 @@ TEST_F(PosingTest, AnEditThatGoesThroughReplacesARefusal)
         ASSERT_GT((world(2) - start).dist(), 0.05);
     };
     auto designate = [&] {
-        app->panel->parentSetButton->value(1);
-        ctrl(true);
-        seams().mouseX = 300;
-        seams().mouseY = 300;
-        seams().mouse[0] = true;
+        holdDesignation();
         app->picking.hoveredObject = 1;
         turns(1);
         seams().mouse[0] = false;
@@ -595,11 +574,7 @@ TEST_F(PosingTest, CtrlDragInMotionModeMovesTheJointOntoTheFloor)
 {
     lock();
     select(2);
-    seams().mouseX = 400;
-    seams().mouseY = 500;
-    turns(1);
-    ctrl(true);
-    seams().mouse[0] = true;
+    ctrlPressAt(400, 500);
     turns(2);
     EXPECT_NEAR(world(2).y, 0.0, 1e-9);
     zv_Vector onScreen;
