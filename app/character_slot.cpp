@@ -4,6 +4,7 @@
 #include "character_slot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "zv_display_list.h"
 #include "zv_ifs_texture.h"
@@ -244,21 +245,34 @@ void CharacterSlot::removeFromScene(zv_DisplayList* scene)
     }
 }
 
-void CharacterSlot::linkHierarchy()
+bool CharacterSlot::linkHierarchy()
 {
     if (linked || objectCount == 0)
-        return;
+        return true;
+    LinkPlan plan;
+    if (!planLink(plan))
+        return false;
     restPositions.clear();
-    for (const auto& [child, parent] : parentTable) {
-        zv_Model* joint = getJointModel(child);
-        zv_Model* parentJoint = getJointModel(parent);
+    for (const auto& entry : parentTable) {
+        const zv_Model* joint = getJointModel(entry.first);
         restPositions.push_back(joint ? joint->getPosition() : zv_Vector());
-        if (joint && parentJoint)
-            joint->setParent(parentJoint, true);
     }
-    for (int i = 0; i < objectCount; ++i)
-        bodyModels[static_cast<size_t>(i)]->setParent(jointModels[static_cast<size_t>(i)], true);
+    auto place = [](zv_Model* m, zv_Model* parent, const zv_Vector& p, const zv_Quaternion& turn) {
+        m->setParent(parent, false);
+        m->glAngle(turn.getAngle());
+        m->glMoveTo(p);
+    };
+    // Roots stay as they stand.
+    for (int j : plan.order) {
+        const size_t at = static_cast<size_t>(j);
+        if (plan.parents[at] >= 0)
+            place(jointModels[at], jointModels[static_cast<size_t>(plan.parents[at])], plan.jointPlaces[at],
+                  plan.jointTurns[at]);
+    }
+    for (size_t i = 0; i < bodyModels.size(); ++i)
+        place(bodyModels[i], jointModels[i], plan.bodyPlaces[i], plan.bodyTurns[i]);
     linked = true;
+    return true;
 }
 
 void CharacterSlot::unlinkHierarchy()

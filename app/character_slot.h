@@ -103,10 +103,11 @@ public:
 
     // --- far limit (slot_limits.cpp) ---
     // Whether every joint's and body's world matrix stays within kPlacementLimit, at every
-    // frame of the motion, in the current pose, and linked or unlinked (and linked again).
-    // Bounded per object from its largest place and scale over its keyframes and placements,
-    // carried down the parent chain: linear in objects and keyframes. The readers refuse,
-    // and the edits do not make, a state that fails it.
+    // frame of the motion and in the current pose, as the slot stands (linked or not), and
+    // unlinked again. Bounded per object from its largest place and scale over its keyframes
+    // and its current pose, carried down the parent chain while linked: linear in objects and
+    // keyframes. The readers refuse, and the edits and links do not make, a state that fails
+    // it; a keyframe of the current pose never does.
     bool canHold() const;
     // A joint at a place of its own (the parent's coordinates while linked, the world's while
     // not) with a scale per axis.
@@ -119,11 +120,6 @@ public:
     // canHold with the joints placed so (objects outside the slot ignored).
     bool canHoldJoints(const std::vector<JointPlacement>& placements) const;
     bool canHoldJointAt(int object, const zv_Vector& position, const zv_Vector& scale) const;
-    // canHold with child given parent in the parent table.
-    bool canHoldParent(int child, int parent) const;
-    // canHold with a keyframe of the joint's current pose added to each object's track (what
-    // adding or changing a keyframe makes of it at most).
-    bool canHoldKeys(const std::vector<int>& objects) const;
 
     // --- scene ---
 
@@ -132,7 +128,13 @@ public:
 
     // --- hierarchy ---
 
-    void linkHierarchy();
+    // Hangs every joint of the parent table on its parent and every body on its joint, parents
+    // before children, each left where it stands in the world, with its own scale and with the
+    // turn that keeps its orientation relative to the parent's chain of turns. False, with
+    // nothing changed, when the linked slot would leave the far limit; true when already linked.
+    bool linkHierarchy();
+    // Whether linkHierarchy would link.
+    bool canLink() const;
     void unlinkHierarchy();
 
     // --- motion ---
@@ -190,8 +192,10 @@ public:
     // The setup file (setup_file.cpp): replaces the parent table and places the joints,
     // unlinked, only when the whole file is good; otherwise the slot stays as it was. A file
     // is opened first (CannotOpen), then a slot without objects answers NoModel.
-    FileResult readSetup(const std::string& fileName);
-    FileResult readSetup(std::istream& in);
+    // link: the joints are linked at once, and a setup whose link would leave the far limit
+    // is refused (OutOfRange) as one beyond it is.
+    FileResult readSetup(const std::string& fileName, bool link = false);
+    FileResult readSetup(std::istream& in, bool link = false);
     FileResult writeSetup(const std::string& fileName);
     FileResult writeSetup(std::ostream& out);
     // The motion file (motion_file.cpp): versions 0.31, 0.3 and 0.2 read, 0.31 written. A read
@@ -243,8 +247,27 @@ private:
     void forEachMatchingKeyframe(int object, int startFrame, int length,
                                  const std::function<void(int, int)>& edit);
     void replay(const zv_HistoryCommand& command, bool forward);
+    // What a link gives each joint and body (linkHierarchy): its place and turn under its
+    // parent, parents listed before children; finite false when a place overflows.
+    struct LinkPlan
+    {
+        std::vector<int> order;
+        std::vector<int> parents;
+        std::vector<zv_Vector> jointPlaces;
+        std::vector<zv_Quaternion> jointTurns;
+        std::vector<zv_Vector> bodyPlaces;
+        std::vector<zv_Quaternion> bodyTurns;
+        bool finite = true;
+    };
     // The far limit's view of the slot (slot_limits.cpp): where every joint and body stands.
     struct HoldState;
+    // The link of the slot as it stands into plan; whether the linked slot would hold.
+    bool planLink(LinkPlan& plan) const;
+    // The link of an unlinked state with the table, and the linked state it leaves.
+    LinkPlan planFrom(const HoldState& unlinked, const std::map<int, int>& table) const;
+    HoldState linkedState(const HoldState& unlinked, const std::map<int, int>& table,
+                          const LinkPlan& plan) const;
+    bool linkHolds(const HoldState& unlinked, const std::map<int, int>& table, const LinkPlan& plan) const;
     HoldState standingState() const;
     // The joints of a setup just read: unlinked at the places, unscaled, bodies at rest.
     HoldState setupState(const std::vector<zv_Vector>& places) const;
@@ -252,7 +275,8 @@ private:
                const std::vector<KeyframeTrack>& motion) const;
     // canHold with the tracks replaced; with a setup just read (its table and joint places).
     bool canHoldMotion(const std::vector<KeyframeTrack>& motion) const;
-    bool canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places) const;
+    // link: and linked at once, as a scene's slots are.
+    bool canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places, bool link) const;
 
     std::vector<zv_Model*> jointModels;
     std::vector<zv_Shape*> shapes;

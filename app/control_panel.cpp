@@ -616,6 +616,13 @@ EdgeState ControlPanel::lockEdge()
     return lockMemory.read(lockButton->value() != 0);
 }
 
+void ControlPanel::setLockQuietly(bool on)
+{
+    lockButton->value(on ? 1 : 0);
+    lockMemory.started = true;
+    lockMemory.previous = on;
+}
+
 EdgeState ControlPanel::keyButtonEdge(int index)
 {
     if (index < 0 || index > 2)

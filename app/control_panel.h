@@ -177,6 +177,8 @@ public:
     EdgeState parentSetEdge();
     // Pose widgets usable exactly while locked, the parent button while not.
     EdgeState lockEdge();
+    // Sets the lock button with no edge for lockEdge to read.
+    void setLockQuietly(bool on);
     // The lock button's edge state as lockEdge would give it now, without taking the reading.
     EdgeState peekLockEdge() const;
     // 0 add, 1 change, 2 delete.

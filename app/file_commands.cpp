@@ -192,7 +192,8 @@ void PantomoApp::openSetup()
         panel->askFileName("*.zvc", "読み込むセットアップデータのファイルを指定してください", true);
     if (path.empty())
         return;
-    if (const FileResult read = s.readSetup(path); !read) {
+    // Linked at once: the joint-position block's lock then finds the slot linked.
+    if (const FileResult read = s.readSetup(path, true); !read) {
         alertFailure(read, readFailed(path));
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "text_format.h"
 #include "zv_model.h"
 
 namespace {
@@ -152,6 +153,11 @@ void KeyframeTrack::clear()
     measured = false;
 }
 
+double writtenLength(const zv_Vector& v)
+{
+    return zv_Vector(writtenValue(v.x), writtenValue(v.y), writtenValue(v.z)).dist();
+}
+
 double KeyframeTrack::largestPosition() const
 {
     measure();
@@ -164,24 +170,16 @@ double KeyframeTrack::largestScale() const
     return scaleBound;
 }
 
-double KeyframeTrack::smallestScale() const
-{
-    measure();
-    return smallestBound;
-}
-
 void KeyframeTrack::measure() const
 {
     if (measured)
         return;
     positionBound = 0.0;
     scaleBound = 0.0;
-    smallestBound = positions.empty() ? 1.0 : std::numeric_limits<double>::infinity();
     for (size_t k = 0; k < positions.size(); ++k) {
-        positionBound = std::max(positionBound, positions[k].dist());
+        positionBound = std::max(positionBound, writtenLength(positions[k]));
         for (double s : {scales[k].x, scales[k].y, scales[k].z}) {
             scaleBound = std::max(scaleBound, std::fabs(s));
-            smallestBound = std::min(smallestBound, s < 0.0 ? kSmallestScale : std::fabs(usableScale(s)));
         }
     }
     measured = true;

@@ -27,6 +27,10 @@ const char* interpolationLabel(int type);
 // scale nearer zero takes this magnitude with its own sign.
 constexpr double kSmallestScale = 1e-8;
 
+// The length of v with each coordinate as a file write and read gives it back
+// (writtenValue), so that a bound on it holds the same for what the files keep.
+double writtenLength(const zv_Vector& v);
+
 // Interpolation of one segment's end values at t in [0, 1]. Equal ends give the start;
 // a type outside 0 to 5 gives zero.
 zv_Vector interpolateVector(int type, double t, const zv_Vector& a, const zv_Vector& b);
@@ -69,13 +73,11 @@ public:
     const zv_Vector& getPosition(int index) const { return positions[index]; }
     const zv_Vector& getScale(int index) const { return scales[index]; }
 
-    // The largest length of a keyframe's position and the largest magnitude of a keyframe's
-    // scale on any axis (0 without keyframes), and the smallest magnitude a posed scale can
-    // take (kSmallestScale when a keyframe's scale has a negative axis, which a blend may
-    // cross zero towards; 1 without keyframes). Kept until the keyframes change.
+    // The largest length of a keyframe's position, as a file write and read gives the
+    // position back, and the largest magnitude of a keyframe's scale on any axis (0 without
+    // keyframes). Kept until the keyframes change.
     double largestPosition() const;
     double largestScale() const;
-    double smallestScale() const;
 
 private:
     // Works out the three values again when a keyframe changed since.
@@ -91,5 +93,4 @@ private:
     mutable bool measured = false;
     mutable double positionBound = 0.0;
     mutable double scaleBound = 0.0;
-    mutable double smallestBound = 1.0;
 };

@@ -318,6 +318,9 @@ void PantomoApp::switchSlot()
     applyDisplayToggles(s);
 
     int mode = slotInfos[selection.currentSlot].mode;
+    // A slot left unlinked that cannot link now takes its joints' places again.
+    if (mode == ModeMotionMaking && !s.canLink())
+        mode = slotInfos[selection.currentSlot].mode = ModeJointPosition;
     panel->lockButton->value(mode);
     if (mode == ModeMotionMaking) {
         s.linkHierarchy();

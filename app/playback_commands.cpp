@@ -23,8 +23,6 @@ const char* const kLengthText = "キーフレームの所要時間は、最低�
 // Frame sums stay well inside int: a motion is at most kMaxMotionFrames long.
 const char* const kTooLongText = "モーションの長さは最大 10000000 フレームです。";
 const char* const kFarPasteText = "そのポーズでは関節や形が扱える値の範囲を超えるため、ペーストできません。";
-const char* const kFarKeyText =
-    "そのポーズでは関節や形が扱える値の範囲を超えるため、キーフレームにできません。";
 const char* const kFarUndoText = "関節や形が扱える値の範囲を超えるため、アンドゥできません。";
 const char* const kFarRedoText = "関節や形が扱える値の範囲を超えるため、リドゥできません。";
 const char* const kKeyDoneTexts[3] = {"キーフレームを追加しました。", "キーフレームを変更しました。",
@@ -248,16 +246,7 @@ bool PantomoApp::runKeyframeButtons()
         }
         const int type = panel->interpolationType();
         const bool global = panel->isGlobalEdit();
-        // A keyframe holds the current pose; unlinked, frames would pose it as a world place.
-        if (button < 2) {
-            std::vector<int> keyed = {selection.object};
-            for (int i = 0; global && i < s.getObjectCount(); ++i)
-                keyed.push_back(i);
-            if (!s.canHoldKeys(keyed)) {
-                panel->refuse(kFarKeyText);
-                return true;
-            }
-        }
+        // A keyframe holds a pose the far limit already bounds: it is always taken.
         bool everyRow = global;
         if (button == 0) {
             if (global && selection.keyframe < 0) {

@@ -36,7 +36,7 @@ const char* const kTypedPlaceTooFarText =
 const char* const kFarPlaceText = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
 const char* const kFarScaleText = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
 const char* const kFarTurnText = "その向きでは関節や形が扱える値の範囲を超えるため、回転できません。";
-const char* const kFarParentText = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
+const char* const kFarLinkText = "そのポーズでは関節や形が扱える値の範囲を超えるため、ロックできません。";
 
 zv_Vector point(const zv_HVector& h)
 {
@@ -123,9 +123,8 @@ void PantomoApp::runJointPositionMode()
                     table[selection.object] = picking.hoveredObject;
                     if (!CharacterSlot::isParentTableSound(table, s.getObjectCount())) {
                         panel->refuse(kParentRefusedText);
-                    } else if (!s.canHoldParent(selection.object, picking.hoveredObject) ||
-                               !s.setParentOf(selection.object, picking.hoveredObject)) {
-                        panel->refuse(kFarParentText);
+                    } else if (!s.setParentOf(selection.object, picking.hoveredObject)) {
+                        panel->refuse(kParentRefusedText);
                     } else {
                         const std::string name =
                             displayText(s.getObjectNames()[static_cast<size_t>(picking.hoveredObject)]);
@@ -161,7 +160,11 @@ void PantomoApp::runJointPositionMode()
     }
 
     if (panel->lockEdge() == EdgeTurnsOn) {
-        s.linkHierarchy();
+        if (!s.linkHierarchy()) {
+            panel->setLockQuietly(false);
+            panel->refuse(kFarLinkText);
+            return;
+        }
         // The motion's pose at the slider's frame, as a move of the slider shows it.
         s.applyFrame(panel->sliderFrame());
         panel->setStatus(kMotionModeText);

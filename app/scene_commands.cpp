@@ -156,13 +156,12 @@ void PantomoApp::openScene()
             info.mode = ModeJointPosition;
         }
         if (!info.setupFile.empty()) {
-            if (const FileResult read = s.readSetup(info.setupFile); !read) {
+            if (const FileResult read = s.readSetup(info.setupFile, true); !read) {
                 alertFailure(read, failedText(info.setupFile));
                 dropNames(info, 1);
                 stoppedAt = k;
                 break;
             }
-            s.linkHierarchy();
             info.mode = ModeMotionMaking;
             s.setRecordHistory(true);
         }
@@ -459,7 +458,11 @@ void PantomoApp::clearMotionCommand(EdgeState lock)
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
     s.unlinkHierarchy();
-    s.linkHierarchy();
+    if (!s.linkHierarchy()) {
+        // Unlinked, the joints stand where the link found them: place them again.
+        panel->setLockQuietly(false);
+        slotInfos[static_cast<size_t>(selection.currentSlot)].mode = ModeJointPosition;
+    }
     selection.keyframe = -1;
     selection.keyframeListReset = true;
     SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];

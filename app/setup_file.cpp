@@ -71,15 +71,15 @@ void CharacterSlot::resetPlacements()
     linked = false;
 }
 
-FileResult CharacterSlot::readSetup(const std::string& fileName)
+FileResult CharacterSlot::readSetup(const std::string& fileName, bool link)
 {
     std::ifstream in;
     if (!openForReading(in, fileName))
         return FileStatus::CannotOpen;
-    return readSetup(in);
+    return readSetup(in, link);
 }
 
-FileResult CharacterSlot::readSetup(std::istream& in)
+FileResult CharacterSlot::readSetup(std::istream& in, bool link)
 {
     // Without a model there are no joints to place.
     if (objectCount == 0)
@@ -134,12 +134,14 @@ FileResult CharacterSlot::readSetup(std::istream& in)
         positions.push_back(p);
     }
 
-    // Linked, and posed with the slot's motion, the joints must stay within the far limit.
-    if (!canHoldSetup(table, positions))
+    // Posed with the slot's motion (and linked, when asked), the joints must stay within the far limit.
+    if (!canHoldSetup(table, positions, link))
         return FileStatus::OutOfRange;
     parentTable.swap(table);
     resetPlacements();
     for (size_t i = 0; i < positions.size(); ++i)
         jointModels[i]->glMoveTo(positions[i]);
+    if (link)
+        linkHierarchy();
     return FileStatus::Done;
 }

@@ -1,22 +1,23 @@
 // The far limit of a slot: whether every joint's and body's world matrix stays within
-// kPlacementLimit whatever frame is shown, linked or not.
+// kPlacementLimit whatever frame is shown, in the state the slot is in (linked or not).
 //
 // Every interpolation blends two neighbouring values with weights in [0, 1], and the first
 // segment starts from wherever the joint stands, so over all frames a joint's place is no
 // longer than the longest of its keyframes' places and its own, and its scale lies between
-// the smallest and the largest of theirs (a scale nearer zero poses as kSmallestScale). A
-// world matrix is the parent's times the joint's own T(p) R S: its linear part is bounded by
-// the product of the chain's largest scales, its place by the parent's bound plus the
-// parent's linear bound times |p|. A body hangs on its joint with the placement the link gave
-// it. Turns change none of these bounds.
+// the smallest and the largest of theirs. Turns change none of these bounds.
 //
-// Unlinked, the joints stand alone in the world, and frames pose them there (the keyframes'
-// places and scales taken as world ones). The link keeps each joint's world place: its own
-// place becomes its offset from the parent divided by the parent's scale there, at most the
-// two places' lengths over the chain's smallest scales, and a body's place on its joint the
-// same. Unlinking takes the joints back, unturned and unscaled, to where the link found them
-// (the root and the bodies to the origin). So the bound of every object covers the slot as it
-// stands, every frame of it, and every link, unlink and link again with frames in between.
+// Unlinked, every joint and body stands alone in the world, and frames pose the joints there
+// (the keyframes' places and scales taken as world ones): each value on its own must lie within
+// the limit. Linked, a world matrix is the parent's times the joint's own T(p) R S: its linear
+// part is bounded by the product of the chain's largest scales (at least 1), its place by the
+// parent's bound plus the parent's linear bound times |p|; a body hangs on its joint with the
+// place the link gave it. Unlinking puts the joints back where the link found them, unscaled.
+//
+// A link moves no joint, but the places it gives them under their parents depend on the pose
+// it finds, so a link is judged on what it makes (linkHierarchy) rather than bounded ahead.
+//
+// Places enter the bounds as the files write them (writtenLength), so a state and the files
+// written of it are judged alike; from a magnitude of 0.5 up the files keep every digit.
 
 #include <algorithm>
 #include <cmath>
@@ -36,37 +37,24 @@ bool withinLimit(double v)
     return v * kRoundingMargin <= kPlacementLimit;
 }
 
-// A length divided by a chain's smallest scale, which a deep chain of tiny scales takes to zero.
-double over(double length, double smallest)
-{
-    if (smallest > 0.0)
-        return length / smallest;
-    return length > 0.0 ? std::numeric_limits<double>::infinity() : 0.0;
-}
-
-// What bounds one object's placements, before the chain.
+// What bounds one linked object's placements, before the chain.
 struct HoldObject
 {
     int parent = -1;
-    // Longest own place linked (the current one and the keyframes'), and longest world place
-    // unlinked (where it stands or unlinking puts it, and the keyframes').
-    double linked = 0.0;
-    double unlinked = 0.0;
-    // Largest scale magnitude on an axis, linked or unlinked; smallest unlinked, at most 1.
+    // Longest own place (the current one and the keyframes').
+    double place = 0.0;
+    // Largest scale magnitude on an axis, at least 1.
     double scale = 1.0;
-    double smallest = 1.0;
-    // The body: its place on the joint while linked, its world place unlinked, its own scale.
-    double bodyLinked = 0.0;
-    double bodyUnlinked = 0.0;
+    // The body: its place on the joint and its scale.
+    double bodyPlace = 0.0;
     double bodyScale = 1.0;
 };
 
 struct ChainBound
 {
     bool done = false;
-    double linear = 1.0;   // largest stretch of the world matrix's linear part
-    double place = 0.0;    // largest length of the world place
-    double smallest = 1.0; // smallest stretch of an unlinked chain, at most 1
+    double linear = 1.0; // largest stretch of the world matrix's linear part
+    double place = 0.0;  // largest length of the world place
 };
 
 // Walks every chain from its root; false when a bound leaves the limit or a chain has a cycle.
@@ -87,18 +75,12 @@ bool chainsWithinLimit(const std::vector<HoldObject>& objects)
         ChainBound above = j >= 0 ? bounds[static_cast<size_t>(j)] : ChainBound();
         for (auto at = path.rbegin(); at != path.rend(); ++at) {
             const HoldObject& o = objects[*at];
-            // Linked from any unlinked pose: the offset from the parent over its chain's scale.
-            const double parentUnlinked =
-                o.parent >= 0 ? objects[static_cast<size_t>(o.parent)].unlinked : 0.0;
-            const double own = std::max(o.linked, over(o.unlinked + parentUnlinked, above.smallest));
             ChainBound b;
             b.done = true;
-            b.place = above.place + above.linear * own;
+            b.place = above.place + above.linear * o.place;
             b.linear = above.linear * o.scale;
-            b.smallest = above.smallest * o.smallest;
-            const double bodyOwn = std::max(o.bodyLinked, over(o.bodyUnlinked + o.unlinked, b.smallest));
             if (!withinLimit(b.place) || !withinLimit(b.linear) || !withinLimit(b.linear * o.bodyScale) ||
-                !withinLimit(b.place + b.linear * bodyOwn))
+                !withinLimit(b.place + b.linear * o.bodyPlace))
                 return false;
             bounds[*at] = b;
             above = b;
@@ -109,28 +91,29 @@ bool chainsWithinLimit(const std::vector<HoldObject>& objects)
 
 } // namespace
 
-// Where a joint or a body stands: its own place and its scale magnitudes on the axes.
+// Where a joint or a body stands: its own place, turn and scale.
 struct Stand
 {
     zv_Vector position;
-    double largest = 1.0;
-    double smallest = 1.0;
-    // The uniform scale, which multiplies what a keyframe's scale sets on the axes.
+    zv_Quaternion turn = zv_Quaternion(1, 0, 0, 0);
+    // The uniform scale's magnitude, which multiplies what a keyframe's scale sets on the axes.
     double uniform = 1.0;
-    // A negative axis, which frames may blend through zero.
-    bool negative = false;
+    // The largest scale magnitude on an axis.
+    double largest = 1.0;
+    // The scale on each axis, signs included.
+    zv_Vector scale = zv_Vector(1, 1, 1);
 
     void setScale(double u, const zv_Vector& axes)
     {
         uniform = std::fabs(u);
         largest = uniform * std::max({std::fabs(axes.x), std::fabs(axes.y), std::fabs(axes.z)});
-        smallest = uniform * std::min({std::fabs(axes.x), std::fabs(axes.y), std::fabs(axes.z)});
-        negative = axes.x < 0.0 || axes.y < 0.0 || axes.z < 0.0;
+        scale = u * axes;
     }
     static Stand of(const zv_Model* m)
     {
         Stand s;
         s.position = m->getPosition();
+        s.turn.setAngle(m->getAngle());
         s.setScale(m->getScale(), zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2)));
         return s;
     }
@@ -142,10 +125,8 @@ struct CharacterSlot::HoldState
     // Per object; places are local while linked, world places while not.
     std::vector<Stand> joints;
     std::vector<Stand> bodies;
-    // Linked: where unlinking puts each joint (its world place at the link, the root at the origin).
+    // Linked: where unlinking puts each joint.
     std::vector<zv_Vector> rest;
-    // Objects whose tracks are to gain a keyframe of the joint's current pose.
-    std::vector<bool> keyed;
 };
 
 CharacterSlot::HoldState CharacterSlot::standingState() const
@@ -165,7 +146,6 @@ CharacterSlot::HoldState CharacterSlot::standingState() const
             state.rest[static_cast<size_t>(entry.first)] = restPositions[k];
         ++k;
     }
-    state.keyed.assign(static_cast<size_t>(objectCount), false);
     return state;
 }
 
@@ -180,10 +160,137 @@ CharacterSlot::HoldState CharacterSlot::setupState(const std::vector<zv_Vector>&
         state.joints.push_back(joint);
         Stand body = Stand::of(bodyModels[at]);
         body.position = zv_Vector(0, 0, 0);
+        body.turn = zv_Quaternion(1, 0, 0, 0);
         state.bodies.push_back(body);
     }
-    state.keyed.assign(static_cast<size_t>(objectCount), false);
     return state;
+}
+
+namespace {
+
+// The inverse of a world matrix's linear part, as three columns.
+struct InverseLinear
+{
+    zv_Vector column[3] = {zv_Vector(1, 0, 0), zv_Vector(0, 1, 0), zv_Vector(0, 0, 1)};
+
+    // Terms of zero weight are left out: a column overflowed to infinity gives no NaN there.
+    zv_Vector apply(const zv_Vector& v) const
+    {
+        zv_Vector r(0, 0, 0);
+        const double weights[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            if (weights[a] != 0.0)
+                r += column[a] * weights[a];
+        }
+        return r;
+    }
+    // The inverse under a child given a turn of its own and a scale on its axes.
+    InverseLinear under(const zv_Quaternion& turn, const zv_Vector& scale) const
+    {
+        const zv_Quaternion back = turn.getConj();
+        InverseLinear r;
+        for (int a = 0; a < 3; ++a) {
+            const zv_Vector c = back * column[a];
+            r.column[a] = zv_Vector(c.x / scale.x, c.y / scale.y, c.z / scale.z);
+        }
+        return r;
+    }
+};
+
+bool isFinite(const zv_Vector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
+                                                const std::map<int, int>& table) const
+{
+    const size_t n = unlinked.joints.size();
+    LinkPlan plan;
+    plan.jointPlaces.resize(n);
+    plan.jointTurns.resize(n);
+    plan.bodyPlaces.resize(n);
+    plan.bodyTurns.resize(n);
+    // Parents before children: each child's place is taken under its parent as linked.
+    std::vector<int>& parentOf = plan.parents;
+    parentOf.assign(n, -1);
+    std::vector<std::vector<int>> children(n);
+    const int count = static_cast<int>(n);
+    for (const auto& [child, parent] : table) {
+        if (child > 0 && child < count && parent >= 0 && parent < count && child != parent) {
+            parentOf[static_cast<size_t>(child)] = parent;
+            children[static_cast<size_t>(parent)].push_back(child);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (parentOf[i] < 0)
+            plan.order.push_back(static_cast<int>(i));
+    }
+    for (size_t k = 0; k < plan.order.size(); ++k) {
+        for (int c : children[static_cast<size_t>(plan.order[k])])
+            plan.order.push_back(c);
+    }
+    // A cycle leaves objects out of the order.
+    if (plan.order.size() != n) {
+        plan.finite = false;
+        return plan;
+    }
+    std::vector<InverseLinear> inverses(n);
+    for (int j : plan.order) {
+        const size_t at = static_cast<size_t>(j);
+        const Stand& joint = unlinked.joints[at];
+        const int p = parentOf[at];
+        if (p < 0) {
+            plan.jointPlaces[at] = joint.position;
+            plan.jointTurns[at] = joint.turn;
+            inverses[at] = InverseLinear().under(joint.turn, joint.scale);
+        } else {
+            const size_t up = static_cast<size_t>(p);
+            const Stand& parent = unlinked.joints[up];
+            plan.jointPlaces[at] = inverses[up].apply(joint.position - parent.position);
+            plan.jointTurns[at] = parent.turn.getConj() * joint.turn;
+            inverses[at] = inverses[up].under(plan.jointTurns[at], joint.scale);
+        }
+        const Stand& body = unlinked.bodies[at];
+        plan.bodyPlaces[at] = inverses[at].apply(body.position - joint.position);
+        plan.bodyTurns[at] = joint.turn.getConj() * body.turn;
+        plan.finite = plan.finite && isFinite(plan.jointPlaces[at]) && isFinite(plan.bodyPlaces[at]);
+    }
+    return plan;
+}
+
+CharacterSlot::HoldState CharacterSlot::linkedState(const HoldState& unlinked,
+                                                    const std::map<int, int>& table,
+                                                    const LinkPlan& plan) const
+{
+    HoldState state = unlinked;
+    state.linked = true;
+    for (size_t i = 0; i < state.joints.size(); ++i) {
+        state.joints[i].position = plan.jointPlaces[i];
+        state.bodies[i].position = plan.bodyPlaces[i];
+    }
+    state.rest.assign(state.joints.size(), zv_Vector(0, 0, 0));
+    for (const auto& entry : table) {
+        if (entry.first > 0 && entry.first < static_cast<int>(state.joints.size()))
+            state.rest[static_cast<size_t>(entry.first)] =
+                unlinked.joints[static_cast<size_t>(entry.first)].position;
+    }
+    return state;
+}
+
+bool CharacterSlot::linkHolds(const HoldState& unlinked, const std::map<int, int>& table,
+                              const LinkPlan& plan) const
+{
+    return plan.finite && holds(linkedState(unlinked, table, plan), table, tracks);
+}
+
+bool CharacterSlot::planLink(LinkPlan& plan) const
+{
+    const HoldState unlinked = standingState();
+    plan = planFrom(unlinked, parentTable);
+    return linkHolds(unlinked, parentTable, plan);
 }
 
 bool CharacterSlot::holds(const HoldState& state, const std::map<int, int>& table,
@@ -192,8 +299,23 @@ bool CharacterSlot::holds(const HoldState& state, const std::map<int, int>& tabl
     const size_t n = static_cast<size_t>(objectCount);
     if (state.joints.size() != n || state.bodies.size() != n || motion.size() != n)
         return false;
-    std::vector<HoldObject> objects(n);
+    std::vector<HoldObject> objects(state.linked ? n : 0);
     for (size_t c = 0; c < n; ++c) {
+        const Stand& joint = state.joints[c];
+        const Stand& body = state.bodies[c];
+        const KeyframeTrack& track = motion[c];
+        const double keyPlace = track.largestPosition();
+        const double scale = std::max(joint.largest, joint.uniform * track.largestScale());
+        // The keyframes pose an unlinked joint in the world; unlinking puts it at its rest.
+        if (!withinLimit(keyPlace) || !withinLimit(scale) || !withinLimit(body.largest))
+            return false;
+        if (!state.linked) {
+            if (!withinLimit(writtenLength(joint.position)) || !withinLimit(writtenLength(body.position)))
+                return false;
+            continue;
+        }
+        if (!withinLimit(writtenLength(state.rest[c])))
+            return false;
         HoldObject& o = objects[c];
         const auto entry = table.find(static_cast<int>(c));
         if (entry != table.end()) {
@@ -201,33 +323,10 @@ bool CharacterSlot::holds(const HoldState& state, const std::map<int, int>& tabl
                 return false;
             o.parent = entry->second;
         }
-        const Stand& joint = state.joints[c];
-        const Stand& body = state.bodies[c];
-        const KeyframeTrack& track = motion[c];
-        double keyPlace = track.largestPosition();
-        double keyLargest = joint.uniform * track.largestScale();
-        double keySmallest = joint.uniform * track.smallestScale();
-        if (state.keyed[c]) {
-            keyPlace = std::max(keyPlace, joint.position.dist());
-            keyLargest = std::max(keyLargest, joint.largest);
-            keySmallest = std::min(keySmallest,
-                                   joint.negative ? joint.uniform * kSmallestScale
-                                                  : std::max(joint.smallest, joint.uniform * kSmallestScale));
-        }
-        o.scale = std::max({1.0, keyLargest, joint.largest});
-        o.smallest = std::min(1.0, keySmallest);
+        o.place = std::max(writtenLength(joint.position), keyPlace);
+        o.scale = std::max(1.0, scale);
+        o.bodyPlace = writtenLength(body.position);
         o.bodyScale = body.largest;
-        if (state.linked) {
-            o.linked = std::max(joint.position.dist(), keyPlace);
-            o.unlinked = std::max(state.rest[c].dist(), keyPlace);
-            o.bodyLinked = body.position.dist();
-        } else {
-            o.unlinked = std::max(joint.position.dist(), keyPlace);
-            o.linked = keyPlace;
-            o.smallest =
-                std::min(o.smallest, joint.negative ? joint.uniform * kSmallestScale : joint.smallest);
-            o.bodyUnlinked = body.position.dist();
-        }
     }
     return chainsWithinLimit(objects);
 }
@@ -242,9 +341,13 @@ bool CharacterSlot::canHoldMotion(const std::vector<KeyframeTrack>& motion) cons
     return holds(standingState(), parentTable, motion);
 }
 
-bool CharacterSlot::canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places) const
+bool CharacterSlot::canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places,
+                                 bool link) const
 {
-    return holds(setupState(places), table, tracks);
+    const HoldState state = setupState(places);
+    if (!holds(state, table, tracks))
+        return false;
+    return !link || linkHolds(state, table, planFrom(state, table));
 }
 
 bool CharacterSlot::canHoldJoints(const std::vector<JointPlacement>& placements) const
@@ -265,19 +368,8 @@ bool CharacterSlot::canHoldJointAt(int object, const zv_Vector& position, const 
     return canHoldJoints({{object, position, scale}});
 }
 
-bool CharacterSlot::canHoldKeys(const std::vector<int>& objects) const
+bool CharacterSlot::canLink() const
 {
-    HoldState state = standingState();
-    for (int object : objects) {
-        if (object >= 0 && object < objectCount)
-            state.keyed[static_cast<size_t>(object)] = true;
-    }
-    return holds(state, parentTable, tracks);
-}
-
-bool CharacterSlot::canHoldParent(int child, int parent) const
-{
-    std::map<int, int> table = parentTable;
-    table[child] = parent;
-    return holds(standingState(), table, tracks);
+    LinkPlan plan;
+    return linked || objectCount == 0 || planLink(plan);
 }

@@ -67,6 +67,14 @@ double parseFieldDouble(const std::string& field)
     return std::strtod(field.c_str(), nullptr);
 }
 
+double writtenValue(double value)
+{
+    // Sixteen decimals carry every double of magnitude 0.5 and above.
+    if (!(std::fabs(value) < 0.5) || value == 0.0)
+        return value;
+    return parseFieldDouble(formatDouble(value));
+}
+
 bool isFiniteTriple(double x, double y, double z)
 {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);

@@ -16,6 +16,10 @@ std::string formatInt(int value);
 // "%.16lf" of value: sixteen decimals, no exponent, however long the text gets.
 std::string formatDouble(double value);
 
+// The double that formatDouble of value reads back as: value itself from a magnitude of 0.5
+// up; nearer zero, value rounded to sixteen decimals. Applied twice it gives the same.
+double writtenValue(double value);
+
 // Reads one line without its line break (LF or CR LF); a last line without a break counts.
 // False at the end of the stream.
 bool readTextLine(std::istream& in, std::string& line);

@@ -1,9 +1,9 @@
 // The far limit in real loop turns: edits that would carry a joint or a body beyond what the
 // renderers hold (typed places and scales, Ctrl with the keys or the mouse, gizmo steps,
-// pastes, parent designations, undo) are not taken and say why in the status line, without
-// a report on the error channel; a character at the limit views, zooms, orbits and films
-// without a report in any turn; and a character linked under a joint placed far out still
-// shows, in both editions.
+// pastes, undo) and locks whose link would do so are not taken and say why in the status line,
+// without a report on the error channel; a pose taken is stored; a character at the limit
+// views, zooms, orbits and films without a report in any turn; and a character linked under a
+// joint placed far out still shows, in both editions.
 #include "app_character_support.h"
 #include "app_test_support.h"
 #include "zv_image.h"
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -27,7 +28,7 @@ namespace {
 const char* const kFarPlace = "その位置では関節や形が扱える値の範囲を超えるため、移動できません。";
 const char* const kFarScale = "その大きさでは関節や形が扱える値の範囲を超えるため、変更できません。";
 const char* const kFarPaste = "そのポーズでは関節や形が扱える値の範囲を超えるため、ペーストできません。";
-const char* const kFarParent = "その親では関節や形が扱える値の範囲を超えるため、親に指定できません。";
+const char* const kFarLink = "そのポーズでは関節や形が扱える値の範囲を超えるため、ロックできません。";
 const char* const kFarUndo = "関節や形が扱える値の範囲を超えるため、アンドゥできません。";
 
 class FarLimitTest : public app_test::FigureAppTest
@@ -44,6 +45,17 @@ protected:
         turns(1);
         seams().leftEvent = false;
         seams().mouse[0] = false;
+        turns(1);
+    }
+    // The x place typed into the panel, and Move.
+    void typePlace(const char* x)
+    {
+        app->panel->posXInput->value(x);
+        app->panel->posYInput->value("0");
+        app->panel->posZInput->value("0");
+        app->panel->moveButton->value(1);
+        turns(1);
+        app->panel->moveButton->value(0);
         turns(1);
     }
     // A left drag of the gizmo part from (dx, 0) off its centre on the screen, by (stepX,
@@ -156,40 +168,38 @@ TEST_F(FarLimitTest, ATurnThatSwingsTheJointBeyondTheLimitIsNotTaken)
     turns(1);
 }
 
-// A keyframe holds the current pose, and unlinked, frames pose it as a world place: under a
-// root that a keyframe shrinks to 1e-8, the link would take the head's 1e22 out to 1e30.
-TEST_F(FarLimitTest, AKeyframeBeyondTheLimitIsNotAdded)
+// A keyframe of any pose the edits take is taken too: the head under the torso typed to a scale
+// of 1e27 and the torso moved to 4.8e29 are stored, on the head's row and on every row, and the
+// motion written reads back.
+TEST_F(FarLimitTest, APoseTakenIsStored)
 {
-    lock();
     CharacterSlot& s = app->slots[0];
-    s.getTrack(0)->insertKey(zv_Quaternion(1, 0, 0, 0), zv_Vector(0, 0, 0), zv_Vector(1e-9, 1e-9, 1e-9), 10,
-                             InterpolationLinear, -1);
-    joint(2)->glMoveTo(1e22, 0, 0);
-    ASSERT_TRUE(s.canHold());
+    ASSERT_TRUE(s.setParentOf(2, 1));
+    lock();
     select(2);
+    answerPrompt(app->panel->scaleEnterButtons[0], "1e27");
+    ASSERT_EQ(joint(2)->getScale(0), 1e27);
+    select(1);
+    typePlace("4.8e29");
+    ASSERT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 4.8e29, 0, 0, 0));
     app->panel->frameCountInput->value("10");
     for (int global : {0, 1}) {
         SCOPED_TRACE(global);
+        select(global ? 1 : 2);
         app->panel->globalEditCheck->value(global);
-        app->panel->setStatus("");
+        const int keys = s.getKeyframeCount(2);
         app->panel->keyButtons[0]->value(1);
         turns(1);
         app->panel->keyButtons[0]->value(0);
         turns(1);
-        EXPECT_EQ(app->panel->status(),
-                  "そのポーズでは関節や形が扱える値の範囲を超えるため、キーフレームにできません。");
-        EXPECT_EQ(s.getKeyframeCount(2), 0);
-        EXPECT_EQ(s.getKeyframeCount(0), 1);
+        EXPECT_EQ(app->panel->status(), "キーフレームを追加しました。");
+        EXPECT_EQ(s.getKeyframeCount(2), keys + 1);
+        EXPECT_TRUE(s.canHold());
     }
-    // 1e21 out, the link would take it to 1e29: the keyframe is added.
-    app->panel->globalEditCheck->value(0);
-    joint(2)->glMoveTo(1e21, 0, 0);
-    app->panel->keyButtons[0]->value(1);
-    turns(1);
-    app->panel->keyButtons[0]->value(0);
-    turns(1);
-    EXPECT_EQ(s.getKeyframeCount(2), 1);
-    EXPECT_TRUE(s.canHold());
+    EXPECT_EQ(s.getTrack(2)->getScale(0).x, 1e27);
+    std::stringstream written;
+    ASSERT_TRUE(s.writeMotion(written));
+    EXPECT_TRUE(s.readMotion(written, false, false));
 }
 
 // A pose copied from a character far out is refused on a character whose root's keyframe
@@ -229,42 +239,45 @@ TEST_F(FarLimitTest, APasteBeyondTheLimitIsRefused)
     EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 6e29, 0, 0, 0));
 }
 
-// In joint-position mode, a parent whose offset the link would add to the child's place is
-// refused; so is a joint place whose body a turn would swing beyond the limit.
-TEST_F(FarLimitTest, PlacesAndParentsBeyondTheLimitAreRefusedWhereJointsArePlaced)
+// In joint-position mode every place within the limit is taken, and every parent; the lock
+// judges the link: with the head hung under the torso 9.1e29 from it, the lock is refused and
+// says so, and every joint stays where it stood, unlinked; moved nearer, the head links.
+TEST_F(FarLimitTest, ALinkBeyondTheLimitIsRefusedAtTheLock)
 {
-    const std::map<int, int>& table = app->slots[0].getParentTable();
+    CharacterSlot& s = app->slots[0];
+    const std::map<int, int>& table = s.getParentTable();
     select(1);
-    app->panel->posXInput->value("4e29");
-    app->panel->moveButton->value(1);
-    turns(1);
-    app->panel->moveButton->value(0);
+    typePlace("4e29");
     select(2);
-    app->panel->posXInput->value("-4e29");
-    app->panel->moveButton->value(1);
-    turns(1);
-    app->panel->moveButton->value(0);
-    ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), -4e29, 0, 0, 0));
-    // 5.1e29 out, the body hung at the origin would swing 1.02e30 out.
-    app->panel->posXInput->value("-5.1e29");
-    app->panel->moveButton->value(1);
-    turns(1);
-    app->panel->moveButton->value(0);
-    EXPECT_EQ(app->panel->status(), kFarPlace);
-    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), -4e29, 0, 0, 0));
-
-    // Under the torso at 4e29, the head's place would be 8e29 from it.
-    app->panel->setStatus("");
+    typePlace("-5.1e29");
+    EXPECT_NE(app->panel->status(), kFarPlace);
+    ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), -5.1e29, 0, 0, 0));
     holdDesignation();
     app->picking.hoveredObject = 1;
     turns(1);
-    EXPECT_EQ(table.at(2), 0);
-    EXPECT_EQ(app->panel->status(), kFarParent);
-    // The other arm, at the origin, takes the torso.
-    select(3);
-    app->picking.hoveredObject = 1;
+    ASSERT_EQ(table.at(2), 1);
+    seams().mouse[0] = false;
+    ctrl(false);
+    app->panel->parentSetButton->value(0);
     turns(1);
-    EXPECT_EQ(table.at(3), 1);
+
+    const std::string reports = zv_test::captureReports([&] {
+        app->panel->lockButton->value(1);
+        turns(2);
+    });
+    EXPECT_EQ(reports, "");
+    EXPECT_EQ(app->panel->status(), kFarLink);
+    EXPECT_EQ(app->panel->lockButton->value(), 0);
+    EXPECT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+    EXPECT_FALSE(s.isLinked());
+    EXPECT_TRUE(zv_test::vecNear(joint(1)->getPosition(), 4e29, 0, 0, 0));
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getPosition(), -5.1e29, 0, 0, 0));
+    // Still placing joints: a move is taken.
+    typePlace("3e29");
+    ASSERT_TRUE(zv_test::vecNear(joint(2)->getPosition(), 3e29, 0, 0, 0));
+    lock();
+    EXPECT_TRUE(s.isLinked());
+    EXPECT_TRUE(zv_test::vecNear(joint(2)->getWorldPosition().getV(), 3e29, 0, 0, 1e15));
 }
 
 // A pose the frames moved on from does not go with a scale taken back: that undo is not taken,

@@ -205,12 +205,13 @@ TEST(SetupFile, BrokenFilesLeaveTheSlotAsItWas)
         f.slot.getJointModel(1)->glMoveTo(4, 5, 6);
         const std::map<int, int> table = f.slot.getParentTable();
         ASSERT_TRUE(f.write("bad.zvc", c.text));
-        const FileResult read = f.slot.readSetup(f.path("bad.zvc"));
+        // Linked at once, as a scene and the setup command read it.
+        const FileResult read = f.slot.readSetup(f.path("bad.zvc"), true);
         EXPECT_FALSE(read);
         EXPECT_STREQ(read.message(), c.alert);
         // From memory the same.
         std::istringstream in(c.text);
-        EXPECT_EQ(f.slot.readSetup(in).status, read.status);
+        EXPECT_EQ(f.slot.readSetup(in, true).status, read.status);
         EXPECT_EQ(f.slot.getParentTable(), table);
         ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(1)->getPosition(), 4, 5, 6, 0);
         ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(0)->getPosition(), 0, 0, 0, 0);
@@ -421,15 +422,14 @@ TEST(MotionFile, ConnectedKeysAreRefusedBeyondTheFarLimit)
     EXPECT_TRUE(g.slot.readMotion(f.path("saved.zvm"), false, false));
     EXPECT_EQ(trackText(g.slot), trackText(f.slot));
 
-    // Joined, the key lands at 8e29, where a turn of the root would swing its child and the
-    // bodies twice as far out, beyond the far limit: refused, the motion as it was.
+    // Joined, the key lands at 1.2e30, beyond the far limit: refused, the motion as it was.
     Fixture h(1);
     h.slot.linkHierarchy();
-    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(4e29, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
+    h.slot.getTrack(0)->insertKey(angleQ(0, 0, 0), zv_Vector(6e29, 0, 0), zv_Vector(1, 1, 1), 10, 0, -1);
     const std::string before = trackText(h.slot);
     ASSERT_TRUE(h.write("edge.zvm",
                         "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
-                        "0,0,0,4e29,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+                        "0,0,0,6e29,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
                         "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[CHILD OBJECT KEYFRAME DATA END]\n"));
     const FileResult joined = h.slot.readMotion(h.path("edge.zvm"), true, true);
     EXPECT_EQ(joined.status, FileStatus::OutOfRange);
@@ -444,6 +444,17 @@ TEST(MotionFile, ConnectedKeysAreRefusedBeyondTheFarLimit)
         EXPECT_EQ(trackText(k.slot), trackText(h.slot));
     });
     EXPECT_EQ(reports, "");
+}
+
+// Every joint's and body's world matrix.
+std::vector<zv_Matrix> worldMatrices(const CharacterSlot& slot)
+{
+    std::vector<zv_Matrix> matrices;
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        matrices.push_back(slot.getJointModel(i)->getWorldMatrix());
+        matrices.push_back(slot.getBodyModel(i)->getWorldMatrix());
+    }
+    return matrices;
 }
 
 // The largest magnitude of any entry of every joint's and body's world matrix.
@@ -476,7 +487,8 @@ double largestEntryOverFrames(CharacterSlot& slot)
 // A motion read into an unlinked slot is posed there by the frames (the keyframes' places
 // taken as world places, a root shrunk to 1e-8), then linked, posed, unlinked and linked
 // again: every joint and body stays within the far limit all the way, though the link takes a
-// child 1e8 times further out than its keyframes. Ten times as far out, the motion is refused.
+// child 1e8 times further out than its keyframes. Ten times as far out, the motion reads, but
+// the link is refused and leaves every joint and body where it stood.
 TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
 {
     const std::string head = "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n";
@@ -500,11 +512,22 @@ TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
     };
     for (const auto& m : motions) {
         SCOPED_TRACE(m.what);
+        {
+            Fixture f;
+            std::string beyond = m.text;
+            beyond.replace(beyond.find("e21"), 3, "e22");
+            std::istringstream far(beyond);
+            ASSERT_TRUE(f.slot.readMotion(far, false, false));
+            f.slot.applyFrame(m.shrunk);
+            const std::vector<zv_Matrix> before = worldMatrices(f.slot);
+            const std::string reports =
+                zv_test::captureReports([&] { EXPECT_FALSE(f.slot.linkHierarchy()); });
+            EXPECT_EQ(reports, "");
+            EXPECT_FALSE(f.slot.isLinked());
+            EXPECT_EQ(worldMatrices(f.slot), before);
+            EXPECT_TRUE(f.slot.canHold());
+        }
         Fixture f;
-        std::string beyond = m.text;
-        beyond.replace(beyond.find("e21"), 3, "e22");
-        std::istringstream far(beyond);
-        EXPECT_EQ(f.slot.readMotion(far, false, false).status, FileStatus::OutOfRange);
         ASSERT_TRUE(f.write("m.zvm", m.text));
         ASSERT_TRUE(f.slot.readMotion(f.path("m.zvm"), false, false));
         double reached = 0.0;
@@ -512,7 +535,17 @@ TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
             if (pass % 2) {
                 // Linked in the pose of the frame whose root is smallest.
                 f.slot.applyFrame(m.shrunk);
-                f.slot.linkHierarchy();
+                const std::vector<zv_Matrix> before = worldMatrices(f.slot);
+                ASSERT_TRUE(f.slot.linkHierarchy());
+                // Every joint and body stays where it stood, to rounding at the slot's size.
+                const std::vector<zv_Matrix> after = worldMatrices(f.slot);
+                double size = 1.0;
+                for (const zv_Matrix& w : before)
+                    size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
+                for (size_t i = 0; i < before.size(); ++i) {
+                    for (int r = 0; r < 3; ++r)
+                        EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-12 * size) << i;
+                }
             } else {
                 f.slot.unlinkHierarchy();
             }
@@ -529,9 +562,9 @@ TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
     }
 }
 
-// A setup is read against the motion the slot holds: a joint the root's scale keys carry out
-// beyond the far limit is refused, one just within it reads, and linked it stays within the
-// limit at every frame, turned and scaled.
+// A setup read to be linked is judged with the motion the slot holds: a joint the root's scale
+// keys carry out beyond the far limit is refused, one just within it reads, and linked it stays
+// within the limit at every frame, turned and scaled.
 TEST(SetupFile, ReadAgainstTheMotionTheSlotHolds)
 {
     Fixture f;
@@ -545,7 +578,7 @@ TEST(SetupFile, ReadAgainstTheMotionTheSlotHolds)
     {
         const char* place; // of object 2
         bool read;
-    } cases[] = {{"1e21,0,0", false}, {"4.9e19,0,0", true}, {"-6e19,0,0", false}};
+    } cases[] = {{"1e21,0,0", false}, {"4.9e19,0,0", true}, {"-1.1e20,0,0", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
         ASSERT_TRUE(f.write("a.zvc", std::string("ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n3,2\n"
@@ -554,7 +587,7 @@ TEST(SetupFile, ReadAgainstTheMotionTheSlotHolds)
                                          c.place + "\n[ENUM JOINT POSITION END]\n"));
         const std::map<int, int> table = f.slot.getParentTable();
         const zv_Vector place = f.slot.getJointModel(2)->getPosition();
-        const FileResult read = f.slot.readSetup(f.path("a.zvc"));
+        const FileResult read = f.slot.readSetup(f.path("a.zvc"), true);
         EXPECT_EQ(read.ok(), c.read);
         EXPECT_EQ(trackText(f.slot), tracks);
         if (!c.read) {
@@ -667,6 +700,7 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
         {"root at 1e39", head + "0,0,0,1e39,0,0,5,0,1,1,1\n" + children + kEnd, kOutOfRange},
         {"root key beyond twice the far limit", head + "0,0,0,3e30,0,0,5,0,1,1,1\n" + children + kEnd,
          kOutOfRange},
+        // Linked, the root's scale carries its child.
         {"child carried beyond the far limit by the root's scale",
          head + "0,0,0,0,0,0,5,0,1e20,1e20,1e20\n" + children +
              "[OBJECT 1 BEGIN]\n0,0,0,1e11,0,0,5,0,1,1,1\n" + kEnd,
@@ -679,6 +713,7 @@ TEST(MotionFile, BrokenFilesLeaveTheMotionAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture f;
+        ASSERT_TRUE(f.slot.linkHierarchy());
         fillMotion(f.slot);
         f.slot.setRecordHistory(true);
         f.slot.getHistory().Open(0);
