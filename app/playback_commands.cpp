@@ -133,8 +133,9 @@ void PantomoApp::startPlayback()
     playback.slotRunning.fill(true);
     for (CharacterSlot& s : slots) {
         s.updateLastFrame();
-        s.applyFrame(frame);
         s.setCurrentFrame(frame);
+        // A motion that ends before the frame stands at its end.
+        s.applyFrame(s.getCurrentFrame());
     }
 }
 
@@ -166,8 +167,12 @@ void PantomoApp::runPlayback()
         playback.slotRunning[j] = true;
         if (j == selection.currentSlot)
             continue;
-        slots[j].setCurrentFrame(frame);
-        playback.slotRunning[j] = slots[j].advanceFrame();
+        CharacterSlot& s = slots[j];
+        s.setCurrentFrame(frame);
+        playback.slotRunning[j] = s.advanceFrame();
+        // A step past the end poses nothing: an ended motion holds its last pose.
+        if (!playback.slotRunning[j])
+            s.applyFrame(s.getLastFrame());
     }
     panel->frameSlider->value(frame / 100.0);
     timeline.setCurrentFrame(frame);

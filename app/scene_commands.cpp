@@ -406,6 +406,9 @@ void PantomoApp::capture()
     view->drawWindow(true);
     Fl::check();
     takePicture();
+    // The slider showed the leading slot's frames: back into the current slot's range, and
+    // the slots posed at its frame.
+    fitFrameSlider(true);
 
     if (pictures.failures() == 0) {
         appSeams().message("出力が完了しました。");

@@ -5,6 +5,7 @@
 #include "app_test_support.h"
 #include "scene_file.h"
 #include "zv_model.h"
+#include "zv_platform_file.h"
 #include "zv_platform_screen.h"
 
 #include <FL/Fl_Button.H>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,7 +56,9 @@ enum class Action
     PlaybackStop,
     SlotInit,
     NewScene,
-    ModelOpen
+    ModelOpen,
+    CaptureFromShorter,
+    CaptureFromLonger
 };
 
 // How the pose after the command is checked: against the pose a move of the slider to the
@@ -186,10 +190,21 @@ public:
         }
         return pose;
     }
-    // The pose a move of the slider to the frame shows, coming from another frame.
+    // The pose a drag of the slider to the frame shows, coming from frame 0 (from frame 1 to
+    // frame 0): it passes the end of every motion that ends before the frame, which stands
+    // at its end.
     std::vector<double> poseBySlider(int frame)
     {
         moveSlider(frame == 0 ? 0.01 : 0.0);
+        std::vector<int> ends;
+        for (CharacterSlot& s : app->slots) {
+            const int last = s.updateLastFrame();
+            if (last > 0 && last < frame)
+                ends.push_back(last);
+        }
+        std::sort(ends.begin(), ends.end());
+        for (int end : ends)
+            moveSlider(end / 100.0);
         moveSlider(frame / 100.0);
         return poseNow();
     }
@@ -242,6 +257,19 @@ public:
         EXPECT_EQ(differ, 0u) << "the thumb stands elsewhere than the value";
     }
 
+    // Pictures of every frame of the longest motion, slot 0's 180, uncropped, into a folder
+    // of the working directory (which goes with all it holds at the end of the test).
+    void capture()
+    {
+        ASSERT_EQ(mkdir("capture", 0755), 0);
+        seams().askAnswers = {true, false};
+        command(CmdCapture, "capture/take");
+        EXPECT_EQ(seams().messages, std::vector<std::string>{"出力が完了しました。"});
+        EXPECT_TRUE(seams().alerts.empty());
+        EXPECT_TRUE(zv_FileExists(capturePictureName("capture/take", 181)));
+        EXPECT_FALSE(zv_FileExists(capturePictureName("capture/take", 182)));
+    }
+
     // The slots as the command needs them, the slider still at the frame of the last move.
     void prepare(Action action)
     {
@@ -249,6 +277,7 @@ public:
         case Action::MotionOpen:
         case Action::SceneOpen:
         case Action::SwitchToShorter:
+        case Action::CaptureFromLonger:
             break;
         case Action::KeyChange:
         case Action::KeyDelete:
@@ -357,6 +386,10 @@ public:
             command(CmdModelOpen, "figure.mqo");
             ASSERT_EQ(app->slotInfos[1].mode, ModeJointPosition);
             break;
+        case Action::CaptureFromShorter:
+        case Action::CaptureFromLonger:
+            capture();
+            break;
         }
     }
 };
@@ -419,6 +452,8 @@ const SliderCase kSliderCases[] = {
     {"SlotInit", Action::SlotInit, 0.6, 0, 0, PoseCheck::Skipped},
     {"NewScene", Action::NewScene, 0.6, 0, 0, PoseCheck::Skipped},
     {"ModelOpen", Action::ModelOpen, 0.6, 0, 0, PoseCheck::Skipped},
+    {"CaptureFromAShorterMotion", Action::CaptureFromShorter, 0.3, 60, 60, PoseCheck::After},
+    {"CaptureFromALongerMotion", Action::CaptureFromLonger, 0.6, 180, 180, PoseCheck::After},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FrameSliderTest, testing::ValuesIn(kSliderCases),

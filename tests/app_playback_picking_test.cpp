@@ -18,6 +18,9 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,107 @@ TEST_F(MotionTest, AShorterSecondCharacterHoldsItsLastPose)
     EXPECT_TRUE(zv_test::vecNear(second.getJointModel(0)->getPosition(), held, 1e-12));
     EXPECT_EQ(app->slots[0].getCurrentFrame(), secondLast + 1);
 }
+
+// A character in slot 1 whose root has one key of a few frames, played beside the 20 frames
+// of slot 0 from a start frame, until the motion runs out or the play button is released.
+struct ShortMotionCase
+{
+    int length;
+    int start;
+    int releaseAt; // the frame at which the play button is released; -1 runs to the end
+};
+
+std::ostream& operator<<(std::ostream& out, const ShortMotionCase& c)
+{
+    return out << c.length << " frames from " << c.start << (c.releaseAt < 0 ? ", run out" : ", released");
+}
+
+class ShortMotionTest : public MotionTest, public testing::WithParamInterface<ShortMotionCase>
+{
+protected:
+    void selectSlot(int slot)
+    {
+        app->panel->selectedSlot = slot;
+        turns(1);
+        ASSERT_EQ(app->selection.currentSlot, slot);
+    }
+    std::vector<zv_Vector> jointPlaces(int slot)
+    {
+        std::vector<zv_Vector> places;
+        const CharacterSlot& s = app->slots[slot];
+        for (int i = 0; i < s.getObjectCount(); ++i) {
+            const zv_HVector p = s.getJointModel(i)->getWorldPosition();
+            places.emplace_back(p.x, p.y, p.z);
+        }
+        return places;
+    }
+    testing::AssertionResult holdsLastPose(const std::vector<zv_Vector>& last)
+    {
+        const std::vector<zv_Vector> now = jointPlaces(1);
+        if (now.size() != last.size())
+            return testing::AssertionFailure() << now.size() << " joints, not " << last.size();
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (!zv_test::vecNear(now[i], last[i], 1e-9))
+                return testing::AssertionFailure() << "joint " << i << " off its last pose";
+        }
+        return testing::AssertionSuccess();
+    }
+};
+
+TEST_P(ShortMotionTest, AnEndedMotionBesideALongerOneHoldsItsLastPose)
+{
+    const ShortMotionCase& c = GetParam();
+    selectSlot(1);
+    seams().fileAnswers.push_back({"figure.mqo"});
+    pick(CmdModelOpen);
+    lock();
+    select(0);
+    app->slots[1].getJointModel(0)->glMoveTo(3.0, 6.0, -2.0);
+    app->panel->frameCountInput->value(std::to_string(c.length).c_str());
+    pressKeyButton(0);
+    ASSERT_EQ(app->slots[1].updateLastFrame(), c.length);
+    const std::vector<zv_Vector> last = jointPlaces(1);
+    app->slots[1].getJointModel(0)->glMoveTo(0.0, 0.0, 0.0);
+    selectSlot(0);
+    ASSERT_FALSE(holdsLastPose(last));
+
+    app->panel->loopCheck->value(0);
+    app->panel->frameSlider->value(c.start / 100.0);
+    app->panel->playButton->value(1);
+    turns(1);
+    ASSERT_EQ(app->slotInfos[0].mode, ModePlaying);
+    ASSERT_EQ(app->slots[0].getCurrentFrame(), c.start);
+    if (c.start >= c.length) {
+        EXPECT_TRUE(holdsLastPose(last)) << "at the start";
+    }
+    // Slot 1 shows one frame beyond slot 0's.
+    for (int i = 0; i <= lastFrame && app->slotInfos[0].mode == ModePlaying; ++i) {
+        const int frame = app->slots[0].getCurrentFrame();
+        if (frame == c.releaseAt)
+            app->panel->playButton->value(0);
+        turns(1);
+        if (app->slotInfos[0].mode != ModePlaying)
+            break;
+        if (app->slots[0].getCurrentFrame() + 1 >= c.length) {
+            ASSERT_TRUE(holdsLastPose(last)) << "at frame " << app->slots[0].getCurrentFrame();
+        }
+    }
+    ASSERT_EQ(app->slotInfos[0].mode, ModeMotionMaking);
+    EXPECT_NEAR(app->panel->frameSlider->value(), c.releaseAt < 0 ? 0.0 : c.releaseAt / 100.0, 1e-12);
+    turns(2);
+    EXPECT_TRUE(holdsLastPose(last)) << "after playback";
+}
+
+const ShortMotionCase kShortMotionCases[] = {
+    {1, 0, -1}, {2, 0, -1}, {3, 0, -1}, {1, 5, 12}, {2, 5, 12}, {3, 5, 12},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortMotionTest, testing::ValuesIn(kShortMotionCases),
+                         [](const testing::TestParamInfo<ShortMotionCase>& info) {
+                             const ShortMotionCase& c = info.param;
+                             return "Length" + std::to_string(c.length) + "From" + std::to_string(c.start) +
+                                    (c.releaseAt < 0 ? "RunOut" : "Released");
+                         });
 
 TEST_F(MotionTest, GizmoLeavesForPlaybackAndComesBackAfter)
 {
