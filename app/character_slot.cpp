@@ -171,14 +171,28 @@ void CharacterSlot::setTexturedDisplay(bool textured)
             // Lines go unlit in the line colour, by default the material's ambient colour:
             // the shade of the body's dark side, often the view's own grey (a texture's
             // white at amb(0.5) is exactly the background). The diffuse colour is the
-            // colour the body's lit side shows.
+            // colour the body's lit side shows. The alpha is the material's, as the posing
+            // modes fade it (setBodyAlpha).
             const zv_Color* diffuse = body->getMaterial()->getDiffuse();
             body->setLineColor(diffuse->getR(), diffuse->getG(), diffuse->getB());
+            body->getLineColor()->setA(diffuse->getA());
         }
         // A body inside a Hide segment stays hidden until its track shows it again.
         if (!bodyShown[static_cast<size_t>(i)])
             body->setDrawMode(0);
     }
+}
+
+void CharacterSlot::setBodyAlpha(int object, double alpha)
+{
+    zv_Model* body = getBodyModel(object);
+    if (!body)
+        return;
+    zv_Material* material = body->getMaterial();
+    material->setAlpha(alpha);
+    // Only wire display gives a body a line colour of its own.
+    if (zv_Color* line = body->getLineColor())
+        line->setA(material->getAlpha());
 }
 
 bool CharacterSlot::isParentTableSound(const std::map<int, int>& table, int count)

@@ -93,6 +93,8 @@ public:
     void setJointMarkers(zv_Shape* marker);
     // true: bodies drawn as their shapes are; false: wire frames. Not on the camera rig.
     void setTexturedDisplay(bool textured);
+    // The body's material alpha; in wire display its lines take the alpha too.
+    void setBodyAlpha(int object, double alpha);
     // Gives child the parent in the parent table. False, with nothing changed, for an
     // object outside 1 .. n-1 as child, a parent outside 0 .. n-1, the child itself, or a
     // parent that descends from the child (the table would hold a cycle).

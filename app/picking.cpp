@@ -331,7 +331,7 @@ void PantomoApp::showSelectionInView()
         } else if (placing && selection.object != 0) {
             alpha = 0.3;
         }
-        s.getBodyModel(i)->getMaterial()->setAlpha(alpha);
+        s.setBodyAlpha(i, alpha);
         s.getJointModel(i)->setMaterial(
             zv_PredefinedMaterials[i == selection.object ? kSelectedMaterial : kMarkerMaterial]);
     }

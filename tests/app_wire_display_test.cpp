@@ -1,7 +1,8 @@
 // Wire display of a textured character through real loop turns, in both editions: the
 // character's lines stand out from the view's grey, it comes back with its textures, and
 // a character that arrives (model open, scene open, slot switch) or a body that reappears
-// from a Hide segment while wire display is on shows in lines, also after a resize.
+// from a Hide segment while wire display is on shows in lines, also after a resize; the
+// lines fade as the bodies do while joints are placed.
 #include "app_test_support.h"
 #include "scene_file.h"
 #include "zv_display_list.h"
@@ -10,10 +11,12 @@
 #include "zv_model.h"
 #include "zv_quaternion.h"
 
+#include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -113,6 +116,44 @@ protected:
         for (int i = 1; i < s.getObjectCount(); ++i)
             EXPECT_EQ(s.getBodyModel(i)->getDrawMode(), 2) << "object " << i;
         expectLines(look(k));
+    }
+    // Selects the object through its line in the object list.
+    void select(int object)
+    {
+        app->panel->objectBrowser->deselect();
+        app->panel->objectBrowser->select(object + 1);
+        turns(2);
+        ASSERT_EQ(app->selection.object, object);
+    }
+    // The view with body i of slot 0 the only one drawn; the draw modes are put back.
+    zv_Image snapBody(int i)
+    {
+        zv_Model* bodies[2] = {app->slots[0].getBodyModel(1), app->slots[0].getBodyModel(2)};
+        int modes[2];
+        for (int k = 0; k < 2; ++k) {
+            modes[k] = bodies[k]->getDrawMode();
+            if (k + 1 != i)
+                bodies[k]->setDrawMode(0);
+        }
+        const zv_Image image = snap();
+        for (int k = 0; k < 2; ++k)
+            bodies[k]->setDrawMode(modes[k]);
+        return image;
+    }
+    // How far a picture stands from the bare view, summed over the pixels where `lines`
+    // (a picture of the same view) differs from it by more than 24 in a channel.
+    static double contrast(const zv_Image& picture, const zv_Image& bare, const zv_Image& lines)
+    {
+        double sum = 0;
+        for (int y = 0; y < bare.getHeight(); ++y)
+            for (int x = 0; x < bare.getWidth(); ++x) {
+                if (near(lines, bare, x, y, 24))
+                    continue;
+                sum += std::abs(picture.getR(x, y) - bare.getR(x, y)) +
+                       std::abs(picture.getG(x, y) - bare.getG(x, y)) +
+                       std::abs(picture.getB(x, y) - bare.getB(x, y));
+            }
+        return sum;
     }
 };
 
@@ -246,6 +287,82 @@ TEST_P(WireDisplayTest, ABodyReappearingFromHideFollowsTheDisplay)
     s.applyFrame(15);
     s.applyFrame(25);
     expectTextured(look());
+}
+
+// In joint-position mode the bodies' lines fade as the bodies do: half transparent for the
+// others, the selected one's fading over the turns, all opaque with "<base>" selected. Each
+// body's lines are compared with the same lines opaque, which stand out from the view's grey.
+TEST_P(WireDisplayTest, LinesFadeAsTheBodiesDo)
+{
+    openModel();
+    toggleWire();
+    // Neither joint markers nor the ring: only the bodies change with the selection.
+    pick(*app, CmdJoint);
+    pick(*app, CmdRing);
+    turns(2);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+    CharacterSlot& s = app->slots[0];
+    seams().wheel = 90; // back far enough to see the wings
+    select(0);
+    const zv_Image bare = snapWithoutBodies(0);
+    const zv_Image opaque[3] = {zv_Image(), snapBody(1), snapBody(2)};
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(s.getBodyModel(i)->getMaterial()->getAlpha(), 1.0f) << "body " << i;
+        // Many pixels, each some 76 (the diffuse 204 over the grey 128) in every channel.
+        EXPECT_GT(contrast(opaque[i], bare, opaque[i]), 1000 * 3 * 60.0) << "body " << i << " hardly seen";
+    }
+
+    struct Case
+    {
+        const char* name;
+        int selected;
+        uint32_t phase; // the clock's time mod 3141 in the turn
+        bool shift;
+        int body;     // whose lines are looked at
+        double alpha; // the body's alpha then
+    };
+    const Case cases[] = {
+        {"another body while placing", 1, 0, false, 2, 0.3},
+        {"the selected body at full", 1, 0, false, 1, 1.0},
+        {"the selected body half faded", 1, 1047, false, 1, 0.5},
+        {"the selected body faded out", 1, 1571, false, 1, 0.0},
+        {"the other body selected", 2, 400, false, 2, std::fabs(std::cos(0.4))},
+        {"another body with Shift", 1, 1571, true, 2, 0.1},
+        {"the selected body with Shift", 1, 1571, true, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app->selection.object != c.selected)
+            select(c.selected);
+        if (c.shift)
+            seams().flKeys.insert(FL_Shift_L);
+        clock.now = (clock.now / 3141 + 1) * 3141 + c.phase;
+        turns(1);
+        seams().flKeys.clear();
+        const double alpha = s.getBodyModel(c.body)->getMaterial()->getAlpha();
+        EXPECT_NEAR(alpha, c.alpha, 0.05) << "the body's own alpha";
+        const zv_Image& full = opaque[c.body];
+        const double ratio = contrast(snapBody(c.body), bare, full) / contrast(full, bare, full);
+        EXPECT_NEAR(ratio, alpha, 0.1) << "the lines against the same lines opaque";
+    }
+
+    // Wire display switched off and on while another slot is shown: the character keeps
+    // its fade, lines and all.
+    select(1);
+    pick(*app, CmdSlotFirst + 1);
+    turns(2);
+    ASSERT_EQ(app->selection.currentSlot, 1);
+    toggleWire();
+    toggleWire();
+    const double ratio = contrast(snapBody(2), bare, opaque[2]) / contrast(opaque[2], bare, opaque[2]);
+    EXPECT_NEAR(ratio, 0.3, 0.1) << "another slot's half transparent lines";
+    pick(*app, CmdSlotFirst);
+    turns(2);
+
+    // "<base>" selected: every body's lines opaque again.
+    select(0);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_LT(differing(snapBody(i), opaque[i]), 50) << "body " << i;
 }
 
 // A resize of the main window with wire display on keeps the lines, and the textures
