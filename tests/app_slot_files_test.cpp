@@ -562,6 +562,93 @@ TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
     }
 }
 
+// The motion of small and far scales the link tests pose: scales of -1e-8, 1e-8 and 1e-9 on
+// one axis of objects 1 to 3, one of -2.8e6, a place 99000 out.
+const char* const kSmallScales =
+    "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n[PARENT OBJECT KEYFRAME DATA END]\n"
+    "[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
+    "[OBJECT 1 BEGIN]\n0.5,-1,2,0,0,0,4,0,1,-1e-8,1\n0,0,0,1,0,0,8,1,1,1e-8,1\n"
+    "[OBJECT 2 BEGIN]\n0,0,0,0,2,0,6,0,1e-9,1,1\n0.5,-1,2,0,0,0,9,2,-2.8e6,1,1\n"
+    "[OBJECT 3 BEGIN]\n0.5,-1,2,-99000,0,0,11,3,1,1,1e-9\n"
+    "[CHILD OBJECT KEYFRAME DATA END]\n";
+
+// A table that names children before their parents (1 under 3, 3 under 2), read with a motion
+// of small and far scales and posed unlinked at every frame: each link leaves every joint and
+// body where it stood and reports nothing, and linked the slot stays within the far limit at
+// every frame; a link that could not is refused and changes nothing.
+TEST(SetupFile, ALinkInAnyTableOrderLeavesEveryJointWhereItStood)
+{
+    Fixture f;
+    ASSERT_TRUE(f.write("order.zvc", "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n1,3\n2,0\n3,2\n"
+                                     "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n"
+                                     "0,0,0\n0,0,0\n0,0,0\n0,0,0\n[ENUM JOINT POSITION END]\n"));
+    ASSERT_TRUE(f.write("small.zvm", kSmallScales));
+    ASSERT_TRUE(f.slot.readSetup(f.path("order.zvc")));
+    ASSERT_TRUE(f.slot.readMotion(f.path("small.zvm"), false, false));
+    int taken = 0;
+    for (int frame = 0; frame <= f.slot.updateLastFrame(); ++frame) {
+        SCOPED_TRACE(frame);
+        f.slot.applyFrame(frame);
+        const std::vector<zv_Matrix> before = worldMatrices(f.slot);
+        bool linked = false;
+        EXPECT_EQ(zv_test::captureReports([&] { linked = f.slot.linkHierarchy(); }), "");
+        const std::vector<zv_Matrix> after = worldMatrices(f.slot);
+        if (!linked) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ++taken;
+        double size = 1.0;
+        for (const zv_Matrix& w : before)
+            size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
+        // To rounding, which a chain squashed to 1e-9 on one axis magnifies a billionfold.
+        for (size_t i = 0; i < before.size(); ++i) {
+            for (int r = 0; r < 3; ++r)
+                EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-6 * size) << i;
+        }
+        EXPECT_TRUE(f.slot.canHold());
+        EXPECT_EQ(zv_test::captureReports([&] { EXPECT_LE(largestEntryOverFrames(f.slot), kLimit); }), "");
+        f.slot.unlinkHierarchy();
+    }
+    EXPECT_GT(taken, 0);
+}
+
+// Whatever the slot takes, the files it writes of it read back: a motion key far out with a
+// scale whose digits the file drops, a place near zero under scales near 1e-8, linked and not.
+TEST(MotionFile, WhatTheSlotTakesItWritesAndReadsBack)
+{
+    const std::string motions[] = {
+        "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
+        "0,0,0,9.9999999389999993e21,0,0,5,0,1.0000000049e-8,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
+        "[CHILD OBJECT KEYFRAME DATA BEGIN]\n[OBJECT 2 BEGIN]\n0,0,0,-2.12e-12,3e29,0,5,0,1,1,1\n"
+        "[CHILD OBJECT KEYFRAME DATA END]\n",
+        kSmallScales,
+    };
+    const std::string setup = "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n1,3\n2,0\n3,2\n"
+                              "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n"
+                              "0,0,0\n-2.12e-12,0,0\n1.0000000049e-8,0,0\n0,-2.12e-12,0\n"
+                              "[ENUM JOINT POSITION END]\n";
+    for (const std::string& motion : motions) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(motion.substr(0, 80) + (linked ? " linked" : " unlinked"));
+            Fixture f;
+            ASSERT_TRUE(f.write("s.zvc", setup));
+            ASSERT_TRUE(f.write("m.zvm", motion));
+            ASSERT_TRUE(f.slot.readSetup(f.path("s.zvc"), linked));
+            ASSERT_TRUE(f.slot.readMotion(f.path("m.zvm"), false, false));
+            for (int frame : {0, 3, 5, 9}) {
+                f.slot.applyFrame(frame);
+                std::stringstream motionText, setupText;
+                ASSERT_TRUE(f.slot.writeMotion(motionText));
+                ASSERT_TRUE(f.slot.writeSetup(setupText));
+                EXPECT_TRUE(f.slot.readMotion(motionText, false, false)) << frame;
+                if (!linked)
+                    EXPECT_TRUE(f.slot.readSetup(setupText)) << frame;
+            }
+        }
+    }
+}
+
 // A setup read to be linked is judged with the motion the slot holds: a joint the root's scale
 // keys carry out beyond the far limit is refused, one just within it reads, and linked it stays
 // within the limit at every frame, turned and scaled.

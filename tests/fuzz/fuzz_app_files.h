@@ -83,6 +83,31 @@ inline CharacterSlot& zv_FuzzCharacter()
     return *slot;
 }
 
+// Every joint's and body's world matrix.
+inline std::vector<zv_Matrix> zv_FuzzWorldMatrices(const CharacterSlot& slot)
+{
+    std::vector<zv_Matrix> matrices;
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        matrices.push_back(slot.getJointModel(i)->getWorldMatrix());
+        matrices.push_back(slot.getBodyModel(i)->getWorldMatrix());
+    }
+    return matrices;
+}
+
+// Every input starts from the loader's placement: unlinked, joints unturned and unscaled at
+// the origin, bodies at rest, no motion.
+inline void zv_FuzzResetCharacter(CharacterSlot& slot)
+{
+    slot.unlinkHierarchy();
+    slot.clearMotion();
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        zv_Model* joint = slot.getJointModel(i);
+        joint->glAngle(0.0, 0.0, 0.0);
+        joint->glMoveTo(0.0, 0.0, 0.0);
+        joint->setScale(1.0, 1.0, 1.0);
+    }
+}
+
 // Whether every joint's and body's world matrix is finite and within the far limit.
 inline bool zv_FuzzWithinLimit(const CharacterSlot& slot)
 {
@@ -130,6 +155,45 @@ inline std::vector<int> zv_FuzzFrames(CharacterSlot& slot)
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
+}
+
+// Links the slot as it stands, with nothing reported on the error channel: a link taken leaves
+// every joint and body where it stood (to rounding at the slot's size) and the slot within the
+// far limit; a link refused changes nothing.
+inline void zv_FuzzCheckLink(CharacterSlot& slot)
+{
+    const std::vector<zv_Matrix> before = zv_FuzzWorldMatrices(slot);
+    zv_SetErrorMode(10); // queued, never shown
+    const size_t reports = zv_errorQueue.size();
+    const bool linked = slot.linkHierarchy();
+    ZV_FUZZ_CHECK(zv_errorQueue.size() == reports);
+    while (zv_ShowNextError()) {
+    }
+    zv_SetErrorMode(0);
+    ZV_FUZZ_CHECK(slot.isLinked() == linked);
+    const std::vector<zv_Matrix> after = zv_FuzzWorldMatrices(slot);
+    if (!linked) {
+        ZV_FUZZ_CHECK(after == before);
+        return;
+    }
+    ZV_FUZZ_CHECK(slot.canHold());
+    ZV_FUZZ_CHECK(zv_FuzzWithinLimit(slot));
+    double size = 1.0;
+    for (const zv_Matrix& w : before) {
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c)
+                size = std::max(size, std::fabs(w[r][c]));
+        }
+    }
+    for (size_t i = 0; i < before.size(); ++i) {
+        for (int r = 0; r < 3; ++r) {
+            if (!(std::fabs(after[i][r][3] - before[i][r][3]) <= 1e-6 * size)) {
+                std::fprintf(stderr, "model %zu moved by the link: %g to %g (size %g)\n", i, before[i][r][3],
+                             after[i][r][3], size);
+                std::abort();
+            }
+        }
+    }
 }
 
 // Poses the slot at those frames, forward and back, and checks every joint's and body's
