@@ -24,12 +24,17 @@
 #include <limits>
 
 #include "character_slot.h"
+#include "zv_matrix_admin.h"
 #include "zv_model.h"
 
 namespace {
 
 // Rounding along a chain of products stays far below this fraction.
 const double kRoundingMargin = 1.0 + 1e-9;
+
+// How far a link may leave a joint or a body from where it stood, as a fraction of the
+// slot's size: rounding, which a chain squashed nearly flat magnifies.
+const double kLinkRounding = 1e-9;
 
 bool withinLimit(double v)
 {
@@ -100,14 +105,18 @@ struct Stand
     double uniform = 1.0;
     // The largest scale magnitude on an axis.
     double largest = 1.0;
-    // The scale on each axis, signs included.
+    // The model's own scales, and their product on each axis, signs included.
+    double signedUniform = 1.0;
+    zv_Vector axes = zv_Vector(1, 1, 1);
     zv_Vector scale = zv_Vector(1, 1, 1);
 
-    void setScale(double u, const zv_Vector& axes)
+    void setScale(double u, const zv_Vector& a)
     {
+        signedUniform = u;
+        axes = a;
         uniform = std::fabs(u);
-        largest = uniform * std::max({std::fabs(axes.x), std::fabs(axes.y), std::fabs(axes.z)});
-        scale = u * axes;
+        largest = uniform * std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)});
+        scale = u * a;
     }
     static Stand of(const zv_Model* m)
     {
@@ -237,8 +246,43 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
         plan.finite = false;
         return plan;
     }
+    // The size of the slot, against which the link's rounding is measured.
+    double size = 1.0;
+    for (size_t i = 0; i < n; ++i) {
+        size = std::max({size, std::fabs(unlinked.joints[i].position.x),
+                         std::fabs(unlinked.joints[i].position.y), std::fabs(unlinked.joints[i].position.z),
+                         std::fabs(unlinked.bodies[i].position.x), std::fabs(unlinked.bodies[i].position.y),
+                         std::fabs(unlinked.bodies[i].position.z)});
+    }
     std::vector<InverseLinear> inverses(n);
+    // The world matrices the models will compose, linked as planned.
+    std::vector<zv_Matrix> worlds(n);
+    // The own place under a parent's world matrix whose world place is target: the inverse's
+    // answer, corrected once by the rounding the composed matrix shows, and checked against
+    // it. A chain squashed nearly flat magnifies that rounding beyond what can be corrected.
+    auto placeUnder = [&](const zv_Matrix& parent, const InverseLinear& inverse, const zv_Vector& from,
+                          const zv_Vector& target) {
+        zv_Vector place = inverse.apply(target - from);
+        const auto reached = [&] { return (parent * zv_HVector(place, 1.0)).getV(); };
+        place += inverse.apply(target - reached());
+        const zv_Vector miss = target - reached();
+        if (!isFinite(place) ||
+            !(std::max({std::fabs(miss.x), std::fabs(miss.y), std::fabs(miss.z)}) <= kLinkRounding * size))
+            plan.finite = false;
+        return place;
+    };
+    // What a model placed so adds to its parent's world matrix, composed as the models do.
+    auto localMatrix = [](const zv_Vector& place, const zv_Quaternion& turn, const Stand& stand) {
+        zv_MatrixAdmin m;
+        m.glAngle(turn.getAngle());
+        m.glMoveTo(place);
+        m.setScale(stand.axes.x, stand.axes.y, stand.axes.z);
+        m.setScale(stand.signedUniform);
+        return m.getMatrix();
+    };
     for (int j : plan.order) {
+        if (!plan.finite)
+            break;
         const size_t at = static_cast<size_t>(j);
         const Stand& joint = unlinked.joints[at];
         const int p = parentOf[at];
@@ -246,17 +290,20 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
             plan.jointPlaces[at] = joint.position;
             plan.jointTurns[at] = joint.turn;
             inverses[at] = InverseLinear().under(joint.turn, joint.scale);
+            worlds[at] = localMatrix(joint.position, joint.turn, joint);
         } else {
             const size_t up = static_cast<size_t>(p);
             const Stand& parent = unlinked.joints[up];
-            plan.jointPlaces[at] = inverses[up].apply(joint.position - parent.position);
+            plan.jointPlaces[at] = placeUnder(worlds[up], inverses[up], parent.position, joint.position);
+            if (!plan.finite)
+                break;
             plan.jointTurns[at] = parent.turn.getConj() * joint.turn;
             inverses[at] = inverses[up].under(plan.jointTurns[at], joint.scale);
+            worlds[at] = worlds[up] * localMatrix(plan.jointPlaces[at], plan.jointTurns[at], joint);
         }
         const Stand& body = unlinked.bodies[at];
-        plan.bodyPlaces[at] = inverses[at].apply(body.position - joint.position);
+        plan.bodyPlaces[at] = placeUnder(worlds[at], inverses[at], joint.position, body.position);
         plan.bodyTurns[at] = joint.turn.getConj() * body.turn;
-        plan.finite = plan.finite && isFinite(plan.jointPlaces[at]) && isFinite(plan.bodyPlaces[at]);
     }
     return plan;
 }

@@ -601,10 +601,11 @@ TEST(SetupFile, ALinkInAnyTableOrderLeavesEveryJointWhereItStood)
         double size = 1.0;
         for (const zv_Matrix& w : before)
             size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
-        // To rounding, which a chain squashed to 1e-9 on one axis magnifies a billionfold.
+        // To rounding: a link that would magnify it further, under a chain squashed nearly flat,
+        // is refused.
         for (size_t i = 0; i < before.size(); ++i) {
             for (int r = 0; r < 3; ++r)
-                EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-6 * size) << i;
+                EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-8 * size) << i;
         }
         EXPECT_TRUE(f.slot.canHold());
         EXPECT_EQ(zv_test::captureReports([&] { EXPECT_LE(largestEntryOverFrames(f.slot), kLimit); }), "");

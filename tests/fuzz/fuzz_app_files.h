@@ -187,7 +187,7 @@ inline void zv_FuzzCheckLink(CharacterSlot& slot)
     }
     for (size_t i = 0; i < before.size(); ++i) {
         for (int r = 0; r < 3; ++r) {
-            if (!(std::fabs(after[i][r][3] - before[i][r][3]) <= 1e-6 * size)) {
+            if (!(std::fabs(after[i][r][3] - before[i][r][3]) <= 1e-8 * size)) {
                 std::fprintf(stderr, "model %zu moved by the link: %g to %g (size %g)\n", i, before[i][r][3],
                              after[i][r][3], size);
                 std::abort();
