@@ -12,6 +12,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
@@ -348,6 +349,36 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     EXPECT_TRUE(seams.alerts.empty());
     EXPECT_EQ(app->slots[0].updateLastFrame(), 5);
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
+}
+
+// The save writes the current slot's motion: the title drops its mark, and shows the name
+// the dialog gave.
+TEST_F(SceneCommandTest, SaveShowsTheWrittenMotionInTheTitle)
+{
+    openScene(writeScene("a.zvs"));
+    const std::string base = std::string(openGLEdition().windowTitle) + " - ";
+    const CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    auto addKeyframe = [&] {
+        app->panel->frameCountInput->value("4");
+        app->panel->keyButtons[0]->value(1);
+        app->turn();
+        app->panel->keyButtons[0]->value(0);
+        app->turn();
+        ASSERT_TRUE(camera.isModified());
+    };
+    addKeyframe();
+    EXPECT_EQ(title(), base + "data/cam.zvm*");
+    pressOk();
+    command(CmdSceneSave, "b.zvs");
+    EXPECT_FALSE(camera.isModified());
+    EXPECT_EQ(title(), base + "data/cam.zvm");
+
+    addKeyframe();
+    steps.push_back([this] { app->panel->sceneFileInputs[kSceneCameraRow]->value("data/cam2.zvm"); });
+    pressOk();
+    command(CmdSceneSave, "b.zvs");
+    EXPECT_TRUE(zv_FileExists("data/cam2.zvm"));
+    EXPECT_EQ(title(), base + "data/cam2.zvm");
 }
 
 TEST_F(SceneCommandTest, SaveWritesAPoseOfKeyframesAtFrameZero)
