@@ -519,6 +519,44 @@ TEST_F(SceneCommandTest, DialogRowsChecksAndSelectButtons)
     EXPECT_EQ(app->slots[0].getObjectCount(), 3) << "cancelled at the end";
 }
 
+// A row's button follows every change of the row's text (what typing, pasting and cutting
+// do to the field) by the rule that sets it when the rows are filled.
+TEST_F(SceneCommandTest, SelectButtonsFollowEditedRows)
+{
+    const struct
+    {
+        const char* what;
+        int row;
+        std::function<void(Fl_Input*)> edit;
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {"a missing name typed", 5, [](Fl_Input* in) { in->insert("gone.zvm"); }, "gone.zvm", "Select*"},
+        {"cleared", 5, [](Fl_Input* in) { in->cut(0, in->size()); }, "", "Select"},
+        {"an existing name pasted", 5, [](Fl_Input* in) { in->insert("data/walk.zvm"); }, "data/walk.zvm",
+         "Select"},
+        {"cut short", 5, [](Fl_Input* in) { in->cut(in->size() - 4, in->size()); }, "data/walk", "Select*"},
+        {"replaced by an existing name", 5, [](Fl_Input* in) { in->replace(0, in->size(), "data/robo.mqo"); },
+         "data/robo.mqo", "Select"},
+        {"a missing model typed", 0, [](Fl_Input* in) { in->insert("x.mqo"); }, "x.mqo", "Select*"},
+        {"the camera work's row typed", kSceneCameraRow, [](Fl_Input* in) { in->insert("c.zvm"); }, "c.zvm",
+         "Select*"},
+        {"and emptied by a cut", kSceneCameraRow, [](Fl_Input* in) { in->cut(0, in->size()); }, "", "Select"},
+    };
+    for (const auto& c : cases) {
+        steps.push_back([this, &c] {
+            SCOPED_TRACE(c.what);
+            Fl_Input* in = app->panel->sceneFileInputs[size_t(c.row)];
+            c.edit(in);
+            EXPECT_EQ(input(c.row), c.text);
+            EXPECT_STREQ(app->panel->sceneFileButtons[size_t(c.row)]->label(), c.label);
+        });
+    }
+    command(CmdSceneSave, "s.zvs");
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(zv_FileExists("s.zvs")) << "cancelled";
+}
+
 TEST_F(SceneCommandTest, SaveDialogQuestionsAndNamesItCannotStore)
 {
     openScene(writeScene("a.zvs"));
