@@ -372,6 +372,12 @@ void PantomoApp::setTitle(const std::string& name)
     mainWindow->copy_label(title.c_str());
 }
 
+void PantomoApp::endEdit()
+{
+    slots[selection.currentSlot].markGroupEnd();
+    setTitle(slotInfos[selection.currentSlot].motionFile);
+}
+
 void PantomoApp::clearRefusal()
 {
     const bool jointPosition = slotInfos[selection.currentSlot].mode == ModeJointPosition;

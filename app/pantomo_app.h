@@ -66,6 +66,8 @@ public:
     // current slot has changes not saved (CharacterSlot::isModified).
     void setTitle(const std::string& name);
     void setBaseTitle();
+    // Ends the current slot's undo group; the title shows the slot's modified state.
+    void endEdit();
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
     // The turn's commands in the order the turn tests them (turn_commands.cpp).

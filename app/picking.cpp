@@ -307,7 +307,7 @@ void PantomoApp::showSelectedKeyframe()
         for (int i = 0; i < n; ++i)
             s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
                              scales[static_cast<size_t>(i)]);
-        s.markGroupEnd();
+        endEdit();
         panel->setScale(scaleOf(s.getJointModel(selection.object)));
     }
     timeline.selectKey(selection.keyframe);

@@ -277,7 +277,7 @@ bool PantomoApp::runKeyframeButtons()
             s.fillTimelineRow(&timeline, selection.object);
         }
 
-        s.markGroupEnd();
+        endEdit();
         const int object = selection.object;
         refreshAfterMotionEdit();
         if (button == 0)
@@ -286,7 +286,6 @@ bool PantomoApp::runKeyframeButtons()
         panel->setStatus(kKeyDoneTexts[button]);
         if (button < 2)
             panel->setPlayLabel(false);
-        setTitle(slotInfos[selection.currentSlot].motionFile);
         return true;
     }
     return false;
@@ -341,7 +340,7 @@ void PantomoApp::pastePose(bool picked)
         joint->setScale(scale.x, scale.y, scale.z);
         s.recordPoseEdit(i, oldAngle, oldPosition, oldScale);
     }
-    s.markGroupEnd();
+    endEdit();
     if (copied == s.getObjectCount())
         panel->setStatus(
             "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。");

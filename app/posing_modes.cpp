@@ -220,7 +220,7 @@ void PantomoApp::groupPoseEdits(const MotionTurn& t)
         // slot is dropped (that slot may have been cleared or reloaded since).
         if (e.changed && e.editSlot == selection.currentSlot) {
             t.slot.recordPoseEdit(e.editObject, e.startAngle, e.startPosition, e.startScale);
-            t.slot.markGroupEnd();
+            endEdit();
         }
         e.changed = false;
         e.editOpen = false;
@@ -243,7 +243,7 @@ void PantomoApp::groupPoseEdits(const MotionTurn& t)
     } else if (!held) {
         if (e.editOpen && e.changed) {
             t.slot.recordPoseEdit(selection.object, e.startAngle, e.startPosition, e.startScale);
-            t.slot.markGroupEnd();
+            endEdit();
         }
         e.changed = false;
         e.editOpen = false;
@@ -498,7 +498,7 @@ void PantomoApp::recordEditWithoutHeldInput(const MotionTurn& t)
     PoseEditState& e = poseEdit;
     if (t.joint && !e.editOpen && e.changed) {
         t.slot.recordPoseEdit(selection.object, e.startAngle, e.startPosition, e.startScale);
-        t.slot.markGroupEnd();
+        endEdit();
         e.changed = false;
     }
 }

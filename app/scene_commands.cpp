@@ -250,6 +250,8 @@ void PantomoApp::saveScene()
         if (const FileResult written = slots[static_cast<size_t>(i)].writeMotion(info.motionFile); !written)
             alertFailure(written, displayText(info.motionFile) + " の保存は失敗しました。");
     }
+    // The current slot's motion may have been written, or named in the dialog.
+    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile);
     panel->setStatus("全てのデータの保存処理を終了しました。");
 }
 

@@ -55,6 +55,9 @@ SceneDialog::SceneDialog(ControlPanel& panel) : waitEvent([] { return Fl::wait()
     for (int i = 0; i < kSceneNameCount; ++i) {
         int y = 22 * i + 4 * (i / 3) + 8;
         Fl_Input* input = new Fl_Input(140, y, 400, 20);
+        // The button follows every change of the text: typed, pasted, cut or cleared.
+        input->when(FL_WHEN_CHANGED);
+        input->callback(onNameEdited, this);
         std::string label;
         if (isCameraRow(i))
             label = "Camera Work";
@@ -99,7 +102,23 @@ void SceneDialog::setName(int row, const std::string& text)
     // The button shows what the row holds now: a row emptied since (the names a failed scene
     // open dropped) marks no missing file.
     panel.sceneFileInputs[static_cast<size_t>(row)]->value(text.c_str());
-    panel.sceneFileButtons[static_cast<size_t>(row)]->label(selectLabel(text));
+    showNameState(row);
+}
+
+void SceneDialog::showNameState(int row)
+{
+    LatchedButton* button = panel.sceneFileButtons[static_cast<size_t>(row)];
+    button->label(selectLabel(name(row)));
+    button->redraw();
+}
+
+void SceneDialog::onNameEdited(Fl_Widget* input, void* data)
+{
+    SceneDialog* dialog = static_cast<SceneDialog*>(data);
+    for (int i = 0; i < kSceneNameCount; ++i) {
+        if (dialog->panel.sceneFileInputs[static_cast<size_t>(i)] == input)
+            dialog->showNameState(i);
+    }
 }
 
 void SceneDialog::close()

@@ -12,6 +12,7 @@
 #include "slot_info.h"
 
 class ControlPanel;
+class Fl_Widget;
 
 class SceneDialog
 {
@@ -49,6 +50,10 @@ private:
     bool acceptLoad();
     bool acceptSave(const SlotInfos& slotInfos);
     void chooseFile(int row, bool load);
+    // The row's button by the row's text.
+    void showNameState(int row);
+    // The callback of the rows' inputs (data: the dialog).
+    static void onNameEdited(Fl_Widget* input, void* data);
     void close();
     // Releases the buttons and forgets presses they remember.
     void forgetPresses();

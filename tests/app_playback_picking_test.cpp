@@ -1,7 +1,7 @@
 // Playback, the keyframe buttons, Undo and Redo with auto-repeat, pose Copy
 // and Paste, View Point, hover picking and selection, keyframe selection with
-// pose reproduction and the display feedback, all in real loop turns with
-// scripted keys and mouse.
+// pose reproduction, the display feedback and the title's mark of unsaved
+// edits, all in real loop turns with scripted keys and mouse.
 #include "app_character_support.h"
 #include "app_edition.h"
 #include "app_test_support.h"
@@ -18,6 +18,7 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -558,6 +559,127 @@ TEST_F(PlaybackTest, UndoFromTheMenuWaitsForMotionMakingMode)
     EXPECT_EQ(app->slots[0].getKeyframeCount(0), 0);
     // Back at the saved state the title has no "*".
     EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - ");
+}
+
+// The title marks the slot's unsaved changes in the turn an edit ends, whichever way the
+// pose or the keyframes were edited; undone back to the saved motion the mark goes, redone
+// it comes back.
+TEST_F(PlaybackTest, EveryEditMarksTheTitleAtOnce)
+{
+    lock();
+    select(2);
+    CharacterSlot& s = app->slots[0];
+    app->panel->frameCountInput->value("10");
+    pressKeyButton(0);
+    pressKeyButton(0);
+    pick(CmdCopy);
+    seams().fileAnswers.push_back({"walk.zvm"});
+    pick(CmdMotionSave);
+    const std::string saved = std::string(openGLEdition().windowTitle) + " - walk.zvm";
+    ASSERT_EQ(title(), saved);
+
+    // Held for n turns (a paste each turn, a move one undo step however long).
+    auto holdCtrlKey = [&](bool special, int key, int n) {
+        ctrl(true);
+        if (special)
+            seams().specialKeys = {key};
+        else
+            seams().charKeys = {static_cast<char>(key)};
+        turns(n);
+        seams().specialKeys.clear();
+        seams().charKeys.clear();
+        ctrl(false);
+        turns(1);
+    };
+    auto dragGizmo = [&](zv_Model* part, int dx, int stepX, int stepY) {
+        zv_Vector centre;
+        gizmoCentre(&centre);
+        pressOnGizmo(part, centre, dx);
+        seams().mouseX += stepX;
+        seams().mouseY += stepY;
+        overGizmo(part);
+        turns(1);
+        seams().mouse[0] = false;
+        turns(1);
+    };
+    auto keyframeLine = [&](int line, bool reproduce) {
+        app->panel->keyPoseCheck->value(reproduce ? 1 : 0);
+        app->panel->keyframeBrowser->select(line);
+        turns(1);
+        app->panel->keyPoseCheck->value(0);
+        ASSERT_EQ(app->selection.keyframe, line - 1);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"Ctrl with a cursor key", [&] { holdCtrlKey(true, zv_KeyLeft, 3); }},
+        {"Ctrl with a left drag onto the floor",
+         [&] {
+             ctrlPressAt(400, 500);
+             turns(2);
+             seams().mouse[0] = false;
+             ctrl(false);
+             turns(1);
+         }},
+        {"a drag of a ring", [&] { dragGizmo(app->gizmo.getPartModel(1), 60, 0, 80); }},
+        {"a drag of an arrow", [&] { dragGizmo(app->gizmo.getArrowModel(0), 0, 30, 0); }},
+        {"a drag of the heading slider",
+         [&] {
+             seams().mouseX = seams().mouseY = -1;
+             seams().mouse[0] = true;
+             turns(1);
+             app->panel->headSlider->value(0.5);
+             turns(1);
+             seams().mouse[0] = false;
+             turns(1);
+         }},
+        {"a typed place",
+         [&] {
+             app->panel->posXInput->value("1");
+             app->panel->posYInput->value("2");
+             app->panel->posZInput->value("3");
+             app->panel->moveButton->value(1);
+             turns(1);
+             app->panel->moveButton->value(0);
+             turns(1);
+         }},
+        {"a typed heading",
+         [&] { app_test::answerPrompt(*app, seams(), app->panel->headEnterButton, "0.5"); }},
+        {"a typed scale",
+         [&] { app_test::answerPrompt(*app, seams(), app->panel->scaleEnterButtons[0], "2"); }},
+        {"Ctrl+V", [&] { holdCtrlKey(false, 'v', 1); }},
+        {"Paste from the menu", [&] { pick(CmdPaste); }},
+        {"a keyframe's pose reproduced", [&] { keyframeLine(1, true); }},
+        {"the add button", [&] { pressKeyButton(0); }},
+        {"the change button",
+         [&] {
+             keyframeLine(2, false);
+             pressKeyButton(1);
+         }},
+        {"the delete button",
+         [&] {
+             keyframeLine(1, false);
+             pressKeyButton(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(s.isModified());
+        ASSERT_EQ(title(), saved);
+        c.edit();
+        ASSERT_TRUE(s.isModified()) << "nothing was edited";
+        EXPECT_EQ(title(), saved + "*");
+        pick(CmdUndo);
+        ASSERT_FALSE(s.isModified());
+        EXPECT_EQ(title(), saved);
+        pick(CmdRedo);
+        ASSERT_TRUE(s.isModified());
+        EXPECT_EQ(title(), saved + "*");
+        pick(CmdUndo);
+        EXPECT_EQ(title(), saved);
+    }
 }
 
 TEST_F(PlaybackTest, ClickAndKeysSelectJoints)

@@ -12,6 +12,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 #include <FL/Fl_Value_Slider.H>
@@ -350,6 +351,36 @@ TEST_F(SceneCommandTest, SaveWritesTheSceneAndTheMotionsAndOpensItAgain)
     EXPECT_EQ(app->slots[PantomoApp::kCameraSlot].updateLastFrame(), 3);
 }
 
+// The save writes the current slot's motion: the title drops its mark, and shows the name
+// the dialog gave.
+TEST_F(SceneCommandTest, SaveShowsTheWrittenMotionInTheTitle)
+{
+    openScene(writeScene("a.zvs"));
+    const std::string base = std::string(openGLEdition().windowTitle) + " - ";
+    const CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    auto addKeyframe = [&] {
+        app->panel->frameCountInput->value("4");
+        app->panel->keyButtons[0]->value(1);
+        app->turn();
+        app->panel->keyButtons[0]->value(0);
+        app->turn();
+        ASSERT_TRUE(camera.isModified());
+    };
+    addKeyframe();
+    EXPECT_EQ(title(), base + "data/cam.zvm*");
+    pressOk();
+    command(CmdSceneSave, "b.zvs");
+    EXPECT_FALSE(camera.isModified());
+    EXPECT_EQ(title(), base + "data/cam.zvm");
+
+    addKeyframe();
+    steps.push_back([this] { app->panel->sceneFileInputs[kSceneCameraRow]->value("data/cam2.zvm"); });
+    pressOk();
+    command(CmdSceneSave, "b.zvs");
+    EXPECT_TRUE(zv_FileExists("data/cam2.zvm"));
+    EXPECT_EQ(title(), base + "data/cam2.zvm");
+}
+
 TEST_F(SceneCommandTest, SaveWritesAPoseOfKeyframesAtFrameZero)
 {
     // A pose: one keyframe per object at frame 0, so the last frame is 0.
@@ -486,6 +517,44 @@ TEST_F(SceneCommandTest, DialogRowsChecksAndSelectButtons)
     EXPECT_EQ(seams.fileRequests[2].title, "モーションデータのファイル名を指定");
     EXPECT_EQ(seams.fileRequests[2].pattern, "*.zvm");
     EXPECT_EQ(app->slots[0].getObjectCount(), 3) << "cancelled at the end";
+}
+
+// A row's button follows every change of the row's text (what typing, pasting and cutting
+// do to the field) by the rule that sets it when the rows are filled.
+TEST_F(SceneCommandTest, SelectButtonsFollowEditedRows)
+{
+    const struct
+    {
+        const char* what;
+        int row;
+        std::function<void(Fl_Input*)> edit;
+        const char* text;
+        const char* label;
+    } cases[] = {
+        {"a missing name typed", 5, [](Fl_Input* in) { in->insert("gone.zvm"); }, "gone.zvm", "Select*"},
+        {"cleared", 5, [](Fl_Input* in) { in->cut(0, in->size()); }, "", "Select"},
+        {"an existing name pasted", 5, [](Fl_Input* in) { in->insert("data/walk.zvm"); }, "data/walk.zvm",
+         "Select"},
+        {"cut short", 5, [](Fl_Input* in) { in->cut(in->size() - 4, in->size()); }, "data/walk", "Select*"},
+        {"replaced by an existing name", 5, [](Fl_Input* in) { in->replace(0, in->size(), "data/robo.mqo"); },
+         "data/robo.mqo", "Select"},
+        {"a missing model typed", 0, [](Fl_Input* in) { in->insert("x.mqo"); }, "x.mqo", "Select*"},
+        {"the camera work's row typed", kSceneCameraRow, [](Fl_Input* in) { in->insert("c.zvm"); }, "c.zvm",
+         "Select*"},
+        {"and emptied by a cut", kSceneCameraRow, [](Fl_Input* in) { in->cut(0, in->size()); }, "", "Select"},
+    };
+    for (const auto& c : cases) {
+        steps.push_back([this, &c] {
+            SCOPED_TRACE(c.what);
+            Fl_Input* in = app->panel->sceneFileInputs[size_t(c.row)];
+            c.edit(in);
+            EXPECT_EQ(input(c.row), c.text);
+            EXPECT_STREQ(app->panel->sceneFileButtons[size_t(c.row)]->label(), c.label);
+        });
+    }
+    command(CmdSceneSave, "s.zvs");
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(zv_FileExists("s.zvs")) << "cancelled";
 }
 
 TEST_F(SceneCommandTest, SaveDialogQuestionsAndNamesItCannotStore)

@@ -1,8 +1,9 @@
 // The application driven by real X events (xdotool): menu shortcuts while a
 // text field has the keyboard focus, keys typed into a field while and after
 // Ctrl greys the panel, clicks whose press and release reach the program in
-// one event dispatch, clicks and redraws over every row of the pose panel,
-// and the view's picture after the main window is resized.
+// one event dispatch, keys typed into the scene dialog's rows, clicks and
+// redraws over every row of the pose panel, and the view's picture after the
+// main window is resized.
 #include "app_character_support.h"
 #include "app_test_support.h"
 #include "zv_display_support.h"
@@ -366,6 +367,67 @@ TEST_F(AppXInputTest, AQuickClickOnTheSceneDialogsButtonsActsOnce)
         EXPECT_EQ(exists(dir.path() + "/quick.zvs"), c.confirmed);
         EXPECT_FALSE(p.sceneDialogWindow->visible());
     }
+}
+
+// Keys typed into a row of the scene dialog: the row's button shows at once whether the
+// row names a missing file, whether the text was typed, cleared, cut or pasted.
+TEST_F(AppXInputTest, SceneDialogButtonsFollowKeysTypedIntoARow)
+{
+    std::ofstream(dir.path() + "/here.zvm") << "x";
+    app->slotInfos[0].motionFile = "gone.zvm";
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> keys; // xdotool commands
+        const char* text;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"emptied with BackSpace", {"key End", "key --repeat 8 BackSpace"}, "", "Select"},
+        {"a missing name typed", {"type lost.zvm"}, "lost.zvm", "Select*"},
+        {"cut", {"key ctrl+a ctrl+x"}, "", "Select"},
+        {"pasted", {"key ctrl+v"}, "lost.zvm", "Select*"},
+        {"an existing name typed over it", {"key ctrl+a", "type here.zvm"}, "here.zvm", "Select"},
+        {"one character deleted", {"key End BackSpace"}, "here.zv", "Select*"},
+    };
+    ControlPanel& p = *app->panel;
+    Fl_Input* row = p.sceneFileInputs[2];
+    auto pump = [] {
+        for (int i = 0; i < 5; ++i)
+            Fl::wait(0.01);
+    };
+    auto typeIntoRow = [&] {
+        Fl_Window* dialog = p.sceneDialogWindow;
+        for (int i = 0; i < 200 && !dialog->visible(); ++i)
+            Fl::wait(0.01);
+        Fl::flush();
+        sync();
+        ASSERT_STREQ(p.sceneFileButtons[2]->label(), "Select*");
+        ASSERT_NO_FATAL_FAILURE(tap(dialog, row->x() + 10, row->y() + 8));
+        pump();
+        ASSERT_EQ(Fl::focus(), row);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const std::string& keys : c.keys)
+                ASSERT_TRUE(xdotool(keys));
+            sync();
+            pump();
+            EXPECT_STREQ(row->value(), c.text);
+            EXPECT_STREQ(p.sceneFileButtons[2]->label(), c.label);
+        }
+    };
+    int waits = 0;
+    app->sceneDialog->waitEvent = [&] {
+        if (++waits == 1)
+            typeIntoRow();
+        p.sceneCancelButton->value(1);
+        return 1;
+    };
+    seams().fileAnswers.push_back({dir.path() + "/keys.zvs"});
+    pick(*app, CmdSceneSave);
+    turns(1);
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(p.sceneDialogWindow->visible());
 }
 
 TEST_F(AppXInputTest, EveryRowOfThePosePanelTakesClicksAndRedrawsWhenLocked)
