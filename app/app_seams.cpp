@@ -5,7 +5,10 @@
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/fl_ask.H>
 
+#include <cerrno>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 #include "zv_window.h"
 
@@ -132,8 +135,32 @@ std::string fileDialogFilter(const std::string& pattern)
     return fileKindText(pattern) + "\t" + match + "\n" + kAllFiles + "\t*.*";
 }
 
+bool makeUserDataFolder()
+{
+    std::string dir;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data && data[0] == '/')
+        dir = data;
+    else if (home && home[0] == '/')
+        dir = std::string(home) + "/.local/share";
+    else
+        return false;
+    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+        const std::string part = dir.substr(0, end);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat info;
+    return stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::vector<std::string> AppSeams::runFileDialog(const FileDialogRequest& request)
 {
+    // Without the folder the GTK dialog keeps no recently used files and warns at each choice.
+    makeUserDataFolder();
     Fl_Native_File_Chooser chooser;
     chooser.title(request.title.c_str());
     const std::string filter = fileDialogFilter(request.pattern);

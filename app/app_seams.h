@@ -56,6 +56,12 @@ public:
 // matches a name against each of them.
 std::string fileDialogFilter(const std::string& pattern);
 
+// Makes the folder of the user's data files ($XDG_DATA_HOME, or ~/.local/share when that is
+// unset or not absolute) where it is missing, each missing folder of the path with mode 0700
+// as the desktop conventions ask; existing folders are left as they are. The GTK file dialog
+// keeps its list of recently used files there. Returns whether the folder is there.
+bool makeUserDataFolder();
+
 // The seams in use; the real ones unless a test installed its own.
 AppSeams& appSeams();
 // Null restores the real seams. The caller keeps the object alive.

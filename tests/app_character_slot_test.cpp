@@ -73,7 +73,8 @@ TEST(TextFormat, SplitAndFormat)
 struct Loaded
 {
     RecordingSeams seams;
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     CharacterSlot slot;
 
     bool load(const std::string& text, const std::string& name = "chara.mqo")
@@ -519,7 +520,8 @@ struct Chain
 {
     CharacterSlot slot;
     RecordingSeams seams;
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
 
     Chain()
     {

@@ -1,7 +1,7 @@
 // The control panel on a plain window: the menu table and its picks, edge
 // states, the typed-value prompts, scale ranges, the position fields, the
 // lock, layout, and file names through the file dialog; the file chooser's
-// own rules.
+// own rules and the folder of its recently used files.
 #include "app_edition.h"
 #include "app_test_support.h"
 #include "control_panel.h"
@@ -21,9 +21,12 @@
 #include <FL/Fl_Window.H>
 #include <FL/filename.H>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -529,4 +532,78 @@ TEST(NativeFileChooser, DialogFilterMatchesEachOfSeveralPatterns)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fl_filename_match(c.name, first.c_str()) != 0, c.shown);
     }
+}
+
+// Sets or (with nullptr) unsets an environment variable for its lifetime.
+class EnvSetting
+{
+public:
+    EnvSetting(const char* name, const char* value) : name(name)
+    {
+        const char* old = std::getenv(name);
+        if (old)
+            saved = old;
+        had = old != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvSetting()
+    {
+        if (had)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+
+// The folder of the file dialog's recently used files: $XDG_DATA_HOME when that is an
+// absolute path, otherwise ~/.local/share; each missing folder made with mode 0700, an
+// existing one kept as it is.
+TEST(UserDataFolder, MadeWhereMissingKeptWhereThere)
+{
+    namespace fs = std::filesystem;
+    const zv_test::ScratchDir scratch;
+    const std::string root = scratch.path();
+    fs::create_directory(root + "kept");
+    fs::permissions(root + "kept", fs::perms(0755));
+    ASSERT_TRUE(zv_test::writeFile(root + "file", ""));
+    const struct
+    {
+        const char* what;
+        std::string data, home; // "-" unset
+        bool there;
+        std::vector<std::string> made; // below root, outermost first
+    } cases[] = {
+        {"data home", root + "x/data", root + "h1", true, {"x", "x/data"}},
+        {"home", "-", root + "h2", true, {"h2", "h2/.local", "h2/.local/share"}},
+        {"empty data home", "", root + "h3", true, {"h3", "h3/.local", "h3/.local/share"}},
+        {"relative data home", "rel/data", root + "h4", true, {"h4", "h4/.local", "h4/.local/share"}},
+        {"existing", root + "kept", root + "h5", true, {}},
+        {"neither", "-", "-", false, {}},
+        {"relative home", "-", "h6", false, {}},
+        {"a file in the way", root + "file/data", root + "h7", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EnvSetting data("XDG_DATA_HOME", c.data == "-" ? nullptr : c.data.c_str());
+        const EnvSetting home("HOME", c.home == "-" ? nullptr : c.home.c_str());
+        EXPECT_EQ(makeUserDataFolder(), c.there);
+        for (const std::string& made : c.made) {
+            SCOPED_TRACE(made);
+            ASSERT_TRUE(fs::is_directory(root + made));
+            EXPECT_EQ(fs::status(root + made).permissions() & fs::perms::all, fs::perms(0700));
+        }
+    }
+    EXPECT_EQ(fs::status(root + "kept").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_FALSE(fs::exists(root + "h1"));
+    EXPECT_FALSE(fs::exists(root + "h5"));
+    EXPECT_FALSE(fs::exists("rel"));
+    EXPECT_FALSE(fs::exists("h6"));
 }

@@ -37,7 +37,8 @@ SceneNames sampleNames()
 
 TEST(SceneFileTest, RoundTripWritesTwentySevenLines)
 {
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     SceneNames names = sampleNames();
     ASSERT_TRUE(writeSceneFile(dir + "a.zvs", names, 123456u));
 
@@ -54,7 +55,8 @@ TEST(SceneFileTest, RoundTripWritesTwentySevenLines)
 
 TEST(SceneFileTest, ShortAndBrokenFiles)
 {
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     struct Case
     {
         const char* what;
@@ -97,7 +99,8 @@ TEST(SceneFileTest, ShortAndBrokenFiles)
 
 TEST(SceneFileTest, HostileLinesAreCut)
 {
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     std::string text = "ZVS Type-1\n1\n" + std::string(200000, 'x') + "\nb.zvc\n";
     ASSERT_TRUE(zv_test::writeFile(dir + "long.zvs", text));
     SceneNames names;
@@ -108,7 +111,8 @@ TEST(SceneFileTest, HostileLinesAreCut)
 
 TEST(SceneFileTest, NamesWithLineBreaksAreRefused)
 {
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     for (const char* bad : {"a\nb.zvm", "a\rb.zvm", "a.zvm\r\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(isSceneNameStorable(bad));
@@ -123,7 +127,8 @@ TEST(SceneFileTest, NamesWithLineBreaksAreRefused)
 
 TEST(SettingsFileTest, FirstLineChoosesTheSnapshotMode)
 {
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     const struct
     {
         const char* text;
@@ -202,7 +207,8 @@ zv_Image stripes(int w, int h)
 
 TEST(PictureSequenceTest, WritesNumberedCroppedPicturesAndCountsFailures)
 {
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     PictureSequence seq(dir + "take.001");
     seq.setCrop(cropTo4by3(100, 60));
     zv_Image view = stripes(100, 60);

@@ -28,7 +28,8 @@ const double kLimit = 1e30;
 struct Fixture
 {
     ForbidDialogs noDialogs;
-    std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    std::string dir = scratch.path();
     CharacterSlot slot;
 
     explicit Fixture(int objects = 3)
@@ -852,7 +853,8 @@ TEST(MotionFile, WriteFailuresAreNotSaves)
 TEST(MotionFile, SlotWithoutObjects)
 {
     ForbidDialogs noDialogs;
-    const std::string dir = zv_app_test::scratchDir();
+    const zv_test::ScratchDir scratch;
+    const std::string dir = scratch.path();
     CharacterSlot empty;
     ASSERT_TRUE(zv_test::writeFile(dir + "a.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
                                                   "0,0,0,1,2,3,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"

@@ -1,12 +1,13 @@
 #pragma once
 // Helpers of the application's tests: seams that record dialogs and answer them from
-// queues, a scratch folder, and small Metasequoia documents built in text.
+// queues, and small Metasequoia documents built in text.
 
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "app_seams.h"
+#include "zv_scratch_dir.h"
 #include "zv_test_support.h"
 
 #include <sys/stat.h>
@@ -87,17 +88,6 @@ public:
 private:
     AppSeams* previous;
 };
-
-// A fresh folder under the test temporary folder, one per test.
-inline std::string scratchDir()
-{
-    static int count = 0;
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string dir = testing::TempDir() + "zv_app_" + std::to_string(getpid()) + "_" +
-                      info->test_suite_name() + "_" + info->name() + "_" + std::to_string(count++);
-    mkdir(dir.c_str(), 0755);
-    return dir + "/";
-}
 
 inline std::string readFile(const std::string& path)
 {

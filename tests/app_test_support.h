@@ -11,6 +11,7 @@
 #include "zv_display_support.h"
 #include "zv_image.h"
 #include "zv_platform_time.h"
+#include "zv_scratch_dir.h"
 #include "zv_test_support.h"
 
 #include <FL/Fl.H>
@@ -152,7 +153,8 @@ inline void copyFile(const std::string& from, const std::string& to)
 }
 
 // A fresh working directory for the program, with the camera files unless
-// told otherwise; the previous directory is restored at the end.
+// told otherwise; the previous directory is restored at the end and the
+// directory removed.
 class WorkDir
 {
 public:
@@ -161,15 +163,6 @@ public:
         char here[4096];
         if (getcwd(here, sizeof here))
             previous = here;
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/')
-                c = '_';
-        }
-        dir = testing::TempDir() + "zv_app_" + name + "_" + std::to_string(getpid());
-        std::string cmd = "mkdir -p '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
         if (withModel)
             copyFile(appDataDir() + "/zvp_camera.dat", dir + "/zvp_camera.dat");
         if (withPicture)
@@ -181,14 +174,13 @@ public:
         if (!previous.empty()) {
             EXPECT_EQ(chdir(previous.c_str()), 0);
         }
-        std::string cmd = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
     const std::string& path() const { return dir; }
 
 private:
     std::string previous;
-    std::string dir;
+    zv_test::ScratchDir scratch;
+    std::string dir = scratch.path().substr(0, scratch.path().size() - 1);
 };
 
 // Runs turns until the view has been drawn (or a bound is reached).

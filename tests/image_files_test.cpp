@@ -22,7 +22,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,14 +31,10 @@ using Bytes = std::vector<unsigned char>;
 
 // ---------------------------------------------------------------- helpers
 
+// A file in the case's temporary folder.
 std::string tempPath(const std::string& name)
 {
-    static const fs::path dir = [] {
-        fs::path d = fs::path(testing::TempDir()) / ("zv_image_files_" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return (dir / name).string();
+    return testing::TempDir() + name;
 }
 
 Bytes readFile(const std::string& path)
