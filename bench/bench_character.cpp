@@ -8,6 +8,13 @@
 //   LoadManyObjects    CharacterSlot::loadMQO of a character of many one-quad objects beside
 //                      many materials (arguments: objects, materials); the time per object and
 //                      material (items) stays flat when the load grows with objects + materials
+//   LinkChain          linkHierarchy and unlinkHierarchy of such a character whose objects hang
+//                      in one chain, each joint posed turned and scaled: the link plans every
+//                      place, checks it against the matrices the models compose and judges the
+//                      far limit before it hangs the joints
+//   LinkChainBare      the baseline, in the same process on the same character: the same joints
+//                      and bodies hung on their parents and placed with no plan and no check,
+//                      and taken down again; the time per object (items) of both stays flat
 // The character's quads carry material and UV items, lines end in CR LF. The files are written
 // to a folder of the system's temporary folder, removed at the end.
 
@@ -15,6 +22,7 @@
 #include "zv_bench_main.h"
 #include "zv_index_face_set.h"
 #include "zv_material.h"
+#include "zv_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -218,6 +226,64 @@ void LoadManyObjects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (objects + materials));
 }
 
+// The character of `objects` one-quad objects, every object hung on the one before it, each
+// joint a step further out, turned and scaled a little.
+CharacterSlot& chainCharacter(int objects)
+{
+    static std::map<int, CharacterSlot*> slots;
+    CharacterSlot*& slot = slots[objects];
+    if (!slot) {
+        zv_InitMaterials();
+        slot = new CharacterSlot;
+        if (!slot->loadMQO(manyObjectsFile(objects, 1)))
+            return *slot;
+        for (int i = 1; i < slot->getObjectCount(); ++i) {
+            slot->setParentOf(i, i - 1);
+            zv_Model* joint = slot->getJointModel(i);
+            joint->glMoveTo(i * 1.5, 0.25 * (i % 7), 0.0);
+            joint->glAngle(0.01 * (i % 13), 0.02 * (i % 5), 0.0);
+            joint->setScale(1.0 + 0.001 * (i % 3), 1.0, 1.0);
+        }
+    }
+    return *slot;
+}
+
+void LinkChain(benchmark::State& state)
+{
+    CharacterSlot& slot = chainCharacter(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!slot.linkHierarchy())
+            state.SkipWithError("link refused");
+        slot.unlinkHierarchy();
+    }
+    state.SetItemsProcessed(state.iterations() * slot.getObjectCount());
+}
+
+void LinkChainBare(benchmark::State& state)
+{
+    CharacterSlot& slot = chainCharacter(static_cast<int>(state.range(0)));
+    const int n = slot.getObjectCount();
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            zv_Model* joint = slot.getJointModel(i);
+            if (i > 0) {
+                joint->setParent(slot.getJointModel(i - 1), false);
+                joint->glAngle(joint->getAngle());
+                joint->glMoveTo(joint->getPosition());
+            }
+            zv_Model* body = slot.getBodyModel(i);
+            body->setParent(joint, false);
+            body->glAngle(body->getAngle());
+            body->glMoveTo(body->getPosition());
+        }
+        for (int i = 0; i < n; ++i) {
+            slot.getBodyModel(i)->removeParent(false);
+            slot.getJointModel(i)->removeParent(false);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 BENCHMARK(LoadCharacter)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadOneObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFilePerObject)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -227,6 +293,8 @@ BENCHMARK(LoadManyObjects)
     ->Args({1999, 250})
     ->Args({1999, 1000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(LinkChain)->Arg(250)->Arg(1000)->Arg(1999)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinkChainBare)->Arg(250)->Arg(1000)->Arg(1999)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

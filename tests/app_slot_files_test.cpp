@@ -644,8 +644,9 @@ TEST(MotionFile, WhatTheSlotTakesItWritesAndReadsBack)
                 ASSERT_TRUE(f.slot.writeMotion(motionText));
                 ASSERT_TRUE(f.slot.writeSetup(setupText));
                 EXPECT_TRUE(f.slot.readMotion(motionText, false, false)) << frame;
-                if (!linked)
+                if (!linked) {
                     EXPECT_TRUE(f.slot.readSetup(setupText)) << frame;
+                }
             }
         }
     }
