@@ -2,9 +2,10 @@
 // memory, replacing its motion or appended to a short one. Input layout: the file, then one
 // flag byte (bit 0 append, bit 1 connect, bit 2 read into the character unlinked rather than
 // linked), so written files seed it almost unchanged.
-// A failure names a reason with a message and leaves the tracks as they were; a motion that
-// reads plays with every joint and body within the far limit at every frame (linked, and
-// linked after reading unlinked), and what the slot then writes reads back to the same
+// A failure names a reason with a message and leaves the tracks and the pose as they were
+// (every joint and body where it stood); a motion that reads plays with every joint and body
+// within the far limit at every frame (linked, and linked after reading unlinked), counts as
+// modified when it was appended, and what the slot then writes reads back to the same
 // keyframes.
 #include <cstddef>
 #include <cstdint>
@@ -73,15 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         slot.getTrack(3)->insertKey(q, zv_Vector(2, 3, 0), zv_Vector(1, 2, 1), 10, 2, -1);
     }
     const std::vector<std::vector<KeyShape>> before = keyShapes(slot);
+    const std::vector<double> standing = zv_FuzzStanding(slot);
 
     std::istringstream in(zv_FuzzText(data, size - 1));
     const FileResult read = slot.readMotion(in, append, connect);
     if (!read) {
         ZV_FUZZ_CHECK(*read.message() != '\0');
         ZV_FUZZ_CHECK(keyShapes(slot) == before);
+        ZV_FUZZ_CHECK(zv_FuzzStanding(slot) == standing);
         return 0;
     }
-    ZV_FUZZ_CHECK(!slot.isModified());
+    // An appended motion is in no file.
+    ZV_FUZZ_CHECK(slot.isModified() == append);
     const int last = slot.updateLastFrame();
     ZV_FUZZ_CHECK(last >= 0 && last <= kMaxMotionFrames);
     ZV_FUZZ_CHECK(slot.canHold());

@@ -1,14 +1,15 @@
 // Feeds arbitrary bytes to the setup reader of a loaded character (four objects) that holds a
 // short motion, from memory. A failure names a reason with a message and leaves the slot as it
-// was; a setup that reads gives a parent table the slot links, whose joints and bodies stay
-// within the far limit at every frame of the motion, and what the slot then writes reads back
-// to the same table.
+// was, every joint and body where it stood; a setup that reads gives a parent table the slot
+// links, whose joints and bodies stay within the far limit at every frame of the motion, and
+// what the slot then writes reads back to the same table.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz_app_files.h"
 #include "zv_model.h"
@@ -40,12 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)moving;
     const int n = slot.getObjectCount();
     const std::map<int, int> before = slot.getParentTable();
+    const std::vector<double> standing = zv_FuzzStanding(slot);
 
     std::istringstream in(zv_FuzzText(data, size));
     const FileResult read = slot.readSetup(in);
     if (!read) {
         ZV_FUZZ_CHECK(*read.message() != '\0');
         ZV_FUZZ_CHECK(slot.getParentTable() == before);
+        ZV_FUZZ_CHECK(zv_FuzzStanding(slot) == standing);
         return 0;
     }
     const std::map<int, int> table = slot.getParentTable();
