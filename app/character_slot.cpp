@@ -382,16 +382,23 @@ void CharacterSlot::clearMotion()
     currentFrame = 0;
 }
 
-void CharacterSlot::getEndPose(zv_Angle& angle, zv_Vector& position)
+void CharacterSlot::getEndPose(zv_Angle& angle, zv_Vector& position) const
 {
     if (objectCount == 0)
         return;
-    const int remembered = currentFrame;
-    updateLastFrame();
-    applyFrame(lastFrame);
-    position = jointModels[0]->getPosition();
-    angle = jointModels[0]->getAngle();
-    applyFrame(remembered);
+    int end = 0;
+    for (const KeyframeTrack& track : tracks)
+        end = std::max(end, track.sumLengths(-1));
+    // Played on a stand-in that starts where the root stands, as the first segment does: the
+    // slot's joints and bodies are not touched.
+    const zv_Model* root = jointModels[0];
+    zv_Model standIn(nullptr);
+    standIn.glMoveTo(root->getPosition());
+    standIn.glAngle(root->getAngle());
+    standIn.setScale(root->getScale(0), root->getScale(1), root->getScale(2));
+    tracks[0].evaluate(end, &standIn);
+    position = standIn.getPosition();
+    angle = standIn.getAngle();
 }
 
 void CharacterSlot::setupCamera(zv_Shape* cameraShape)

@@ -148,8 +148,9 @@ public:
     int updateLastFrame();
     // Empties every track and the history; the slot counts as saved.
     void clearMotion();
-    // Angle and position of object 0 at the last frame; needs objects.
-    void getEndPose(zv_Angle& angle, zv_Vector& position);
+    // Angle and position of object 0 at the last frame; needs objects. The slot stays posed
+    // as it is.
+    void getEndPose(zv_Angle& angle, zv_Vector& position) const;
 
     // --- editing (slot_editing.cpp) ---
     // Motion edits, each recorded for undo while recordHistory is on (one
@@ -201,9 +202,11 @@ public:
     FileResult writeSetup(const std::string& fileName);
     FileResult writeSetup(std::ostream& out);
     // The motion file (motion_file.cpp): versions 0.31, 0.3 and 0.2 read, 0.31 written. A read
-    // changes the tracks only when the whole file is good, and then empties the history and
-    // counts as saved, as a write does. append: keyframes added after the current motion;
-    // connect: the root's appended keys continue from the pose the current motion ends in.
+    // changes the tracks only when the whole file is good, and then empties the history; the
+    // slot counts as saved, as after a write, unless the keys were appended (that motion is in
+    // no file). A read that fails leaves the slot as it was, its pose included. append:
+    // keyframes added after the current motion; connect: the root's appended keys continue
+    // from the pose the current motion ends in.
     FileResult readMotion(const std::string& fileName, bool append, bool connect);
     FileResult readMotion(std::istream& in, bool append, bool connect);
     // One version only: another magic is WrongKind.

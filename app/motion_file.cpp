@@ -255,7 +255,8 @@ FileResult CharacterSlot::readMotionAfterMagic(std::istream& in, int version, bo
         clearMotion();
     tracks.swap(result);
     history.Clear();
-    savedIndex = history.GetComIndex();
+    // An appended motion is in no file until it is saved: an index the history never takes.
+    savedIndex = append ? -2 : history.GetComIndex();
     return FileStatus::Done;
 }
 

@@ -464,7 +464,8 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - m.zvm");
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 0); // object 0 has no keys
 
-    // Add: the connect question; the title names the added file, the slot keeps its name.
+    // Add: the connect question; the title names the added file, marked as not saved, and the
+    // slot keeps its name.
     ASSERT_TRUE(zv_test::writeFile("more.zvm", "ZVM_HEADER_0.31\n[PARENT OBJECT KEYFRAME DATA BEGIN]\n"
                                                "0,0,0,0,0,0,5,0,1,1,1\n[PARENT OBJECT KEYFRAME DATA END]\n"
                                                "[CHILD OBJECT KEYFRAME DATA BEGIN]\n"
@@ -475,18 +476,19 @@ TEST_F(FileCommandTest, SetupAndMotion)
     EXPECT_EQ(s.getKeyframeCount(0), 1);
     EXPECT_EQ(s.getKeyframeCount(1), 1);
     EXPECT_EQ(app->panel->keyframeBrowser->size(), 1);
-    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - more.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - more.zvm*");
     EXPECT_EQ(app->slotInfos[0].motionFile, "m.zvm");
 
     // A broken file: the reader's alert and the command's; title and status unchanged.
     ASSERT_TRUE(zv_test::writeFile("bad.zvm", "ZVC_HEADER_0.2\n"));
     const std::string status = app->panel->status();
     clearSeams();
+    seams().askAnswers.push_back(true);
     command(CmdMotionOpen, "bad.zvm");
     EXPECT_EQ(seams().alerts, (std::vector<std::string>{"違う種類のファイルを読み込もうとしました。",
                                                         "bad.zvm の読み込みに失敗しました。"}));
     EXPECT_EQ(s.getKeyframeCount(0), 1);
-    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - more.zvm");
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - more.zvm*");
     EXPECT_EQ(app->panel->status(), status);
 
     // Setup open while locked is refused.

@@ -404,7 +404,9 @@ TEST(MotionFile, AppendConnectsTheRootToTheEndPose)
     // Four ahead along the end pose's own axes.
     ZV_EXPECT_VEC_NEAR(root->getPosition(2),
                        zv_Vector(10, 0, 0) + zv_test::turn(M_PI / 2, 0, 0, zv_Vector(0, 0, -4)), 1e-9);
-    EXPECT_FALSE(f.slot.isModified());
+    // An appended motion is in no file.
+    EXPECT_TRUE(plain.slot.isModified());
+    EXPECT_TRUE(f.slot.isModified());
 }
 
 TEST(MotionFile, ConnectedKeysAreRefusedBeyondTheFarLimit)

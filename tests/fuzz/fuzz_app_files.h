@@ -127,6 +127,20 @@ inline bool zv_FuzzWithinLimit(const CharacterSlot& slot)
     return true;
 }
 
+// Where the slot stands: every joint's and body's world matrix and draw mode.
+inline std::vector<double> zv_FuzzStanding(const CharacterSlot& slot)
+{
+    std::vector<double> standing;
+    for (int i = 0; i < slot.getObjectCount(); ++i) {
+        for (const zv_Model* m : {slot.getJointModel(i), slot.getBodyModel(i)}) {
+            const zv_Matrix w = m->getWorldMatrix();
+            standing.insert(standing.end(), w.m, w.m + 16);
+            standing.push_back(m->getDrawMode());
+        }
+    }
+    return standing;
+}
+
 // The frames a check poses: every frame of a motion up to 2000 frames long; of a longer one
 // each keyframe's frame, the frames beside it and the middle of its segment.
 inline std::vector<int> zv_FuzzFrames(CharacterSlot& slot)

@@ -6,7 +6,8 @@
 // A failure names a reason with a message and leaves the tracks and the pose as they were; a
 // motion that reads plays with every joint and body within the far limit at every frame; read
 // unlinked, a link at any frame leaves every joint where it stood and reports nothing, or is
-// refused and changes nothing; and what the slot then writes reads back to the same keyframes.
+// refused and changes nothing; an appended motion counts as modified; and what the slot then
+// writes reads back to the same keyframes.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -86,16 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         slot.applyFrame(5);
     }
     const std::vector<std::vector<KeyShape>> before = keyShapes(slot);
-    const std::vector<zv_Matrix> pose = zv_FuzzWorldMatrices(slot);
+    const std::vector<double> standing = zv_FuzzStanding(slot);
 
     std::istringstream in(zv_FuzzText(data, size - 1));
     const FileResult read = slot.readMotion(in, append, connect);
     if (!read) {
         ZV_FUZZ_CHECK(*read.message() != '\0');
         ZV_FUZZ_CHECK(keyShapes(slot) == before);
-        ZV_FUZZ_CHECK(zv_FuzzWorldMatrices(slot) == pose);
+        ZV_FUZZ_CHECK(zv_FuzzStanding(slot) == standing);
         return 0;
     }
+    // An appended motion is in no file.
+    ZV_FUZZ_CHECK(slot.isModified() == append);
     const int last = slot.updateLastFrame();
     ZV_FUZZ_CHECK(last >= 0 && last <= kMaxMotionFrames);
     ZV_FUZZ_CHECK(slot.canHold());

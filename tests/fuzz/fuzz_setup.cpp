@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz_app_files.h"
 #include "zv_model.h"
@@ -59,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         slot.applyFrame(posedAt);
     const int n = slot.getObjectCount();
     const std::map<int, int> before = slot.getParentTable();
-    const std::vector<zv_Matrix> pose = zv_FuzzWorldMatrices(slot);
+    const std::vector<double> standing = zv_FuzzStanding(slot);
 
     std::istringstream in(zv_FuzzText(data, size - 1));
     const FileResult read = slot.readSetup(in);
     if (!read) {
         ZV_FUZZ_CHECK(*read.message() != '\0');
         ZV_FUZZ_CHECK(slot.getParentTable() == before);
-        ZV_FUZZ_CHECK(zv_FuzzWorldMatrices(slot) == pose);
+        ZV_FUZZ_CHECK(zv_FuzzStanding(slot) == standing);
         return 0;
     }
     const std::map<int, int> table = slot.getParentTable();
