@@ -302,16 +302,23 @@ void CharacterSlot::unlinkHierarchy()
         body->glMoveTo(0.0, 0.0, 0.0);
         body->removeParent(false);
     }
+    // Children before parents: a joint taken down has nothing hanging on it, whatever the depth.
+    std::vector<const zv_Vector*> rests(static_cast<size_t>(objectCount), nullptr);
     size_t k = 0;
     for (const auto& entry : parentTable) {
-        zv_Model* joint = getJointModel(entry.first);
-        if (joint && k < restPositions.size()) {
+        if (entry.first >= 0 && entry.first < objectCount && k < restPositions.size())
+            rests[static_cast<size_t>(entry.first)] = &restPositions[k];
+        ++k;
+    }
+    const std::vector<int> order = parentsFirst(parentTable, objectCount, nullptr);
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+        zv_Model* joint = jointModels[static_cast<size_t>(*at)];
+        if (const zv_Vector* rest = rests[static_cast<size_t>(*at)]) {
             joint->glAngle(0.0, 0.0, 0.0);
-            joint->glMoveTo(restPositions[k]);
+            joint->glMoveTo(*rest);
             joint->setScale(1.0, 1.0, 1.0);
             joint->removeParent(false);
         }
-        ++k;
     }
     restPositions.clear();
     linked = false;

@@ -264,6 +264,10 @@ private:
         std::vector<zv_Quaternion> bodyTurns;
         bool finite = true;
     };
+    // The objects of a table of count objects, each listed after its parent (objects on a
+    // cycle left out), and into parents each object's parent (-1 for none).
+    static std::vector<int> parentsFirst(const std::map<int, int>& table, int count,
+                                         std::vector<int>* parents);
     // The far limit's view of the slot (slot_limits.cpp): where every joint and body stands.
     struct HoldState;
     // The link of the slot as it stands into plan; whether the linked slot would hold.

@@ -213,6 +213,32 @@ bool isFinite(const zv_Vector& v)
 
 } // namespace
 
+std::vector<int> CharacterSlot::parentsFirst(const std::map<int, int>& table, int count,
+                                             std::vector<int>* parents)
+{
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    std::vector<int> parentOf(n, -1);
+    std::vector<std::vector<int>> children(n);
+    for (const auto& [child, parent] : table) {
+        if (child > 0 && child < count && parent >= 0 && parent < count && child != parent) {
+            parentOf[static_cast<size_t>(child)] = parent;
+            children[static_cast<size_t>(parent)].push_back(child);
+        }
+    }
+    std::vector<int> order;
+    for (size_t i = 0; i < n; ++i) {
+        if (parentOf[i] < 0)
+            order.push_back(static_cast<int>(i));
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        for (int c : children[static_cast<size_t>(order[k])])
+            order.push_back(c);
+    }
+    if (parents)
+        parents->swap(parentOf);
+    return order;
+}
+
 CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
                                                 const std::map<int, int>& table) const
 {
@@ -223,24 +249,8 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
     plan.bodyPlaces.resize(n);
     plan.bodyTurns.resize(n);
     // Parents before children: each child's place is taken under its parent as linked.
-    std::vector<int>& parentOf = plan.parents;
-    parentOf.assign(n, -1);
-    std::vector<std::vector<int>> children(n);
-    const int count = static_cast<int>(n);
-    for (const auto& [child, parent] : table) {
-        if (child > 0 && child < count && parent >= 0 && parent < count && child != parent) {
-            parentOf[static_cast<size_t>(child)] = parent;
-            children[static_cast<size_t>(parent)].push_back(child);
-        }
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (parentOf[i] < 0)
-            plan.order.push_back(static_cast<int>(i));
-    }
-    for (size_t k = 0; k < plan.order.size(); ++k) {
-        for (int c : children[static_cast<size_t>(plan.order[k])])
-            plan.order.push_back(c);
-    }
+    plan.order = parentsFirst(table, static_cast<int>(n), &plan.parents);
+    const std::vector<int>& parentOf = plan.parents;
     // A cycle leaves objects out of the order.
     if (plan.order.size() != n) {
         plan.finite = false;

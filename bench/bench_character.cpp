@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -227,7 +228,7 @@ void LoadManyObjects(benchmark::State& state)
 }
 
 // The character of `objects` one-quad objects, every object hung on the one before it, each
-// joint a step further out, turned and scaled a little.
+// joint a step further out, turned, and grown or shrunk a little.
 CharacterSlot& chainCharacter(int objects)
 {
     static std::map<int, CharacterSlot*> slots;
@@ -237,12 +238,18 @@ CharacterSlot& chainCharacter(int objects)
         slot = new CharacterSlot;
         if (!slot->loadMQO(manyObjectsFile(objects, 1)))
             return *slot;
+        std::string setup = "ZVC_HEADER_0.2\n[ENUM PARENT TABLE BEGIN]\n";
+        for (int i = 1; i < slot->getObjectCount(); ++i)
+            setup += std::to_string(i) + "," + std::to_string(i - 1) + "\n";
+        setup += "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n[ENUM JOINT POSITION END]\n";
+        std::istringstream in(setup);
+        if (!slot->readSetup(in))
+            return *slot;
         for (int i = 1; i < slot->getObjectCount(); ++i) {
-            slot->setParentOf(i, i - 1);
             zv_Model* joint = slot->getJointModel(i);
             joint->glMoveTo(i * 1.5, 0.25 * (i % 7), 0.0);
             joint->glAngle(0.01 * (i % 13), 0.02 * (i % 5), 0.0);
-            joint->setScale(1.0 + 0.001 * (i % 3), 1.0, 1.0);
+            joint->setScale(i % 2 ? 1.001 : 1.0 / 1.001);
         }
     }
     return *slot;
@@ -276,7 +283,8 @@ void LinkChainBare(benchmark::State& state)
             body->glAngle(body->getAngle());
             body->glMoveTo(body->getPosition());
         }
-        for (int i = 0; i < n; ++i) {
+        // Children first: nothing hangs on a joint taken down.
+        for (int i = n - 1; i >= 0; --i) {
             slot.getBodyModel(i)->removeParent(false);
             slot.getJointModel(i)->removeParent(false);
         }
@@ -293,8 +301,8 @@ BENCHMARK(LoadManyObjects)
     ->Args({1999, 250})
     ->Args({1999, 1000})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(LinkChain)->Arg(250)->Arg(1000)->Arg(1999)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LinkChainBare)->Arg(250)->Arg(1000)->Arg(1999)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinkChain)->Arg(500)->Arg(4000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinkChainBare)->Arg(500)->Arg(4000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
