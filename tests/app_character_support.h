@@ -5,6 +5,8 @@
 
 #include "app_test_support.h"
 
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Multi_Browser.H>
 
@@ -78,6 +80,17 @@ protected:
             return;
         writeCharacterMQO("figure.mqo", figureBoxes());
         ASSERT_TRUE(loadSlot0("figure.mqo"));
+        turns(1);
+    }
+    // The place typed into the panel, and Move.
+    void typePlace(const char* x, const char* y = "0", const char* z = "0")
+    {
+        app->panel->posXInput->value(x);
+        app->panel->posYInput->value(y);
+        app->panel->posZInput->value(z);
+        app->panel->moveButton->value(1);
+        turns(1);
+        app->panel->moveButton->value(0);
         turns(1);
     }
     // Switches the lock on: the current slot goes into motion-making mode.

@@ -38,25 +38,7 @@ protected:
     void answerPrompt(Fl_Button* button, const char* text)
     {
         seams().mouseX = seams().mouseY = -1;
-        seams().inputAnswers.push_back({true, text});
-        seams().leftEvent = true;
-        seams().mouse[0] = true;
-        button->value(1);
-        turns(1);
-        seams().leftEvent = false;
-        seams().mouse[0] = false;
-        turns(1);
-    }
-    // The x place typed into the panel, and Move.
-    void typePlace(const char* x)
-    {
-        app->panel->posXInput->value(x);
-        app->panel->posYInput->value("0");
-        app->panel->posZInput->value("0");
-        app->panel->moveButton->value(1);
-        turns(1);
-        app->panel->moveButton->value(0);
-        turns(1);
+        app_test::answerPrompt(*app, seams(), button, text);
     }
     // A left drag of the gizmo part from (dx, 0) off its centre on the screen, by (stepX,
     // stepY) in one turn; the hover pick finds the part in every turn.
@@ -116,17 +98,7 @@ TEST_F(FarLimitTest, EditsBeyondTheLimitAreNotTaken)
          kFarPlace},
         {"a drag of the gizmo's x arrow", [&] { dragGizmo(app->gizmo.getArrowModel(0), 0, 30, 0); },
          kFarPlace},
-        {"a typed place",
-         [&] {
-             app->panel->posXInput->value("1");
-             app->panel->posYInput->value("2");
-             app->panel->posZInput->value("3");
-             app->panel->moveButton->value(1);
-             turns(1);
-             app->panel->moveButton->value(0);
-             turns(1);
-         },
-         kFarPlace},
+        {"a typed place", [&] { typePlace("1", "2", "3"); }, kFarPlace},
         {"a typed scale", [&] { answerPrompt(app->panel->scaleEnterButtons[0], "1e7"); }, kFarScale},
     };
     for (const auto& c : cases) {

@@ -635,16 +635,7 @@ TEST_F(PlaybackTest, EveryEditMarksTheTitleAtOnce)
              seams().mouse[0] = false;
              turns(1);
          }},
-        {"a typed place",
-         [&] {
-             app->panel->posXInput->value("1");
-             app->panel->posYInput->value("2");
-             app->panel->posZInput->value("3");
-             app->panel->moveButton->value(1);
-             turns(1);
-             app->panel->moveButton->value(0);
-             turns(1);
-         }},
+        {"a typed place", [&] { typePlace("1", "2", "3"); }},
         {"a typed heading",
          [&] { app_test::answerPrompt(*app, seams(), app->panel->headEnterButton, "0.5"); }},
         {"a typed scale",

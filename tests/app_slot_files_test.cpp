@@ -460,6 +460,20 @@ std::vector<zv_Matrix> worldMatrices(const CharacterSlot& slot)
     return matrices;
 }
 
+// Every world place of after is that of before, to the fraction of the slot's size.
+void expectPlacesKept(const std::vector<zv_Matrix>& before, const std::vector<zv_Matrix>& after,
+                      double fraction)
+{
+    double size = 1.0;
+    for (const zv_Matrix& w : before)
+        size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        for (int r = 0; r < 3; ++r)
+            EXPECT_NEAR(after[i][r][3], before[i][r][3], fraction * size) << i;
+    }
+}
+
 // The largest magnitude of any entry of every joint's and body's world matrix.
 double largestEntry(const CharacterSlot& slot)
 {
@@ -541,14 +555,7 @@ TEST(MotionFile, WhatIsReadStaysWithinTheLimitThroughLinksAndFrames)
                 const std::vector<zv_Matrix> before = worldMatrices(f.slot);
                 ASSERT_TRUE(f.slot.linkHierarchy());
                 // Every joint and body stays where it stood, to rounding at the slot's size.
-                const std::vector<zv_Matrix> after = worldMatrices(f.slot);
-                double size = 1.0;
-                for (const zv_Matrix& w : before)
-                    size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
-                for (size_t i = 0; i < before.size(); ++i) {
-                    for (int r = 0; r < 3; ++r)
-                        EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-12 * size) << i;
-                }
+                expectPlacesKept(before, worldMatrices(f.slot), 1e-12);
             } else {
                 f.slot.unlinkHierarchy();
             }
@@ -601,15 +608,9 @@ TEST(SetupFile, ALinkInAnyTableOrderLeavesEveryJointWhereItStood)
             continue;
         }
         ++taken;
-        double size = 1.0;
-        for (const zv_Matrix& w : before)
-            size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
         // To rounding: a link that would magnify it further, under a chain squashed nearly flat,
         // is refused.
-        for (size_t i = 0; i < before.size(); ++i) {
-            for (int r = 0; r < 3; ++r)
-                EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-8 * size) << i;
-        }
+        expectPlacesKept(before, after, 1e-8);
         EXPECT_TRUE(f.slot.canHold());
         EXPECT_EQ(zv_test::captureReports([&] { EXPECT_LE(largestEntryOverFrames(f.slot), kLimit); }), "");
         f.slot.unlinkHierarchy();
