@@ -227,12 +227,20 @@ protected:
     }
 };
 
+// A coordinate field filled by the program shows the start of its text: the sign and the
+// leading digits of a place longer than the field. Typing still follows the cursor.
+void fillCoordinate(Fl_Input* in, const char* text)
+{
+    in->value(text);
+    in->position(0);
+}
+
 Fl_Input* makeCoordinateInput(int x, const char* label)
 {
     Fl_Input* in = new Fl_Input(x, 32, 48, 16, label);
     in->labelsize(11);
     in->textsize(11);
-    in->value("0.0");
+    fillCoordinate(in, "0.0");
     return in;
 }
 
@@ -567,7 +575,7 @@ bool ControlPanel::moveRequested()
         return false;
     for (Fl_Input* in : {posXInput, posYInput, posZInput}) {
         std::string text = in->value();
-        in->value(text.c_str());
+        fillCoordinate(in, text.c_str());
     }
     // "inf", "nan" or a number beyond the double range would put a joint where no file
     // can hold it.
@@ -695,7 +703,7 @@ void ControlPanel::showPosition(const zv_Vector& p)
             const int size = std::snprintf(nullptr, 0, "%.2f", values[i]);
             std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
             std::snprintf(&text[0], text.size() + 1, "%.2f", values[i]);
-            fields[i]->value(text.c_str());
+            fillCoordinate(fields[i], text.c_str());
         }
     }
     lastPosition = p;

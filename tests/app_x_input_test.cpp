@@ -647,3 +647,103 @@ TEST_F(AppXInputTest, AfterAResizeTheViewFillsItsNewSizeInItsColours)
         EXPECT_GT(after.rightFloor, 0.6) << "the picture stops short of the view's right edge";
     }
 }
+
+namespace {
+
+// Of the ink in a text field (dark pixels inside its box), the rows its leftmost inked column
+// spans: a minus sign spans one or two, a digit many; 0 when the field shows no text.
+int firstInkRows(Fl_Input* field)
+{
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!zv_CopyWindowPixels(field->top_window(), &w, &h, &pixels))
+        return -1;
+    const int left = field->x() + Fl::box_dx(field->box());
+    const int right = field->x() + field->w() - Fl::box_dx(field->box());
+    const int top = field->y() + Fl::box_dy(field->box());
+    const int bottom = field->y() + field->h() - Fl::box_dy(field->box());
+    for (int x = left; x < right; ++x) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y) {
+            const unsigned char* p = &pixels[(size_t(y) * w + x) * 4];
+            rows += std::max({p[0], p[1], p[2]}) < 110;
+        }
+        if (rows > 0)
+            return rows;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(AppXInputTest, CoordinateFieldsShowTheSignOfWhatTheProgramWrites)
+{
+    app_test::writeCharacterMQO("figure.mqo", app_test::figureBoxes());
+    ASSERT_TRUE(app->slots[0].loadMQO("figure.mqo"));
+    app->selection.previousSlot = -1;
+    turns(2);
+    ControlPanel& p = *app->panel;
+    auto select = [&](int object) {
+        p.objectBrowser->deselect();
+        p.objectBrowser->select(object + 1);
+        turns(2);
+        ASSERT_EQ(app->selection.object, object);
+    };
+    auto shown = [&](Fl_Input* field) {
+        Fl::flush();
+        sync();
+        return firstInkRows(field);
+    };
+    select(1);
+    ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+
+    struct Case
+    {
+        const char* typed;
+        bool minus; // the field's first glyph is the sign
+    };
+    // Typed into X and moved there: the fields are written back by the program.
+    const Case cases[] = {
+        {"-99999", true}, {"99999", false}, {"-1234.5", true}, {"-0.25", true}, {"8", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        tapCentre(p.posXInput);
+        ASSERT_TRUE(xdotool("key ctrl+a BackSpace"));
+        ASSERT_TRUE(xdotool(std::string("type -- ") + c.typed));
+        sync();
+        turns(1);
+        tapCentre(p.moveButton);
+        turns(2);
+        ASSERT_NEAR(app->slots[0].getJointModel(1)->getPosition().x, std::atof(c.typed), 1e-9);
+        const int rows = shown(p.posXInput);
+        ASSERT_GT(rows, 0);
+        if (c.minus)
+            EXPECT_LE(rows, 2) << "the field does not start with the sign";
+        else
+            EXPECT_GT(rows, 2);
+    }
+
+    // Shown by a selection.
+    select(2);
+    p.posXInput->value("-1142.64");
+    p.posYInput->value("-20000.5");
+    // Not where the pointer stands: a move with --sync to the same point waits for nothing.
+    tap(p.moveButton->top_window(), p.moveButton->x() + 4, p.moveButton->y() + 4);
+    turns(2);
+    select(1);
+    select(2);
+    for (Fl_Input* field : {p.posXInput, p.posYInput}) {
+        const int rows = shown(field);
+        EXPECT_GT(rows, 0);
+        EXPECT_LE(rows, 2) << field->label();
+    }
+
+    // While the user types, the field follows the cursor at the end of the text.
+    tapCentre(p.posZInput);
+    ASSERT_TRUE(xdotool("key ctrl+a BackSpace"));
+    ASSERT_TRUE(xdotool("type -- -123456789.5"));
+    sync();
+    turns(1);
+    EXPECT_STREQ(p.posZInput->value(), "-123456789.5");
+    EXPECT_GT(shown(p.posZInput), 2) << "the typed end is out of sight";
+}
