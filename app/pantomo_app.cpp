@@ -317,16 +317,15 @@ void PantomoApp::switchSlot()
     // the display step, which then leaves every slot as it was.
     applyDisplayToggles(s);
 
-    int mode = slotInfos[selection.currentSlot].mode;
-    // A slot left unlinked that cannot link now takes its joints' places again.
-    if (mode == ModeMotionMaking && !s.canLink())
-        mode = slotInfos[selection.currentSlot].mode = ModeJointPosition;
+    const int mode = slotInfos[selection.currentSlot].mode;
     panel->lockButton->value(mode);
     if (mode == ModeMotionMaking) {
-        s.linkHierarchy();
-        panel->setStatus(kMotionModeText);
-        if (panel->ringToggleEdge() == EdgeStaysOn)
-            loop.gizmoRefresh = true;
+        // A slot left unlinked that cannot link now takes its joints' places again.
+        if (linkCurrentSlot()) {
+            panel->setStatus(kMotionModeText);
+            if (panel->ringToggleEdge() == EdgeStaysOn)
+                loop.gizmoRefresh = true;
+        }
     } else if (mode == ModeJointPosition) {
         s.unlinkHierarchy();
         panel->setStatus(kJointModeText);
@@ -366,16 +365,28 @@ void PantomoApp::refreshSlotView()
 
 void PantomoApp::setTitle(const std::string& name)
 {
+    titleName = name;
+    titleNamed = true;
+    refreshTitleMark();
+}
+
+void PantomoApp::refreshTitleMark()
+{
     // The name may be bytes from a scene file: shown as text.
-    const bool modified = slots[selection.currentSlot].isModified();
-    std::string title = std::string(edition.windowTitle) + " - " + displayText(name) + (modified ? "*" : "");
-    mainWindow->copy_label(title.c_str());
+    std::string title = edition.windowTitle;
+    if (titleNamed)
+        title += " - " + displayText(titleName);
+    if (slots[selection.currentSlot].isModified())
+        title += "*";
+    const char* shown = mainWindow->label();
+    if (!shown || title != shown)
+        mainWindow->copy_label(title.c_str());
 }
 
 void PantomoApp::endEdit()
 {
     slots[selection.currentSlot].markGroupEnd();
-    setTitle(slotInfos[selection.currentSlot].motionFile);
+    refreshTitleMark();
 }
 
 void PantomoApp::clearRefusal()
@@ -386,7 +397,9 @@ void PantomoApp::clearRefusal()
 
 void PantomoApp::setBaseTitle()
 {
-    mainWindow->copy_label(edition.windowTitle);
+    titleName.clear();
+    titleNamed = false;
+    refreshTitleMark();
 }
 
 void PantomoApp::runEditingStep()

@@ -63,11 +63,16 @@ public:
     // Shows the current slot in the panel, the timeline and the title.
     void refreshSlotView();
     // The title: the edition's title alone, or with " - " and the name, and "*" while the
-    // current slot has changes not saved (CharacterSlot::isModified).
+    // current slot has changes not saved (CharacterSlot::isModified). Only commands that
+    // name a file set the name; edits refresh the "*" (refreshTitleMark).
     void setTitle(const std::string& name);
     void setBaseTitle();
+    void refreshTitleMark();
     // Ends the current slot's undo group; the title shows the slot's modified state.
     void endEdit();
+    // Links the current slot. A link refused leaves it unlinked in joint-position mode, the lock
+    // off and the lock's refusal (after note) in the status line, as the lock button does.
+    bool linkCurrentSlot(const std::string& note = std::string());
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
     // The turn's commands in the order the turn tests them (turn_commands.cpp).
@@ -120,6 +125,9 @@ public:
     std::string guiFontName;
     // Whether the camera model and picture were read at start-up.
     bool cameraModelRead = false;
+    // The name the title shows, when it shows one.
+    std::string titleName;
+    bool titleNamed = false;
 
     // The hover pick of the current slot at the picking state's mouse into its hoveredObject:
     // one selection pass per object (what the loop uses: with the engine's pick

@@ -217,7 +217,7 @@ void PantomoApp::runUndoOrRedo(bool redo, bool picked)
         return;
     }
     panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
-    setTitle(slotInfos[selection.currentSlot].motionFile);
+    refreshTitleMark();
     refreshAfterMotionEdit();
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);

@@ -160,11 +160,8 @@ void PantomoApp::runJointPositionMode()
     }
 
     if (panel->lockEdge() == EdgeTurnsOn) {
-        if (!s.linkHierarchy()) {
-            panel->setLockQuietly(false);
-            panel->refuse(kFarLinkText);
+        if (!linkCurrentSlot())
             return;
-        }
         // The motion's pose at the slider's frame, as a move of the slider shows it.
         s.applyFrame(panel->sliderFrame());
         panel->setStatus(kMotionModeText);
@@ -501,6 +498,20 @@ void PantomoApp::recordEditWithoutHeldInput(const MotionTurn& t)
         endEdit();
         e.changed = false;
     }
+}
+
+bool PantomoApp::linkCurrentSlot(const std::string& note)
+{
+    if (slots[selection.currentSlot].linkHierarchy())
+        return true;
+    panel->setLockQuietly(false);
+    slotInfos[selection.currentSlot].mode = ModeJointPosition;
+    // Placing joints shows the gizmo on joints other than the root.
+    gizmo.removeFromScene(&scene);
+    if (panel->toggles.ring)
+        loop.gizmoRefresh = true;
+    panel->refuse(note + kFarLinkText);
+    return false;
 }
 
 void PantomoApp::leaveMotionMakingOnUnlock(const MotionTurn& t)

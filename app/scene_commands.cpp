@@ -204,10 +204,11 @@ void PantomoApp::openScene()
     selection.currentSlot = selection.previousSlot = kCameraSlot;
     panel->lockButton->value(1);
     cameraInfo.mode = ModeMotionMaking;
-    camera.linkHierarchy();
-    panel->setStatus(faceless + kMotionModeText);
-    if (panel->toggles.ring)
-        loop.gizmoRefresh = true;
+    if (linkCurrentSlot(faceless)) {
+        panel->setStatus(faceless + kMotionModeText);
+        if (panel->toggles.ring)
+            loop.gizmoRefresh = true;
+    }
     camera.setRecordHistory(false);
     camera.setRecordHistory(true);
     // Every slot in its pose at the slider's frame, as a move of the slider shows it.
@@ -463,11 +464,8 @@ void PantomoApp::clearMotionCommand(EdgeState lock)
     panel->keyframeBrowser->clear();
     panel->frameSlider->value(0.0);
     s.unlinkHierarchy();
-    if (!s.linkHierarchy()) {
-        // Unlinked, the joints stand where the link found them: place them again.
-        panel->setLockQuietly(false);
-        slotInfos[static_cast<size_t>(selection.currentSlot)].mode = ModeJointPosition;
-    }
+    // Unlinked, the joints stand where the link found them: refused, they are placed again.
+    linkCurrentSlot();
     selection.keyframe = -1;
     selection.keyframeListReset = true;
     SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];

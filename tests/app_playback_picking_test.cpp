@@ -563,7 +563,8 @@ TEST_F(PlaybackTest, UndoFromTheMenuWaitsForMotionMakingMode)
 
 // The title marks the slot's unsaved changes in the turn an edit ends, whichever way the
 // pose or the keyframes were edited; undone back to the saved motion the mark goes, redone
-// it comes back.
+// it comes back. Edits change only the mark: after an added motion the title keeps the added
+// file's name, which Ctrl+S (writing the slot's own motion file) then replaces.
 TEST_F(PlaybackTest, EveryEditMarksTheTitleAtOnce)
 {
     lock();
@@ -655,22 +656,38 @@ TEST_F(PlaybackTest, EveryEditMarksTheTitleAtOnce)
              pressKeyButton(2);
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_FALSE(s.isModified());
-        ASSERT_EQ(title(), saved);
-        c.edit();
-        ASSERT_TRUE(s.isModified()) << "nothing was edited";
-        EXPECT_EQ(title(), saved + "*");
-        pick(CmdUndo);
-        ASSERT_FALSE(s.isModified());
-        EXPECT_EQ(title(), saved);
-        pick(CmdRedo);
-        ASSERT_TRUE(s.isModified());
-        EXPECT_EQ(title(), saved + "*");
-        pick(CmdUndo);
-        EXPECT_EQ(title(), saved);
-    }
+    auto editEach = [&](const std::string& shown, const char* unedited) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_EQ(title(), shown + unedited);
+            const int steps = s.getHistory().GetComIndex();
+            c.edit();
+            ASSERT_GT(s.getHistory().GetComIndex(), steps) << "nothing was edited";
+            EXPECT_EQ(title(), shown + "*");
+            pick(CmdUndo);
+            EXPECT_EQ(title(), shown + unedited);
+            pick(CmdRedo);
+            EXPECT_EQ(title(), shown + "*");
+            pick(CmdUndo);
+            EXPECT_EQ(title(), shown + unedited);
+        }
+    };
+    editEach(saved, "");
+    ASSERT_FALSE(s.isModified());
+
+    // An added motion is named in the title until a command names another file.
+    app_test::copyFile("walk.zvm", "more.zvm");
+    seams().fileAnswers.push_back({"more.zvm"});
+    seams().askAnswers.push_back(false);
+    pick(CmdMotionAdd);
+    const std::string added = std::string(openGLEdition().windowTitle) + " - more.zvm";
+    ASSERT_EQ(title(), added + "*");
+    editEach(added, "*");
+    ctrl(true);
+    pick(CmdMotionSave);
+    ctrl(false);
+    EXPECT_EQ(title(), saved);
+    EXPECT_FALSE(s.isModified());
 }
 
 TEST_F(PlaybackTest, ClickAndKeysSelectJoints)
