@@ -252,6 +252,64 @@ TEST_F(FarLimitTest, ALinkBeyondTheLimitIsRefusedAtTheLock)
     EXPECT_TRUE(zv_test::vecNear(joint(2)->getWorldPosition().getV(), 3e29, 0, 0, 1e15));
 }
 
+// Wherever a link is refused it says so, as the lock does: the lock shows off, the slot places
+// joints, the status line gives the lock's refusal. Motion Clear links again from where the
+// link found the joints, and a slot switch links a slot left unlinked; under a root scaled down
+// to 1e-8 the head found 1e23 out would hang 1e31 from it.
+TEST_F(FarLimitTest, ALinkRefusedAfterAClearOrASwitchIsShown)
+{
+    CharacterSlot& s = app->slots[0];
+    const struct
+    {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"Motion Clear",
+         [&] {
+             seams().askAnswers.push_back(true);
+             pick(CmdMotionClear);
+         }},
+        {"a slot switch",
+         [&] {
+             s.unlinkHierarchy();
+             joint(0)->setScale(1e-8);
+             joint(1)->glMoveTo(zv_Vector(1e23, 0, 0));
+             app_test::pick(*app, CmdSlotLast);
+             turns(2);
+             ASSERT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
+             app_test::pick(*app, CmdSlotFirst);
+             turns(2);
+             ASSERT_EQ(app->selection.currentSlot, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(0);
+        typePlace("1e23");
+        select(1);
+        typePlace("1e23");
+        lock();
+        ASSERT_TRUE(s.isLinked());
+        joint(0)->setScale(1e-8);
+        c.run();
+        EXPECT_EQ(app->panel->status(), kFarLink);
+        EXPECT_EQ(app->panel->lockButton->value(), 0);
+        EXPECT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+        EXPECT_FALSE(s.isLinked());
+        turns(2);
+        EXPECT_EQ(app->panel->status(), kFarLink);
+        EXPECT_EQ(app->slotInfos[0].mode, ModeJointPosition);
+        EXPECT_FALSE(app->panel->poseGroup->active());
+        // Placing joints again.
+        joint(0)->setScale(1.0);
+        select(1);
+        typePlace("5");
+        EXPECT_NEAR(joint(1)->getPosition().x, 5.0, 1e-9);
+        select(0);
+        typePlace("0");
+    }
+}
+
 // A pose the frames moved on from does not go with a scale taken back: that undo is not taken,
 // and everything stays as it was.
 TEST_F(FarLimitTest, AnUndoBeyondTheLimitIsNotTaken)

@@ -1245,4 +1245,67 @@ TEST_F(SceneCommandTest, LightMaterial)
     }
 }
 
+// Read with the camera unlocked, a camera work that its link cannot hold (the target scaled
+// 1e20 with the camera 1e11 from it) leaves the camera unlinked: the lock shows off, the slot
+// places joints, and the status line says why, as the lock button does; the lock is refused
+// again, and no slot is left making motion unlinked.
+TEST_F(SceneCommandTest, ACameraLinkRefusedAtOpenIsShown)
+{
+    const char* const kFarLink = "そのポーズでは関節や形が扱える値の範囲を超えるため、ロックできません。";
+    CharacterSlot& camera = app->slots[PantomoApp::kCameraSlot];
+    auto motionMakingIsLinked = [&] {
+        for (int i = 0; i < PantomoApp::kSlotCount; ++i) {
+            SCOPED_TRACE(i);
+            if (app->slotInfos[size_t(i)].mode == ModeMotionMaking) {
+                EXPECT_TRUE(app->slots[size_t(i)].isLinked());
+            }
+        }
+    };
+    app_test::pick(*app, CmdSlotLast);
+    for (int i = 0; i < 3; ++i)
+        app->turn();
+    ASSERT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
+    app->panel->lockButton->value(0);
+    app->turn();
+    app->turn();
+    ASSERT_EQ(app->slotInfos[PantomoApp::kCameraSlot].mode, ModeJointPosition);
+    ASSERT_FALSE(camera.isLinked());
+
+    const zv_Quaternion still(1, 0, 0, 0);
+    for (int length : {0, 4}) {
+        camera.getTrack(0)->insertKey(still, zv_Vector(0, 0, 0), zv_Vector(1e20, 1e20, 1e20), length, 0, -1);
+        camera.getTrack(1)->insertKey(still, zv_Vector(1e11, 0, 0), zv_Vector(1, 1, 1), length, 0, -1);
+    }
+    camera.updateLastFrame();
+    ASSERT_TRUE(camera.writeMotion("data/far.zvm"));
+    camera.clearMotion();
+    camera.updateLastFrame();
+    SceneNames names;
+    names[kSceneCameraRow] = "data/far.zvm";
+    ASSERT_TRUE(writeSceneFile("far.zvs", names, 7));
+
+    openScene("far.zvs");
+    EXPECT_TRUE(seams.alerts.empty());
+    EXPECT_EQ(camera.getKeyframeCount(0), 2) << "the camera work was read";
+    EXPECT_EQ(app->selection.currentSlot, PantomoApp::kCameraSlot);
+    EXPECT_EQ(app->panel->lockButton->value(), 0);
+    EXPECT_EQ(app->slotInfos[PantomoApp::kCameraSlot].mode, ModeJointPosition);
+    EXPECT_FALSE(camera.isLinked());
+    EXPECT_EQ(app->panel->status(), kFarLink);
+    motionMakingIsLinked();
+    for (int i = 0; i < 3; ++i)
+        app->turn();
+    EXPECT_EQ(app->panel->status(), kFarLink);
+    EXPECT_EQ(app->slotInfos[PantomoApp::kCameraSlot].mode, ModeJointPosition);
+
+    // The lock says the same.
+    app->panel->lockButton->value(1);
+    app->turn();
+    app->turn();
+    EXPECT_EQ(app->panel->lockButton->value(), 0);
+    EXPECT_EQ(app->panel->status(), kFarLink);
+    EXPECT_FALSE(camera.isLinked());
+    motionMakingIsLinked();
+}
+
 } // namespace
