@@ -132,8 +132,10 @@ public:
 
     // Hangs every joint of the parent table on its parent and every body on its joint, parents
     // before children, each left where it stands in the world, with its own scale and with the
-    // turn that keeps its orientation relative to the parent's chain of turns. False, with
-    // nothing changed, when the linked slot would leave the far limit; true when already linked.
+    // turn that keeps its orientation relative to the parent's chain of turns: within 1e-6 of
+    // the slot's size (its largest place coordinate, at least 1), as the models compose it.
+    // False, with nothing changed, when the linked slot would leave the far limit or a place
+    // cannot be kept so near (a chain squashed nearly flat); true when already linked.
     bool linkHierarchy();
     // Whether linkHierarchy would link.
     bool canLink() const;
@@ -253,7 +255,8 @@ private:
                                  const std::function<void(int, int)>& edit);
     void replay(const zv_HistoryCommand& command, bool forward);
     // What a link gives each joint and body (linkHierarchy): its place and turn under its
-    // parent, parents listed before children; finite false when a place overflows.
+    // parent, parents listed before children; finite false when a place overflows or misses
+    // by more than the link keeps.
     struct LinkPlan
     {
         std::vector<int> order;

@@ -13,8 +13,9 @@
 // parent's bound plus the parent's linear bound times |p|; a body hangs on its joint with the
 // place the link gave it. Unlinking puts the joints back where the link found them, unscaled.
 //
-// A link moves no joint, but the places it gives them under their parents depend on the pose
-// it finds, so a link is judged on what it makes (linkHierarchy) rather than bounded ahead.
+// A link moves no joint or body by more than kLinkKept of the slot's size, but the places it
+// gives them under their parents depend on the pose it finds, so a link is judged on what it
+// makes (linkHierarchy) rather than bounded ahead.
 //
 // Places enter the bounds as the files write them (writtenLength), so a state and the files
 // written of it are judged alike; from a magnitude of 0.5 up the files keep every digit.
@@ -33,8 +34,12 @@ namespace {
 const double kRoundingMargin = 1.0 + 1e-9;
 
 // How far a link may leave a joint or a body from where it stood, as a fraction of the
-// slot's size: rounding, which a chain squashed nearly flat magnifies.
-const double kLinkRounding = 1e-9;
+// slot's size: a micrometre on a figure a metre tall. Rounding stays far below it, unless a
+// chain squashed nearly flat magnifies it beyond what any place a double holds can meet.
+const double kLinkKept = 1e-6;
+
+// Tries of a place under its parent at most, each composed, checked and corrected by its miss.
+const int kLinkPasses = 16;
 
 bool withinLimit(double v)
 {
@@ -100,6 +105,8 @@ bool chainsWithinLimit(const std::vector<HoldObject>& objects)
 struct Stand
 {
     zv_Vector position;
+    // The model's own angle, which a root keeps through a link, and the turn it makes.
+    zv_Angle angle = zv_Angle(0, 0, 0);
     zv_Quaternion turn = zv_Quaternion(1, 0, 0, 0);
     // The uniform scale's magnitude, which multiplies what a keyframe's scale sets on the axes.
     double uniform = 1.0;
@@ -122,7 +129,8 @@ struct Stand
     {
         Stand s;
         s.position = m->getPosition();
-        s.turn.setAngle(m->getAngle());
+        s.angle = m->getAngle();
+        s.turn.setAngle(s.angle);
         s.setScale(m->getScale(), zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2)));
         return s;
     }
@@ -169,6 +177,7 @@ CharacterSlot::HoldState CharacterSlot::setupState(const std::vector<zv_Vector>&
         state.joints.push_back(joint);
         Stand body = Stand::of(bodyModels[at]);
         body.position = zv_Vector(0, 0, 0);
+        body.angle = zv_Angle(0, 0, 0);
         body.turn = zv_Quaternion(1, 0, 0, 0);
         state.bodies.push_back(body);
     }
@@ -209,6 +218,21 @@ struct InverseLinear
 bool isFinite(const zv_Vector& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+double largestOf(const zv_Vector& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// The world place of a model at place under a parent's world matrix, as the models compose it:
+// the last column of parent * getMatrix(), which only the model's place enters.
+zv_Vector composedPlace(const zv_Matrix& parent, const zv_Vector& place)
+{
+    zv_Matrix local;
+    local.makeTranslation(place);
+    const zv_Matrix world = parent * local;
+    return zv_Vector(world[0][3], world[1][3], world[2][3]);
 }
 
 } // namespace
@@ -256,7 +280,7 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
         plan.finite = false;
         return plan;
     }
-    // The size of the slot, against which the link's rounding is measured.
+    // The size of the slot, against which what a link keeps is measured.
     double size = 1.0;
     for (size_t i = 0; i < n; ++i) {
         size = std::max({size, std::fabs(unlinked.joints[i].position.x),
@@ -267,24 +291,38 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
     std::vector<InverseLinear> inverses(n);
     // The world matrices the models will compose, linked as planned.
     std::vector<zv_Matrix> worlds(n);
-    // The own place under a parent's world matrix whose world place is target: the inverse's
-    // answer, corrected once by the rounding the composed matrix shows, and checked against
-    // it. A chain squashed nearly flat magnifies that rounding beyond what can be corrected.
+    // The own place under a parent's world matrix whose world place is target, checked against
+    // what the parent's matrix composes of it. The inverse's answer is corrected by the miss
+    // the composed place shows, a few times, and the best kept: under a chain squashed nearly
+    // flat the inverse itself is inexact, and the rounding it magnifies may leave every place
+    // a double holds further off than kLinkKept.
     auto placeUnder = [&](const zv_Matrix& parent, const InverseLinear& inverse, const zv_Vector& from,
                           const zv_Vector& target) {
+        const double kept = kLinkKept * size;
         zv_Vector place = inverse.apply(target - from);
-        const auto reached = [&] { return (parent * zv_HVector(place, 1.0)).getV(); };
-        place += inverse.apply(target - reached());
-        const zv_Vector miss = target - reached();
-        if (!isFinite(place) ||
-            !(std::max({std::fabs(miss.x), std::fabs(miss.y), std::fabs(miss.z)}) <= kLinkRounding * size))
+        zv_Vector best = place;
+        double bestMiss = std::numeric_limits<double>::infinity();
+        for (int pass = 0; pass < kLinkPasses; ++pass) {
+            const zv_Vector miss = target - composedPlace(parent, place);
+            const double off = largestOf(miss);
+            if (off < bestMiss) {
+                best = place;
+                bestMiss = off;
+            } else if (bestMiss <= kept) {
+                break;
+            }
+            if (off == 0.0)
+                break;
+            place += inverse.apply(miss);
+        }
+        if (!isFinite(best) || !(bestMiss <= kept))
             plan.finite = false;
-        return place;
+        return best;
     };
     // What a model placed so adds to its parent's world matrix, composed as the models do.
-    auto localMatrix = [](const zv_Vector& place, const zv_Quaternion& turn, const Stand& stand) {
+    auto localMatrix = [](const zv_Vector& place, const zv_Angle& angle, const Stand& stand) {
         zv_MatrixAdmin m;
-        m.glAngle(turn.getAngle());
+        m.glAngle(angle);
         m.glMoveTo(place);
         m.setScale(stand.axes.x, stand.axes.y, stand.axes.z);
         m.setScale(stand.signedUniform);
@@ -297,10 +335,11 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
         const Stand& joint = unlinked.joints[at];
         const int p = parentOf[at];
         if (p < 0) {
+            // A root keeps its own angle, place and scale.
             plan.jointPlaces[at] = joint.position;
             plan.jointTurns[at] = joint.turn;
             inverses[at] = InverseLinear().under(joint.turn, joint.scale);
-            worlds[at] = localMatrix(joint.position, joint.turn, joint);
+            worlds[at] = localMatrix(joint.position, joint.angle, joint);
         } else {
             const size_t up = static_cast<size_t>(p);
             const Stand& parent = unlinked.joints[up];
@@ -309,7 +348,8 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
                 break;
             plan.jointTurns[at] = parent.turn.getConj() * joint.turn;
             inverses[at] = inverses[up].under(plan.jointTurns[at], joint.scale);
-            worlds[at] = worlds[up] * localMatrix(plan.jointPlaces[at], plan.jointTurns[at], joint);
+            worlds[at] =
+                worlds[up] * localMatrix(plan.jointPlaces[at], plan.jointTurns[at].getAngle(), joint);
         }
         const Stand& body = unlinked.bodies[at];
         plan.bodyPlaces[at] = placeUnder(worlds[at], inverses[at], joint.position, body.position);

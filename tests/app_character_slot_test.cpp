@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <sys/stat.h>
 
 #include "app_slot_test_support.h"
@@ -16,6 +18,7 @@
 #include "zv_model.h"
 #include "zv_mqo_parser.h"
 #include "zv_primitives.h"
+#include "zv_quaternion.h"
 
 namespace {
 
@@ -586,6 +589,195 @@ TEST(CharacterSlot, LinkTurnsChildrenWithTheirParentsAndUnlinkRestores)
     }
     ZV_EXPECT_VEC_NEAR(s.getJointModel(1)->getPosition(), 1, 0, 0, 1e-12);
     ZV_EXPECT_VEC_NEAR(s.getJointModel(2)->getPosition(), 2, 0, 0, 1e-12);
+}
+
+// A uniform draw in (0, 1) by a formula of the test's own: mt19937's numbers are fixed by the
+// standard, the library's distributions are not.
+double draw(std::mt19937& rng)
+{
+    return (static_cast<double>(rng()) + 0.5) / 4294967296.0;
+}
+
+double drawBetween(std::mt19937& rng, double low, double high)
+{
+    return low + (high - low) * draw(rng);
+}
+
+// Turned any way, placed within 1e4 on each axis, scaled 0.1 to 10 on each (as likely below 1
+// as above).
+void drawPose(std::mt19937& rng, zv_Model* m)
+{
+    m->glAngle(drawBetween(rng, -M_PI, M_PI), drawBetween(rng, -M_PI / 2, M_PI / 2),
+               drawBetween(rng, -M_PI, M_PI));
+    m->glMoveTo(drawBetween(rng, -1e4, 1e4), drawBetween(rng, -1e4, 1e4), drawBetween(rng, -1e4, 1e4));
+    m->setScale(std::pow(10.0, drawBetween(rng, -1, 1)), std::pow(10.0, drawBetween(rng, -1, 1)),
+                std::pow(10.0, drawBetween(rng, -1, 1)));
+}
+
+zv_Vector worldPlace(const zv_Model* m)
+{
+    const zv_Matrix w = m->getWorldMatrix();
+    return zv_Vector(w[0][3], w[1][3], w[2][3]);
+}
+
+double largestOf(const zv_Vector& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// Every joint's and body's world matrix.
+std::vector<zv_Matrix> worldMatrices(const CharacterSlot& s)
+{
+    std::vector<zv_Matrix> matrices;
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        matrices.push_back(s.getJointModel(i)->getWorldMatrix());
+        matrices.push_back(s.getBodyModel(i)->getWorldMatrix());
+    }
+    return matrices;
+}
+
+// The place under a world matrix whose world place is target: solved in long double by
+// elimination with partial pivoting, refined once, rounded to double.
+zv_Vector solvedPlace(const zv_Matrix& w, const zv_Vector& target)
+{
+    using Real = long double;
+    auto solve = [&](const Real(&b)[3], Real(&x)[3]) {
+        Real a[3][4];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                a[r][c] = w[r][c];
+            a[r][3] = b[r];
+        }
+        for (int c = 0; c < 3; ++c) {
+            int pivot = c;
+            for (int r = c + 1; r < 3; ++r) {
+                if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                    pivot = r;
+            }
+            std::swap(a[c], a[pivot]);
+            for (int r = c + 1; r < 3; ++r) {
+                const Real f = a[r][c] / a[c][c];
+                for (int k = c; k < 4; ++k)
+                    a[r][k] -= f * a[c][k];
+            }
+        }
+        for (int r = 2; r >= 0; --r) {
+            Real s = a[r][3];
+            for (int c = r + 1; c < 3; ++c)
+                s -= a[r][c] * x[c];
+            x[r] = s / a[r][r];
+        }
+    };
+    const Real b[3] = {Real(target.x) - w[0][3], Real(target.y) - w[1][3], Real(target.z) - w[2][3]};
+    Real x[3], dx[3], residual[3];
+    solve(b, x);
+    for (int r = 0; r < 3; ++r)
+        residual[r] = b[r] - (w[r][0] * x[0] + w[r][1] * x[1] + w[r][2] * x[2]);
+    solve(residual, dx);
+    return zv_Vector(static_cast<double>(x[0] + dx[0]), static_cast<double>(x[1] + dx[1]),
+                     static_cast<double>(x[2] + dx[2]));
+}
+
+zv_Quaternion turnOf(const zv_Model* m)
+{
+    zv_Quaternion q;
+    q.setAngle(m->getAngle());
+    return q;
+}
+
+// The link of the unlinked slot (its table listing parents before children) done on models
+// of the test's own, each place solved in long double along the chain and rounded: how far
+// the furthest joint or body then lands from where it stands.
+double longDoubleLinkMiss(const CharacterSlot& s)
+{
+    std::vector<std::unique_ptr<zv_Model>> joints, bodies;
+    double miss = 0.0;
+    auto copyScale = [](zv_Model* m, const zv_Model* from) {
+        m->setScale(from->getScale(0), from->getScale(1), from->getScale(2));
+        m->setScale(from->getScale());
+    };
+    auto hang = [&](zv_Model* m, zv_Model* parent, const zv_Model* stood, const zv_Model* parentStood) {
+        m->setParent(parent, false);
+        m->glAngle((turnOf(parentStood).getConj() * turnOf(stood)).getAngle());
+        m->glMoveTo(solvedPlace(parent->getWorldMatrix(), worldPlace(stood)));
+        copyScale(m, stood);
+        miss = std::max(miss, largestOf(worldPlace(m) - worldPlace(stood)));
+    };
+    for (int i = 0; i < s.getObjectCount(); ++i) {
+        const zv_Model* joint = s.getJointModel(i);
+        joints.push_back(std::make_unique<zv_Model>());
+        bodies.push_back(std::make_unique<zv_Model>());
+        const auto parent = s.getParentTable().find(i);
+        if (parent == s.getParentTable().end()) {
+            joints.back()->glAngle(joint->getAngle());
+            joints.back()->glMoveTo(joint->getPosition());
+            copyScale(joints.back().get(), joint);
+        } else {
+            hang(joints.back().get(), joints[static_cast<size_t>(parent->second)].get(), joint,
+                 s.getJointModel(parent->second));
+        }
+        hang(bodies.back().get(), joints.back().get(), s.getBodyModel(i), joint);
+    }
+    return miss;
+}
+
+// Rigs of a chain of the given depth with three branches, every joint and body posed unlinked
+// at random, scaled differently on each axis. A link keeps every joint and body within a
+// millionth of the slot's size of where it stood, as the models compose it; a link refused
+// changes nothing, and there even the places solved in long double miss by more. Chains of up
+// to ten joints are never squashed so flat; at twenty a third of the rigs are.
+TEST(CharacterSlot, ALinkOfScaledRigsKeepsEveryPlaceOrIsRefusedForGood)
+{
+    const int kRigs = 20;
+    const int kBranches = 3;
+    const struct
+    {
+        int depth;
+        int refusedAtMost;
+    } depths[] = {{1, 0}, {3, 0}, {6, 0}, {10, 0}, {20, kRigs / 2}, {30, kRigs}};
+    const zv_test::ScratchDir scratch;
+    std::mt19937 rng(20240611u);
+    for (const auto& d : depths) {
+        SCOPED_TRACE(d.depth);
+        const int n = d.depth + 1 + kBranches;
+        std::vector<MqoObject> objects;
+        for (int i = 0; i < n; ++i)
+            objects.push_back({"part" + std::to_string(i), 0, 2.0 * i});
+        const std::string file = scratch.path() + "rig" + std::to_string(d.depth) + ".mqo";
+        ASSERT_TRUE(zv_test::writeFile(file, mqoText({kWhite}, objects)));
+        CharacterSlot s;
+        ASSERT_TRUE(s.loadMQO(file));
+        for (int i = 1; i <= d.depth; ++i)
+            ASSERT_TRUE(s.setParentOf(i, i - 1));
+        for (int i = d.depth + 1; i < n; ++i)
+            ASSERT_TRUE(s.setParentOf(i, static_cast<int>(rng() % static_cast<unsigned>(d.depth))));
+        int refused = 0;
+        for (int rig = 0; rig < kRigs; ++rig) {
+            SCOPED_TRACE(rig);
+            for (int i = 0; i < n; ++i) {
+                drawPose(rng, s.getJointModel(i));
+                drawPose(rng, s.getBodyModel(i));
+            }
+            const std::vector<zv_Matrix> before = worldMatrices(s);
+            double size = 1.0;
+            for (const zv_Matrix& w : before)
+                size = std::max({size, std::fabs(w[0][3]), std::fabs(w[1][3]), std::fabs(w[2][3])});
+            if (!s.linkHierarchy()) {
+                ++refused;
+                EXPECT_FALSE(s.isLinked());
+                EXPECT_EQ(worldMatrices(s), before);
+                EXPECT_GT(longDoubleLinkMiss(s), 1e-6 * size);
+                continue;
+            }
+            const std::vector<zv_Matrix> after = worldMatrices(s);
+            for (size_t i = 0; i < before.size(); ++i) {
+                for (int r = 0; r < 3; ++r)
+                    EXPECT_NEAR(after[i][r][3], before[i][r][3], 1e-6 * size) << i;
+            }
+            s.unlinkHierarchy();
+        }
+        EXPECT_LE(refused, d.refusedAtMost);
+    }
 }
 
 TEST(CharacterSlot, FramesHideAndShowBodies)

@@ -608,8 +608,8 @@ TEST(SetupFile, ALinkInAnyTableOrderLeavesEveryJointWhereItStood)
             continue;
         }
         ++taken;
-        // To rounding: a link that would magnify it further, under a chain squashed nearly flat,
-        // is refused.
+        // Well within the millionth of the slot's size a link keeps: these chains are not
+        // squashed flat.
         expectPlacesKept(before, after, 1e-8);
         EXPECT_TRUE(f.slot.canHold());
         EXPECT_EQ(zv_test::captureReports([&] { EXPECT_LE(largestEntryOverFrames(f.slot), kLimit); }), "");

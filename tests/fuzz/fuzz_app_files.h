@@ -172,8 +172,8 @@ inline std::vector<int> zv_FuzzFrames(CharacterSlot& slot)
 }
 
 // Links the slot as it stands, with nothing reported on the error channel: a link taken leaves
-// every joint and body where it stood (to rounding at the slot's size) and the slot within the
-// far limit; a link refused changes nothing.
+// every joint and body, as its model composes its world matrix, within 1e-6 of the slot's size
+// of where it stood, and the slot within the far limit; a link refused changes nothing.
 inline void zv_FuzzCheckLink(CharacterSlot& slot)
 {
     const std::vector<zv_Matrix> before = zv_FuzzWorldMatrices(slot);
@@ -192,16 +192,15 @@ inline void zv_FuzzCheckLink(CharacterSlot& slot)
     }
     ZV_FUZZ_CHECK(slot.canHold());
     ZV_FUZZ_CHECK(zv_FuzzWithinLimit(slot));
+    // The slot's size: its largest place coordinate, at least 1.
     double size = 1.0;
     for (const zv_Matrix& w : before) {
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c)
-                size = std::max(size, std::fabs(w[r][c]));
-        }
+        for (int r = 0; r < 3; ++r)
+            size = std::max(size, std::fabs(w[r][3]));
     }
     for (size_t i = 0; i < before.size(); ++i) {
         for (int r = 0; r < 3; ++r) {
-            if (!(std::fabs(after[i][r][3] - before[i][r][3]) <= 1e-8 * size)) {
+            if (!(std::fabs(after[i][r][3] - before[i][r][3]) <= 1e-6 * size)) {
                 std::fprintf(stderr, "model %zu moved by the link: %g to %g (size %g)\n", i, before[i][r][3],
                              after[i][r][3], size);
                 std::abort();
