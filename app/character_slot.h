@@ -137,8 +137,6 @@ public:
     // False, with nothing changed, when the linked slot would leave the far limit or a place
     // cannot be kept so near (a chain squashed nearly flat); true when already linked.
     bool linkHierarchy();
-    // Whether linkHierarchy would link.
-    bool canLink() const;
     void unlinkHierarchy();
 
     // --- motion ---

@@ -464,9 +464,3 @@ bool CharacterSlot::canHoldJointAt(int object, const zv_Vector& position, const 
 {
     return canHoldJoints({{object, position, scale}});
 }
-
-bool CharacterSlot::canLink() const
-{
-    LinkPlan plan;
-    return linked || objectCount == 0 || planLink(plan);
-}
