@@ -389,6 +389,16 @@ void PantomoApp::endEdit()
     refreshTitleMark();
 }
 
+void PantomoApp::showModeStatus(const char* motionMakingText)
+{
+    if (slots[selection.currentSlot].getObjectCount() == 0)
+        panel->setStatus(kLoadModelText);
+    else if (slotInfos[selection.currentSlot].mode == ModeJointPosition)
+        panel->setStatus(kJointModeText);
+    else
+        panel->setStatus(motionMakingText);
+}
+
 void PantomoApp::clearRefusal()
 {
     const bool jointPosition = slotInfos[selection.currentSlot].mode == ModeJointPosition;

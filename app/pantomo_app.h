@@ -73,6 +73,9 @@ public:
     // Links the current slot. A link refused leaves it unlinked in joint-position mode, the lock
     // off and the lock's refusal (after note) in the status line, as the lock button does.
     bool linkCurrentSlot(const std::string& note = std::string());
+    // The status line names the current slot's state: no model, placing joints, or the given
+    // motion-making text.
+    void showModeStatus(const char* motionMakingText);
     // The close button of the main window: asks, and ends the process on Yes.
     static void onMainWindowClose(Fl_Widget* window, void* app);
     // The turn's commands in the order the turn tests them (turn_commands.cpp).

@@ -421,7 +421,7 @@ void PantomoApp::capture()
                       pictures.failures());
         appSeams().alert(text);
     }
-    panel->setStatus(kCaptureDoneModeText);
+    showModeStatus(kCaptureDoneModeText);
     restoreEditingAids();
 }
 

@@ -1003,6 +1003,51 @@ TEST_F(SceneCommandTest, CaptureWritesEveryFrameCroppedTo4by3)
     EXPECT_FALSE(zv_FileExists("full_0002.jpg"));
 }
 
+// After a capture the status line names the state the current slot is left in.
+TEST_F(SceneCommandTest, CaptureEndsWithTheStatusOfTheSlotsMode)
+{
+    openScene(writeScene("a.zvs"));
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        const char* status;
+    } cases[] = {
+        {"the camera making motion", [] {},
+         "モーション作成モードです。各オブジェクトの関節角度を指定します。CTRL "
+         "キーを押しながら左クリックもしくはカーソルキーでオブジェクトを移動できます。"},
+        {"the camera placing joints",
+         [&] {
+             app->panel->lockButton->value(0);
+             app->turn();
+             app->turn();
+             ASSERT_EQ(app->slotInfos[PantomoApp::kCameraSlot].mode, ModeJointPosition);
+         },
+         "各オブジェクトの関節位置を指定します。CTRL "
+         "キーを押しながら左クリックもしくはカーソルキーでマーカーを移動させてください。"},
+        {"an empty slot",
+         [&] {
+             app_test::pick(*app, CmdSlotFirst + 1);
+             for (int i = 0; i < 3; ++i)
+                 app->turn();
+             ASSERT_EQ(app->selection.currentSlot, 1);
+         },
+         "MQO Open でモデルデータを読み込んでください。"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        seams.askAnswers = {true, false};
+        seams.charKeys = {' '};
+        const std::string name = "c" + std::to_string(n++);
+        command(CmdCapture, name);
+        seams.charKeys.clear();
+        EXPECT_TRUE(zv_FileExists(name + "_0000.jpg"));
+        EXPECT_EQ(app->panel->status(), c.status);
+    }
+}
+
 TEST_F(SceneCommandTest, CaptureStopsOnCancelAndCountsPicturesItCouldNotWrite)
 {
     command(CmdCapture);
