@@ -408,7 +408,7 @@ void CharacterSlot::getEndPose(zv_Angle& angle, zv_Vector& position) const
     angle = standIn.getAngle();
 }
 
-void CharacterSlot::setupCamera(zv_Shape* cameraShape)
+bool CharacterSlot::setupCamera(zv_Shape* cameraShape)
 {
     clear();
     objectCount = 2;
@@ -430,5 +430,5 @@ void CharacterSlot::setupCamera(zv_Shape* cameraShape)
         objectNames.push_back(names[i]);
     }
     parentTable[1] = 0;
-    linkHierarchy();
+    return linkHierarchy();
 }

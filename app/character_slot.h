@@ -195,8 +195,8 @@ public:
     // The setup file (setup_file.cpp): replaces the parent table and places the joints,
     // unlinked, only when the whole file is good; otherwise the slot stays as it was. A file
     // is opened first (CannotOpen), then a slot without objects answers NoModel.
-    // link: the joints are linked at once, and a setup whose link would leave the far limit
-    // is refused (OutOfRange) as one beyond it is.
+    // link: the joints are linked at once, and a setup whose link is refused (linkHierarchy)
+    // is refused (OutOfRange) as one beyond the far limit is, with the slot put back as it was.
     FileResult readSetup(const std::string& fileName, bool link = false);
     FileResult readSetup(std::istream& in, bool link = false);
     FileResult writeSetup(const std::string& fileName);
@@ -218,8 +218,8 @@ public:
     // --- camera ---
 
     // Rebuilds the slot as the camera rig: "<target>" with a shared small sphere and
-    // "<camera>" with the given shape (not owned), linked.
-    void setupCamera(zv_Shape* cameraShape);
+    // "<camera>" with the given shape (not owned); whether it is linked (linkHierarchy).
+    bool setupCamera(zv_Shape* cameraShape);
 
 private:
     // loadMQO's work on an empty slot; false with loadFailure set (or an alert shown).
@@ -240,6 +240,25 @@ private:
     void showBody(int object);
     // Joints and bodies back to the loader's placement, unlinked (setup_file.cpp).
     void resetPlacements();
+    // Where every joint and body hangs and stands, and what the link keeps: what readSetup
+    // changes, kept to be put back.
+    struct Placement
+    {
+        zv_Model* parent;
+        zv_Angle angle;
+        zv_Vector position;
+        zv_Vector scale;
+    };
+    struct Placements
+    {
+        std::map<int, int> parentTable;
+        std::vector<zv_Vector> restPositions;
+        bool linked = false;
+        std::vector<Placement> joints, bodies;
+        std::vector<bool> bodyShown;
+    };
+    Placements keepPlacements() const;
+    void restorePlacements(const Placements& kept);
     // Editing helpers (slot_editing.cpp).
     void readJointPose(int object, zv_Quaternion& orientation, zv_Vector& position, zv_Vector& scale) const;
     void beginRecord(int code);
@@ -286,7 +305,7 @@ private:
     // canHold with the tracks replaced; with a setup just read (its table and joint places).
     bool canHoldMotion(const std::vector<KeyframeTrack>& motion) const;
     // link: and linked at once, as a scene's slots are.
-    bool canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places, bool link) const;
+    bool canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places) const;
 
     std::vector<zv_Model*> jointModels;
     std::vector<zv_Shape*> shapes;

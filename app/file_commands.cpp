@@ -200,6 +200,7 @@ void PantomoApp::openSetup()
     // The joint-position block turns the lock into motion-making mode.
     panel->lockButton->value(1);
     slotInfos[selection.currentSlot].setupFile = path;
+    showSelectedValues();
 }
 
 void PantomoApp::openMotion(bool add)
@@ -239,12 +240,9 @@ void PantomoApp::openMotion(bool add)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);
     setTitle(path);
-    if (add)
-        return;
-    // Without a selected object the sliders keep what they show.
-    if (zv_Model* joint = s.getJointModel(selection.object))
-        panel->setScale(zv_Vector(joint->getScale(0), joint->getScale(1), joint->getScale(2)));
-    slotInfos[selection.currentSlot].motionFile = path;
+    showSelectedValues();
+    if (!add)
+        slotInfos[selection.currentSlot].motionFile = path;
 }
 
 void PantomoApp::saveSetup()

@@ -115,9 +115,11 @@ void PantomoApp::startUp()
     zv_PixelSurface::setScreenSize(704, 672);
 
     buildScene();
-    loadCamera();
+    const bool cameraLinked = loadCamera();
 
-    slotInfos[kCameraSlot].mode = ModeMotionMaking;
+    // The rig's two joints stand at the origin, which every link keeps; a camera left unlinked
+    // would wait in joint-position mode.
+    slotInfos[kCameraSlot].mode = cameraLinked ? ModeMotionMaking : ModeJointPosition;
     slots[kCameraSlot].setRecordHistory(true);
     playback.slotRunning.fill(true);
     buildSceneDialog();
@@ -172,7 +174,7 @@ void PantomoApp::buildScene()
     viewCamera.glUpvec(0.0, 1.0, 0.0);
 }
 
-void PantomoApp::loadCamera()
+bool PantomoApp::loadCamera()
 {
     bool modelRead = cameraShape.readMQOFile("zvp_camera.dat", "obj1", true, true, false);
     bool pictureRead = cameraOverlay.loadImage("camera.png", -1.0);
@@ -180,10 +182,9 @@ void PantomoApp::loadCamera()
     if (!cameraModelRead) {
         appSeams().alert("カメラモデルが読み込めませんでした。\n"
                          "実行ファイルとzvp_camera.datを同じフォルダに置いて起動してください。");
-        slots[kCameraSlot].setupCamera(&cameraFallbackShape);
-    } else {
-        slots[kCameraSlot].setupCamera(&cameraShape);
+        return slots[kCameraSlot].setupCamera(&cameraFallbackShape);
     }
+    return slots[kCameraSlot].setupCamera(&cameraShape);
 }
 
 int PantomoApp::run()
@@ -356,26 +357,31 @@ void PantomoApp::refreshSlotView()
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);
-    setTitle(slotInfos[selection.currentSlot].motionFile);
-
-    zv_Model* root = s.getJointModel(0);
-    if (root)
-        panel->setScale(zv_Vector(root->getScale(0), root->getScale(1), root->getScale(2)));
+    showSlotTitle();
+    showSelectedValues();
 }
 
 void PantomoApp::setTitle(const std::string& name)
 {
-    titleName = name;
-    titleNamed = true;
-    refreshTitleMark();
+    composeTitle(&name);
 }
 
-void PantomoApp::refreshTitleMark()
+void PantomoApp::showSlotTitle()
+{
+    composeTitle(&slotInfos[selection.currentSlot].motionFile);
+}
+
+void PantomoApp::setBaseTitle()
+{
+    composeTitle(nullptr);
+}
+
+void PantomoApp::composeTitle(const std::string* name)
 {
     // The name may be bytes from a scene file: shown as text.
     std::string title = edition.windowTitle;
-    if (titleNamed)
-        title += " - " + displayText(titleName);
+    if (name)
+        title += " - " + displayText(*name);
     if (slots[selection.currentSlot].isModified())
         title += "*";
     const char* shown = mainWindow->label();
@@ -386,7 +392,7 @@ void PantomoApp::refreshTitleMark()
 void PantomoApp::endEdit()
 {
     slots[selection.currentSlot].markGroupEnd();
-    refreshTitleMark();
+    showSlotTitle();
 }
 
 void PantomoApp::showModeStatus(const char* motionMakingText)
@@ -403,13 +409,6 @@ void PantomoApp::clearRefusal()
 {
     const bool jointPosition = slotInfos[selection.currentSlot].mode == ModeJointPosition;
     panel->replaceRefusal(jointPosition ? kJointModeText : kMotionModeText);
-}
-
-void PantomoApp::setBaseTitle()
-{
-    titleName.clear();
-    titleNamed = false;
-    refreshTitleMark();
 }
 
 void PantomoApp::runEditingStep()

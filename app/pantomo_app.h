@@ -62,12 +62,13 @@ public:
 
     // Shows the current slot in the panel, the timeline and the title.
     void refreshSlotView();
-    // The title: the edition's title alone, or with " - " and the name, and "*" while the
-    // current slot has changes not saved (CharacterSlot::isModified). Only commands that
-    // name a file set the name; edits refresh the "*" (refreshTitleMark).
+    // The title: the edition's title alone (setBaseTitle), or with " - " and a name, and "*"
+    // while the current slot has changes not saved (CharacterSlot::isModified). Commands that
+    // read or write a motion name that file; edits, undo, redo and the other commands name the
+    // current slot's motion file, the one Ctrl+S writes (showSlotTitle).
     void setTitle(const std::string& name);
+    void showSlotTitle();
     void setBaseTitle();
-    void refreshTitleMark();
     // Ends the current slot's undo group; the title shows the slot's modified state.
     void endEdit();
     // Links the current slot. A link refused leaves it unlinked in joint-position mode, the lock
@@ -128,9 +129,6 @@ public:
     std::string guiFontName;
     // Whether the camera model and picture were read at start-up.
     bool cameraModelRead = false;
-    // The name the title shows, when it shows one.
-    std::string titleName;
-    bool titleNamed = false;
 
     // The hover pick of the current slot at the picking state's mouse into its hoveredObject:
     // one selection pass per object (what the loop uses: with the engine's pick
@@ -140,8 +138,11 @@ public:
     void hoverPickWholeCharacter();
 
 private:
+    // The title with the name, or without one when name is null.
+    void composeTitle(const std::string* name);
     void buildScene();
-    void loadCamera();
+    // Whether the camera rig is linked.
+    bool loadCamera();
     void switchSlot();
     bool ctrlHeld();
     void followCameraWork(bool ctrl);
@@ -239,6 +240,9 @@ private:
     void chooseSelectedObject(bool ctrl, bool otherButton);
     // The panel, the timeline and the gizmo follow a new selected object.
     void showSelectedObject();
+    // The panel shows what the selected joint holds: its angles (local sliders), its parent
+    // and its scale; no joint shows none. Every command that changes them ends here.
+    void showSelectedValues();
     void chooseSelectedKeyframe();
     // The list and the timeline follow a new selected keyframe; its pose is reproduced
     // when the panel asks for it.

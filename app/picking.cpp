@@ -7,6 +7,7 @@
 #include <FL/Fl_Browser.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Multi_Browser.H>
+#include <FL/Fl_Value_Slider.H>
 
 #include <cmath>
 
@@ -231,11 +232,27 @@ void PantomoApp::chooseSelectedObject(bool ctrl, bool otherButton)
 void PantomoApp::showSelectedObject()
 {
     CharacterSlot& s = slots[selection.currentSlot];
-    const int n = s.getObjectCount();
-    zv_Model* joint = s.getJointModel(selection.object);
     panel->objectBrowser->deselect();
     panel->objectBrowser->select(selection.object + 1);
-    if (panel->isLocal()) {
+    showSelectedValues();
+    panel->setPlayLabel(false);
+    selection.changed = true;
+    fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
+    timeline.selectRow(selection.object);
+    gizmo.removeFromScene(&scene);
+    if (panel->toggles.ring)
+        loop.gizmoRefresh = true;
+    selection.keyframe = -1;
+    selection.keyframeListReset = true;
+    panel->keyframeBrowser->deselect();
+    selection.lastObject = selection.object;
+}
+
+void PantomoApp::showSelectedValues()
+{
+    const CharacterSlot& s = slots[selection.currentSlot];
+    zv_Model* joint = selectedJoint();
+    if (joint && panel->isLocal()) {
         const zv_Angle a = joint->getAngle();
         panel->setHeading(a.h);
         panel->setPitch(a.p);
@@ -246,25 +263,18 @@ void PantomoApp::showSelectedObject()
         panel->setPitch(0.0);
         panel->setBank(0.0);
     }
-    panel->setPlayLabel(false);
-    selection.changed = true;
     std::string parentName;
-    if (selection.object > 0) {
+    if (joint && selection.object > 0) {
         auto found = s.getParentTable().find(selection.object);
-        if (found != s.getParentTable().end() && found->second >= 0 && found->second < n)
+        if (found != s.getParentTable().end() && found->second >= 0 && found->second < s.getObjectCount())
             parentName = s.getObjectNames()[static_cast<size_t>(found->second)];
     }
     panel->setParentName(displayText(parentName));
-    fillKeyframeBrowser(panel->keyframeBrowser, s.getTrack(selection.object));
-    timeline.selectRow(selection.object);
-    gizmo.removeFromScene(&scene);
-    if (panel->toggles.ring)
-        loop.gizmoRefresh = true;
-    selection.keyframe = -1;
-    selection.keyframeListReset = true;
-    panel->keyframeBrowser->deselect();
-    panel->setScale(scaleOf(joint));
-    selection.lastObject = selection.object;
+    panel->setScale(joint ? scaleOf(joint) : zv_Vector(1.0, 1.0, 1.0));
+    // What the sliders show now is no turn for the next turn of motion-making mode.
+    poseEdit.lastHead = panel->headSlider->value();
+    poseEdit.lastPitch = panel->pitchSlider->value();
+    poseEdit.lastBank = panel->bankSlider->value();
 }
 
 void PantomoApp::chooseSelectedKeyframe()
@@ -308,7 +318,7 @@ void PantomoApp::showSelectedKeyframe()
             s.recordPoseEdit(i, angles[static_cast<size_t>(i)], positions[static_cast<size_t>(i)],
                              scales[static_cast<size_t>(i)]);
         endEdit();
-        panel->setScale(scaleOf(s.getJointModel(selection.object)));
+        showSelectedValues();
     }
     timeline.selectKey(selection.keyframe);
     selection.lastKeyframe = selection.keyframe;

@@ -217,13 +217,12 @@ void PantomoApp::runUndoOrRedo(bool redo, bool picked)
         return;
     }
     panel->setStatus(redo ? "リドゥしました。" : "アンドゥしました。");
-    refreshTitleMark();
+    showSlotTitle();
     refreshAfterMotionEdit();
     for (int i = 0; i < s.getObjectCount(); ++i)
         s.fillTimelineRow(&timeline, i);
     timeline.update(false);
-    if (zv_Model* joint = selectedJoint())
-        panel->setScale(scaleOf(joint));
+    showSelectedValues();
 }
 
 bool PantomoApp::runKeyframeButtons()
@@ -341,6 +340,7 @@ void PantomoApp::pastePose(bool picked)
         s.recordPoseEdit(i, oldAngle, oldPosition, oldScale);
     }
     endEdit();
+    showSelectedValues();
     if (copied == s.getObjectCount())
         panel->setStatus(
             "ポーズをペーストしました。キーフレームへの反映はしていませんので注意してください。");

@@ -164,6 +164,7 @@ void PantomoApp::runJointPositionMode()
             return;
         // The motion's pose at the slider's frame, as a move of the slider shows it.
         s.applyFrame(panel->sliderFrame());
+        showSelectedValues();
         panel->setStatus(kMotionModeText);
         slotInfos[selection.currentSlot].mode = ModeMotionMaking;
         if (panel->toggles.ring)
@@ -519,6 +520,7 @@ void PantomoApp::leaveMotionMakingOnUnlock(const MotionTurn& t)
     if (panel->lockEdge() != EdgeTurnsOff)
         return;
     t.slot.unlinkHierarchy();
+    showSelectedValues();
     panel->setStatus(kPlaceJointsText);
     slotInfos[selection.currentSlot].mode = ModeJointPosition;
     gizmo.removeFromScene(&scene);

@@ -179,9 +179,7 @@ void PantomoApp::openScene()
     CharacterSlot& camera = slots[kCameraSlot];
     SlotInfo& cameraInfo = slotInfos[kCameraSlot];
     if (!cameraInfo.motionFile.empty()) {
-        if (const FileResult read = camera.readMotion(cameraInfo.motionFile, false, false); read) {
-            cameraInfo.mode = ModeMotionMaking;
-        } else {
+        if (const FileResult read = camera.readMotion(cameraInfo.motionFile, false, false); !read) {
             alertFailure(read, failedText(cameraInfo.motionFile));
             dropNames(cameraInfo, 2);
         }
@@ -203,8 +201,9 @@ void PantomoApp::openScene()
     showSlotInMenu(kCameraSlot);
     selection.currentSlot = selection.previousSlot = kCameraSlot;
     panel->lockButton->value(1);
-    cameraInfo.mode = ModeMotionMaking;
+    // Refused, the link leaves the camera placing joints with the lock off.
     if (linkCurrentSlot(faceless)) {
+        cameraInfo.mode = ModeMotionMaking;
         panel->setStatus(faceless + kMotionModeText);
         if (panel->toggles.ring)
             loop.gizmoRefresh = true;
@@ -252,7 +251,7 @@ void PantomoApp::saveScene()
             alertFailure(written, displayText(info.motionFile) + " の保存は失敗しました。");
     }
     // The current slot's motion may have been written, or named in the dialog.
-    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile);
+    showSlotTitle();
     panel->setStatus("全てのデータの保存処理を終了しました。");
 }
 
@@ -441,13 +440,14 @@ void PantomoApp::newScene()
     selection.object = -1;
     selection.keyframe = -1;
     selection.keyframeListReset = true;
+    showSelectedValues();
     fitFrameSlider();
     panel->setStatus(kLoadModelText);
     gizmo.removeFromScene(&scene);
     loop.gizmoRefresh = false;
     panel->resetSlotChoice("camera");
     panel->slotChoice->value(selection.currentSlot);
-    setTitle(slotInfos[static_cast<size_t>(selection.currentSlot)].motionFile);
+    showSlotTitle();
     timeline.reset(nullptr);
     timeline.update(false);
 }
@@ -470,10 +470,11 @@ void PantomoApp::clearMotionCommand(EdgeState lock)
     selection.keyframeListReset = true;
     SlotInfo& info = slotInfos[static_cast<size_t>(selection.currentSlot)];
     info.motionFile.clear();
-    setTitle(info.motionFile);
+    showSlotTitle();
     timeline.setRows(s.getObjectNames());
     fitFrameSlider();
     timeline.update(false);
+    showSelectedValues();
 }
 
 // Command 32.
@@ -501,8 +502,8 @@ void PantomoApp::initSlot()
     panel->frameSlider->value(0.0);
     fitFrameSlider();
     panel->lockButton->value(0);
-    panel->setScale(zv_Vector(1.0, 1.0, 1.0));
     selection.object = -1;
+    showSelectedValues();
     selection.keyframe = -1;
     selection.keyframeListReset = true;
     panel->setStatus(kLoadModelText);
@@ -510,7 +511,7 @@ void PantomoApp::initSlot()
     gizmo.removeFromScene(&scene);
     loop.gizmoRefresh = false;
     refillSlotChoice();
-    setTitle(info.motionFile);
+    showSlotTitle();
     timeline.reset(nullptr);
     timeline.update(false);
 }

@@ -134,14 +134,76 @@ FileResult CharacterSlot::readSetup(std::istream& in, bool link)
         positions.push_back(p);
     }
 
-    // Posed with the slot's motion (and linked, when asked), the joints must stay within the far limit.
-    if (!canHoldSetup(table, positions, link))
+    // Posed with the slot's motion, the joints must stay within the far limit.
+    if (!canHoldSetup(table, positions))
         return FileStatus::OutOfRange;
+    Placements kept;
+    if (link)
+        kept = keepPlacements();
     parentTable.swap(table);
     resetPlacements();
     for (size_t i = 0; i < positions.size(); ++i)
         jointModels[i]->glMoveTo(positions[i]);
-    if (link)
-        linkHierarchy();
+    // A link refused (beyond the far limit, or a place it cannot keep) refuses the setup.
+    if (link && !linkHierarchy()) {
+        restorePlacements(kept);
+        return FileStatus::OutOfRange;
+    }
     return FileStatus::Done;
+}
+
+CharacterSlot::Placements CharacterSlot::keepPlacements() const
+{
+    auto placementOf = [](const zv_Model* m) {
+        return Placement{m->getParent(), m->getAngle(), m->getPosition(),
+                         zv_Vector(m->getScale(0), m->getScale(1), m->getScale(2))};
+    };
+    Placements kept;
+    kept.parentTable = parentTable;
+    kept.restPositions = restPositions;
+    kept.linked = linked;
+    kept.bodyShown = bodyShown;
+    for (int i = 0; i < objectCount; ++i) {
+        kept.joints.push_back(placementOf(jointModels[static_cast<size_t>(i)]));
+        kept.bodies.push_back(placementOf(bodyModels[static_cast<size_t>(i)]));
+    }
+    return kept;
+}
+
+void CharacterSlot::restorePlacements(const Placements& kept)
+{
+    parentTable = kept.parentTable;
+    restPositions = kept.restPositions;
+    linked = kept.linked;
+    std::vector<zv_Model*> models;
+    std::vector<const Placement*> places;
+    for (int i = 0; i < objectCount; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        models.push_back(jointModels[at]);
+        places.push_back(&kept.joints[at]);
+        models.push_back(bodyModels[at]);
+        places.push_back(&kept.bodies[at]);
+    }
+    // Every link taken down first: hung again in any order, no link can close a cycle.
+    for (zv_Model* m : models)
+        m->removeParent(false);
+    for (size_t k = 0; k < models.size(); ++k) {
+        zv_Model* m = models[k];
+        const Placement& p = *places[k];
+        if (p.parent)
+            m->setParent(p.parent, false);
+        m->glAngle(p.angle);
+        m->glMoveTo(p.position);
+        m->setScale(p.scale.x, p.scale.y, p.scale.z);
+    }
+    for (int i = 1; i < objectCount; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        if (bodyShown[at] == kept.bodyShown[at])
+            continue;
+        if (kept.bodyShown[at])
+            showBody(i);
+        else
+            bodyModels[at]->setDrawMode(0);
+        bodyShown[at] = kept.bodyShown[at];
+    }
 }

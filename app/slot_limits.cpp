@@ -438,13 +438,9 @@ bool CharacterSlot::canHoldMotion(const std::vector<KeyframeTrack>& motion) cons
     return holds(standingState(), parentTable, motion);
 }
 
-bool CharacterSlot::canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places,
-                                 bool link) const
+bool CharacterSlot::canHoldSetup(const std::map<int, int>& table, const std::vector<zv_Vector>& places) const
 {
-    const HoldState state = setupState(places);
-    if (!holds(state, table, tracks))
-        return false;
-    return !link || linkHolds(state, table, planFrom(state, table));
+    return holds(setupState(places), table, tracks);
 }
 
 bool CharacterSlot::canHoldJoints(const std::vector<JointPlacement>& placements) const

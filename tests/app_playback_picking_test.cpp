@@ -18,7 +18,9 @@
 #include <FL/Fl_Value_Slider.H>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@ namespace {
 
 const char* const kSelectKeyframeText = "キーフレームを選択してください。";
 const char* const kLengthText = "キーフレームの所要時間は、最低でも 1 フレーム必要です。";
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class PlaybackTest : public app_test::FigureAppTest
 {
@@ -47,6 +55,12 @@ protected:
     }
     int trackLength(int slot, int object) { return app->slots[slot].getTrack(object)->sumLengths(-1); }
     std::string title() { return app->mainWindow->label(); }
+    void selectSlot(int slot)
+    {
+        app->panel->selectedSlot = slot;
+        turns(1);
+        ASSERT_EQ(app->selection.currentSlot, slot);
+    }
     // The window position of a world point.
     void screenOf(const zv_Vector& p, int* x, int* y)
     {
@@ -179,12 +193,6 @@ std::ostream& operator<<(std::ostream& out, const ShortMotionCase& c)
 class ShortMotionTest : public MotionTest, public testing::WithParamInterface<ShortMotionCase>
 {
 protected:
-    void selectSlot(int slot)
-    {
-        app->panel->selectedSlot = slot;
-        turns(1);
-        ASSERT_EQ(app->selection.currentSlot, slot);
-    }
     std::vector<zv_Vector> jointPlaces(int slot)
     {
         std::vector<zv_Vector> places;
@@ -563,8 +571,8 @@ TEST_F(PlaybackTest, UndoFromTheMenuWaitsForMotionMakingMode)
 
 // The title marks the slot's unsaved changes in the turn an edit ends, whichever way the
 // pose or the keyframes were edited; undone back to the saved motion the mark goes, redone
-// it comes back. Edits change only the mark: after an added motion the title keeps the added
-// file's name, which Ctrl+S (writing the slot's own motion file) then replaces.
+// it comes back. An added motion is named until the first edit, undo or redo, which names
+// the slot's own motion file: the one Ctrl+S writes.
 TEST_F(PlaybackTest, EveryEditMarksTheTitleAtOnce)
 {
     lock();
@@ -656,38 +664,71 @@ TEST_F(PlaybackTest, EveryEditMarksTheTitleAtOnce)
              pressKeyButton(2);
          }},
     };
-    auto editEach = [&](const std::string& shown, const char* unedited) {
+    // Each edit names the slot's motion file; unedited: the mark left once it is undone.
+    auto editEach = [&](std::string before, const char* unedited) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_EQ(title(), shown + unedited);
+            ASSERT_EQ(title(), before);
             const int steps = s.getHistory().GetComIndex();
             c.edit();
             ASSERT_GT(s.getHistory().GetComIndex(), steps) << "nothing was edited";
-            EXPECT_EQ(title(), shown + "*");
+            EXPECT_EQ(title(), saved + "*");
             pick(CmdUndo);
-            EXPECT_EQ(title(), shown + unedited);
+            EXPECT_EQ(title(), saved + unedited);
             pick(CmdRedo);
-            EXPECT_EQ(title(), shown + "*");
+            EXPECT_EQ(title(), saved + "*");
             pick(CmdUndo);
-            EXPECT_EQ(title(), shown + unedited);
+            EXPECT_EQ(title(), saved + unedited);
+            before = saved + unedited;
         }
     };
     editEach(saved, "");
     ASSERT_FALSE(s.isModified());
 
-    // An added motion is named in the title until a command names another file.
+    // An added motion is named with the mark (the slot has changed) until an edit.
     app_test::copyFile("walk.zvm", "more.zvm");
-    seams().fileAnswers.push_back({"more.zvm"});
-    seams().askAnswers.push_back(false);
-    pick(CmdMotionAdd);
-    const std::string added = std::string(openGLEdition().windowTitle) + " - more.zvm";
-    ASSERT_EQ(title(), added + "*");
+    const std::string added = std::string(openGLEdition().windowTitle) + " - more.zvm*";
+    auto addMore = [&] {
+        if (s.isModified())
+            seams().askAnswers.push_back(true); // the changes are kept in the slot
+        seams().fileAnswers.push_back({"more.zvm"});
+        seams().askAnswers.push_back(false); // not joined
+        pick(CmdMotionAdd);
+        ASSERT_EQ(title(), added);
+    };
+    addMore();
     editEach(added, "*");
+    // An undo or a redo right after the add names the slot's file too.
+    for (const int command : {CmdUndo, CmdRedo}) {
+        addMore();
+        pick(command);
+        EXPECT_EQ(title(), saved + "*") << (command == CmdUndo ? "undo" : "redo");
+    }
+    // A switch to an empty slot leaves the title as it was; back, the slot's file is named.
+    const std::string moreBytes = fileBytes("more.zvm");
+    addMore();
+    selectSlot(1);
+    EXPECT_EQ(title(), added);
+    selectSlot(0);
+    EXPECT_EQ(title(), saved + "*");
     ctrl(true);
     pick(CmdMotionSave);
     ctrl(false);
     EXPECT_EQ(title(), saved);
     EXPECT_FALSE(s.isModified());
+    EXPECT_EQ(fileBytes("more.zvm"), moreBytes);
+    EXPECT_NE(fileBytes("walk.zvm"), moreBytes);
+
+    // A slot without a motion file: an edit shows the name empty, and the mark.
+    app->panel->lockButton->value(0);
+    turns(1);
+    seams().fileAnswers.push_back({"figure.mqo"});
+    pick(CmdModelOpen);
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle));
+    lock();
+    select(2);
+    pressKeyButton(0);
+    EXPECT_EQ(title(), std::string(openGLEdition().windowTitle) + " - *");
 }
 
 TEST_F(PlaybackTest, ClickAndKeysSelectJoints)
