@@ -44,11 +44,11 @@ class PanelValuesTest : public app_test::FigureAppTest, public testing::WithPara
 {
 public:
     // The cases below drive the fixture.
+    using FigureAppTest::app;
     using FigureAppTest::joint;
+    using FigureAppTest::seams;
     using FigureAppTest::select;
     using FigureAppTest::turns;
-    using FigureAppTest::seams;
-    using FigureAppTest::app;
 
     void SetUp() override
     {
@@ -66,8 +66,8 @@ public:
             zv_Quaternion q;
             q.setAngle(i == kHead ? 0.4 : 0.0, i == kHead ? -0.3 : 0.0, 0.0);
             for (const int length : {0, 10})
-                s.getTrack(i)->insertKey(q, zv_Vector(0, 0, 0), zv_Vector(i == kHead ? 2.0 : 1.0, 1, 1), length,
-                                         0, -1);
+                s.getTrack(i)->insertKey(q, zv_Vector(0, 0, 0), zv_Vector(i == kHead ? 2.0 : 1.0, 1, 1),
+                                         length, 0, -1);
         }
         ASSERT_TRUE(s.writeMotion("pose.zvm"));
     }
@@ -154,7 +154,8 @@ public:
         const std::string shownParent = p.parentOutput->value() ? p.parentOutput->value() : "";
         if (shownParent != parent) {
             good = false;
-            r << "the parent field shows \"" << shownParent << "\", the joint hangs from \"" << parent << "\"";
+            r << "the parent field shows \"" << shownParent << "\", the joint hangs from \"" << parent
+              << "\"";
         }
         return good ? testing::AssertionSuccess() : testing::AssertionFailure() << r.message();
     }

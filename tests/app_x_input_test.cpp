@@ -16,6 +16,7 @@
 #include <FL/Fl_Roller.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -650,28 +651,26 @@ TEST_F(AppXInputTest, AfterAResizeTheViewFillsItsNewSizeInItsColours)
 
 namespace {
 
-// Of the ink in a text field (dark pixels inside its box), the rows its leftmost inked column
-// spans: a minus sign spans one or two, a digit many; 0 when the field shows no text.
-int firstInkRows(Fl_Input* field)
+// What a text field shows at its left edge, read back from the widget after it was drawn: the
+// text's first character whose glyph reaches into the field (the field scrolls its text by
+// its horizontal offset), '\0' for an empty field.
+struct FieldScroll : Fl_Input
 {
-    std::vector<unsigned char> pixels;
-    int w = 0, h = 0;
-    if (!zv_CopyWindowPixels(field->top_window(), &w, &h, &pixels))
-        return -1;
-    const int left = field->x() + Fl::box_dx(field->box());
-    const int right = field->x() + field->w() - Fl::box_dx(field->box());
-    const int top = field->y() + Fl::box_dy(field->box());
-    const int bottom = field->y() + field->h() - Fl::box_dy(field->box());
-    for (int x = left; x < right; ++x) {
-        int rows = 0;
-        for (int y = top; y < bottom; ++y) {
-            const unsigned char* p = &pixels[(size_t(y) * w + x) * 4];
-            rows += std::max({p[0], p[1], p[2]}) < 110;
-        }
-        if (rows > 0)
-            return rows;
+    static int of(const Fl_Input_* field) { return (field->*(&FieldScroll::xscroll))(); }
+};
+
+char firstVisibleCharacter(Fl_Input* field)
+{
+    const std::string text = field->value();
+    const int scroll = FieldScroll::of(field);
+    fl_font(field->textfont(), field->textsize());
+    double right = 0.0;
+    for (const char c : text) {
+        right += fl_width(&c, 1);
+        if (right > scroll)
+            return c;
     }
-    return 0;
+    return '\0';
 }
 
 } // namespace
@@ -692,38 +691,28 @@ TEST_F(AppXInputTest, CoordinateFieldsShowTheSignOfWhatTheProgramWrites)
     auto shown = [&](Fl_Input* field) {
         Fl::flush();
         sync();
-        return firstInkRows(field);
+        return firstVisibleCharacter(field);
     };
     select(1);
     ASSERT_EQ(app->slotInfos[0].mode, ModeJointPosition);
 
-    struct Case
-    {
-        const char* typed;
-        bool minus; // the field's first glyph is the sign
-    };
-    // Typed into X and moved there: the fields are written back by the program.
-    const Case cases[] = {
-        {"-99999", true}, {"99999", false}, {"-1234.5", true}, {"-0.25", true}, {"8", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+    // Typed into X and moved there: the fields are written back by the program, each showing
+    // the start of what it holds.
+    for (const char* typed : {"-99999", "99999", "-1234.5", "-0.25", "8", "-3"}) {
+        SCOPED_TRACE(typed);
         tapCentre(p.posXInput);
         ASSERT_TRUE(xdotool("key ctrl+a BackSpace"));
-        ASSERT_TRUE(xdotool(std::string("type -- ") + c.typed));
+        ASSERT_TRUE(xdotool(std::string("type -- ") + typed));
         sync();
         turns(1);
         tapCentre(p.moveButton);
         turns(2);
-        ASSERT_NEAR(app->slots[0].getJointModel(1)->getPosition().x, std::atof(c.typed), 1e-9);
-        const int rows = shown(p.posXInput);
-        ASSERT_GT(rows, 0);
-        if (c.minus)
-            EXPECT_LE(rows, 2) << "the field does not start with the sign";
-        else
-            EXPECT_GT(rows, 2);
+        ASSERT_NEAR(app->slots[0].getJointModel(1)->getPosition().x, std::atof(typed), 1e-9);
+        EXPECT_EQ(shown(p.posXInput), p.posXInput->value()[0])
+            << "the field shows \"" << p.posXInput->value() << "\" from another character";
     }
 
-    // Shown by a selection.
+    // Shown by a selection, in fields the user did not type into.
     select(2);
     p.posXInput->value("-1142.64");
     p.posYInput->value("-20000.5");
@@ -732,11 +721,9 @@ TEST_F(AppXInputTest, CoordinateFieldsShowTheSignOfWhatTheProgramWrites)
     turns(2);
     select(1);
     select(2);
-    for (Fl_Input* field : {p.posXInput, p.posYInput}) {
-        const int rows = shown(field);
-        EXPECT_GT(rows, 0);
-        EXPECT_LE(rows, 2) << field->label();
-    }
+    for (Fl_Input* field : {p.posXInput, p.posYInput})
+        EXPECT_EQ(shown(field), '-') << field->label() << " shows \"" << field->value()
+                                     << "\" without its sign";
 
     // While the user types, the field follows the cursor at the end of the text.
     tapCentre(p.posZInput);
@@ -745,5 +732,5 @@ TEST_F(AppXInputTest, CoordinateFieldsShowTheSignOfWhatTheProgramWrites)
     sync();
     turns(1);
     EXPECT_STREQ(p.posZInput->value(), "-123456789.5");
-    EXPECT_GT(shown(p.posZInput), 2) << "the typed end is out of sight";
+    EXPECT_NE(shown(p.posZInput), '-') << "the typed end is out of sight";
 }
