@@ -655,6 +655,75 @@ TEST(MotionFile, WhatTheSlotTakesItWritesAndReadsBack)
     }
 }
 
+// A setup that stands within the far limit unlinked but whose link the slot refuses (a joint
+// whose body could turn beyond the limit) is refused when it is to be linked at once, and the
+// slot is put back exactly as it stood, linked or not: every joint's and body's parent and
+// world matrix, the parent table and the link.
+TEST(SetupFile, ASetupWhoseLinkIsRefusedPutsTheSlotBack)
+{
+    const std::string text = "ZVC_HEADER_0.2\n1\nTargetMQO=m.mqo\n[ENUM PARENT TABLE BEGIN]\n2,1\n"
+                             "[ENUM PARENT TABLE END]\n[ENUM JOINT POSITION BEGIN]\n0,0,0\n0,0,0\n0,0,6e29\n"
+                             "[ENUM JOINT POSITION END]\n";
+    struct Stand
+    {
+        std::map<int, int> table;
+        bool linked;
+        std::vector<const zv_Model*> parents;
+        std::vector<zv_Matrix> worlds;
+    };
+    auto standOf = [](const CharacterSlot& s) {
+        Stand st{s.getParentTable(), s.isLinked(), {}, {}};
+        for (int i = 0; i < s.getObjectCount(); ++i) {
+            for (const zv_Model* m : {s.getJointModel(i), s.getBodyModel(i)}) {
+                st.parents.push_back(m->getParent());
+                st.worlds.push_back(m->getWorldMatrix());
+            }
+        }
+        return st;
+    };
+    for (const bool linkedBefore : {false, true}) {
+        SCOPED_TRACE(linkedBefore ? "linked before" : "unlinked before");
+        Fixture f;
+        ASSERT_TRUE(f.slot.setParentOf(3, 2));
+        f.slot.getJointModel(1)->glMoveTo(4, 5, 6);
+        f.slot.getJointModel(2)->glMoveTo(-1, 2, 0.5);
+        f.slot.getJointModel(3)->glMoveTo(3, 3, 3);
+        if (linkedBefore) {
+            ASSERT_TRUE(f.slot.linkHierarchy());
+            f.slot.getJointModel(2)->glAngle(0.3, -0.2, 0.1);
+            f.slot.getJointModel(2)->setScale(2, 0.5, 1.5);
+            f.slot.getJointModel(0)->glMoveTo(7, 0, -7);
+        }
+        ASSERT_TRUE(f.write("far.zvc", text));
+        // Unlinked, the same file is read: only its link is refused.
+        Fixture g;
+        ASSERT_TRUE(g.write("far.zvc", text));
+        ASSERT_TRUE(g.slot.readSetup(g.path("far.zvc"))) << "the setup itself is within the limit";
+        EXPECT_FALSE(g.slot.linkHierarchy());
+
+        const Stand before = standOf(f.slot);
+        const FileResult read = f.slot.readSetup(f.path("far.zvc"), true);
+        EXPECT_EQ(read.status, FileStatus::OutOfRange);
+        EXPECT_STREQ(read.message(), kOutOfRange);
+        const Stand after = standOf(f.slot);
+        EXPECT_EQ(after.table, before.table);
+        EXPECT_EQ(after.linked, before.linked);
+        ASSERT_EQ(after.worlds.size(), before.worlds.size());
+        for (size_t k = 0; k < after.worlds.size(); ++k) {
+            SCOPED_TRACE(k % 2 ? "body " + std::to_string(k / 2) : "joint " + std::to_string(k / 2));
+            EXPECT_EQ(after.parents[k], before.parents[k]);
+            for (int e = 0; e < 16; ++e)
+                EXPECT_EQ(after.worlds[k].m[e], before.worlds[k].m[e]) << "entry " << e;
+        }
+        // And the slot goes on as before: unlinked and linked again.
+        if (linkedBefore) {
+            f.slot.unlinkHierarchy();
+            ZV_EXPECT_VEC_NEAR(f.slot.getJointModel(3)->getPosition(), 3, 3, 3, 1e-9);
+        }
+        EXPECT_TRUE(f.slot.linkHierarchy());
+    }
+}
+
 // A setup read to be linked is judged with the motion the slot holds: a joint the root's scale
 // keys carry out beyond the far limit is refused, one just within it reads, and linked it stays
 // within the limit at every frame, turned and scaled.
