@@ -95,7 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Read to be linked at once, as a scene reads it: taken exactly when the link is.
     const bool linked = slot.isLinked();
     slot.unlinkHierarchy();
+    const std::vector<double> unlinked = zv_FuzzStanding(slot);
     std::istringstream scene(text);
-    ZV_FUZZ_CHECK(static_cast<bool>(slot.readSetup(scene, true)) == linked);
+    const bool taken = static_cast<bool>(slot.readSetup(scene, true));
+    ZV_FUZZ_CHECK(taken == linked);
+    // Refused, the slot stands as it did.
+    if (!taken) {
+        ZV_FUZZ_CHECK(!slot.isLinked());
+        ZV_FUZZ_CHECK(slot.getParentTable() == table);
+        ZV_FUZZ_CHECK(zv_FuzzStanding(slot) == unlinked);
+    }
     return 0;
 }
