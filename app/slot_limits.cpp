@@ -33,9 +33,12 @@ namespace {
 // Rounding along a chain of products stays far below this fraction.
 const double kRoundingMargin = 1.0 + 1e-9;
 
-// How far a link may leave a joint or a body from where it stood, as a fraction of the
-// slot's size: a micrometre on a figure a metre tall. Rounding stays far below it, unless a
-// chain squashed nearly flat magnifies it beyond what any place a double holds can meet.
+// How far a link may leave a joint or a body from where it stood, per coordinate, as a
+// fraction of the slot's size (the largest coordinate of any joint or body place, at least
+// 1): a micrometre on a figure a metre tall. Rounding stays far below it, unless a chain
+// squashed nearly flat by scales that differ per axis magnifies it; then the corrections may
+// still miss it, and the link is refused (a finer search could find a place for a few such
+// rigs, about 2% of those refused at depths of 15 and more).
 const double kLinkKept = 1e-6;
 
 // Tries of a place under its parent at most, each composed, checked and corrected by its miss.
@@ -294,8 +297,8 @@ CharacterSlot::LinkPlan CharacterSlot::planFrom(const HoldState& unlinked,
     // The own place under a parent's world matrix whose world place is target, checked against
     // what the parent's matrix composes of it. The inverse's answer is corrected by the miss
     // the composed place shows, a few times, and the best kept: under a chain squashed nearly
-    // flat the inverse itself is inexact, and the rounding it magnifies may leave every place
-    // a double holds further off than kLinkKept.
+    // flat the inverse itself is inexact, and the rounding it magnifies may leave the best
+    // place found further off than kLinkKept.
     auto placeUnder = [&](const zv_Matrix& parent, const InverseLinear& inverse, const zv_Vector& from,
                           const zv_Vector& target) {
         const double kept = kLinkKept * size;

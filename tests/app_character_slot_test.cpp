@@ -723,10 +723,12 @@ double longDoubleLinkMiss(const CharacterSlot& s)
 
 // Rigs of a chain of the given depth with three branches, every joint and body posed unlinked
 // at random, scaled differently on each axis. A link keeps every joint and body within a
-// millionth of the slot's size of where it stood, as the models compose it; a link refused
-// changes nothing, and there even the places solved in long double miss by more. Chains of up
-// to ten joints are never squashed so flat; at twenty a third of the rigs are.
-TEST(CharacterSlot, ALinkOfScaledRigsKeepsEveryPlaceOrIsRefusedForGood)
+// millionth of the slot's size of where it stood, as the models compose it. A link refused
+// changes nothing, and is one where a single solve of each place in long double (down the
+// chain, rounded to double) misses by more too: a check that refusals are rare and hard, not
+// that no place could be found. Chains of up to ten joints are never refused; at twenty about
+// a third of the rigs are.
+TEST(CharacterSlot, ALinkOfScaledRigsKeepsEveryPlaceOrIsRefusedWhereALongDoubleSolveMissesToo)
 {
     const int kRigs = 20;
     const int kBranches = 3;
