@@ -335,6 +335,7 @@ void PantomoApp::switchSlot()
 
     if (s.getObjectCount() == 0) {
         selection.object = -1;
+        showSelectedValues();
         panel->setStatus(kLoadModelText);
         return;
     }

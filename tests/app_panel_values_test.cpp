@@ -214,6 +214,14 @@ const ValuesCase kValuesCases[] = {
          t.headingTo("0.7");
          t.selectSlot(1);
      }},
+    {"a switch to an empty slot from a scaled, hung joint",
+     [](PanelValuesTest& t) {
+         t.lockOn();
+         t.select(kHead);
+         t.scaleTo("3");
+         t.selectSlot(1);
+         EXPECT_EQ(t.app->selection.object, -1);
+     }},
     {"undo of a scale",
      [](PanelValuesTest& t) {
          t.lockOn();
